@@ -1,0 +1,84 @@
+#include "demo/reader.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "support/run_end.h"
+
+namespace demotools {
+
+double DecodeFloat(uint32_t word) {
+  if (word == 0) return 0.0;
+  int exponent = static_cast<int>((word >> 23) & 0xFF);
+  uint32_t fraction = word & 0x7FFFFF;
+  bool negative = (word & 0x80000000u) != 0;
+  if (exponent == 255) {
+    float value;
+    std::memcpy(&value, &word, sizeof value);
+    return static_cast<double>(value);
+  }
+  double mantissa = 1.0 + fraction / 8388608.0;
+  double magnitude = std::ldexp(mantissa, exponent - 127);
+  return negative ? -magnitude : magnitude;
+}
+
+DemoReader::DemoReader(ByteSource& source, int64_t fileSize, std::string location)
+    : source_(source),
+      fileSize_(fileSize),
+      location_(std::move(location)),
+      buffer_(new uint8_t[kChunkSize]),
+      pos_(buffer_.get()),
+      end_(buffer_.get()) {}
+
+void DemoReader::LoadNextChunk() {
+  ++chunkCount_;
+  chunkStart_ = (chunkCount_ - 1) * kChunkSize;
+  int64_t bytes = kChunkSize;
+  if (chunkCount_ * kChunkSize > fileSize_) bytes = fileSize_ - chunkStart_;
+  // Until the chunk is loaded nothing of it has been handed out.
+  pos_ = end_ = buffer_.get();
+  if (bytes <= 0) FailRead();
+  if (source_.Read(buffer_.get(), bytes) != bytes) FailRead();
+  end_ = buffer_.get() + bytes;
+}
+
+void DemoReader::ReadStraddling(uint8_t* out, int n) {
+  int have = static_cast<int>(end_ - pos_);
+  std::memcpy(out, pos_, static_cast<size_t>(have));
+  pos_ = end_;
+  LoadNextChunk();
+  int rest = n - have;
+  if (end_ - pos_ < rest) FailRead();
+  std::memcpy(out + have, pos_, static_cast<size_t>(rest));
+  pos_ += rest;
+}
+
+BlockHeader DemoReader::ReadBlockHeader() {
+  BlockHeader header;
+  header.blockSize = ReadLong();
+  for (double& angle : header.viewAngles) angle = DecodeFloat(ReadWord());
+  blockStart_ = totalConsumed();
+  return header;
+}
+
+std::string DemoReader::ReadString() {
+  std::string text;
+  for (;;) {
+    if (pos_ == end_) LoadNextChunk();
+    const uint8_t* zero =
+        static_cast<const uint8_t*>(std::memchr(pos_, 0, static_cast<size_t>(end_ - pos_)));
+    const uint8_t* stop = zero ? zero : end_;
+    size_t room = kMaxTextLength - text.size();
+    size_t take = std::min(room, static_cast<size_t>(stop - pos_));
+    text.append(reinterpret_cast<const char*>(pos_), take);
+    if (zero) {
+      pos_ = zero + 1;
+      return text;
+    }
+    pos_ = end_;
+  }
+}
+
+void DemoReader::FailRead() const { FailRun(kDiskReadError, "read " + location_); }
+
+}  // namespace demotools

@@ -1,0 +1,126 @@
+// The demo stream reader: one recorded network demo, read front to back exactly once in chunks.
+//
+// Layout of a demo file (all numbers little-endian):
+//
+//   header line   bytes up to and including the first byte 10; skipped
+//   block 1       16 + blockSize bytes
+//   block 2, ...  likewise, one directly after the other, no end marker
+//
+// Layout of one block:
+//
+//   offset 0    int32    blockSize: message bytes from offset 16 on
+//   offset 4    float32  view angle 1
+//   offset 8    float32  view angle 2
+//   offset 12   float32  view angle 3
+//   offset 16   messages, each an id byte and its body; blockSize bytes in all
+//
+// The file is read in requests of kChunkSize bytes, the last partial chunk in one request. A value
+// that straddles the end of a chunk is put together from both chunks; a chunk is loaded only when
+// a read needs a byte beyond the current one. Every read past the end of the file, and every
+// request that returns fewer bytes than the file should hold, is the run-time error 100.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "support/files.h"
+
+namespace demotools {
+
+// Bytes per read request of the demo file.
+inline constexpr int64_t kChunkSize = 32768;
+// Longest text a reader hands out; longer texts are consumed and cut.
+inline constexpr size_t kMaxTextLength = 255;
+// The byte that ends the header line.
+inline constexpr uint8_t kHeaderLineEnd = 10;
+
+// The 16-byte head of a block.
+struct BlockHeader {
+  int32_t blockSize = 0;
+  double viewAngles[3] = {0, 0, 0};
+};
+
+// Decodes an IEEE single given as its 32-bit word: s * (1 + F / 2^23) * 2^(E - 127), with the
+// all-zero word giving 0 and the exponent field 255 giving infinity or NaN as IEEE 754 does.
+double DecodeFloat(uint32_t word);
+
+class DemoReader {
+ public:
+  // Opens the demo (OpenDemo): nothing is read yet. `location` names the file in error reports.
+  DemoReader(ByteSource& source, int64_t fileSize, std::string location);
+
+  // Loads the next chunk; the front end calls it once for the first chunk.
+  void LoadNextChunk();
+
+  // Hands out bytes up to and including the first byte 10, calling poll() before each one.
+  template <class Poll>
+  void SkipHeaderLine(Poll&& poll) {
+    do {
+      poll();
+    } while (ReadChar() != kHeaderLineEnd);
+  }
+  void SkipHeaderLine() {
+    SkipHeaderLine([] {});
+  }
+
+  // Reads the block size and the three view angles; afterwards blockConsumed() is 0.
+  BlockHeader ReadBlockHeader();
+
+  uint8_t ReadByte() {
+    if (pos_ == end_) LoadNextChunk();
+    return *pos_++;
+  }
+  uint8_t ReadChar() { return ReadByte(); }
+  int16_t ReadShort() {
+    uint8_t b[2];
+    ReadBytes(b, 2);
+    return static_cast<int16_t>(static_cast<uint16_t>(b[0] | (b[1] << 8)));
+  }
+  int32_t ReadLong() { return static_cast<int32_t>(ReadWord()); }
+  double ReadFloat() { return DecodeFloat(ReadWord()); }
+  // A 16-bit count of eighths.
+  double ReadCoord() { return ReadShort() * 0.125; }
+  // A byte of 1/256 turns, in degrees.
+  double ReadAngle() { return ReadByte() / 256.0 * 360.0; }
+  // Bytes up to a zero byte; the first 255 are kept, the rest and the zero are consumed.
+  std::string ReadString();
+
+  // Bytes handed out since the start of the file.
+  int64_t totalConsumed() const { return chunkStart_ + (pos_ - buffer_.get()); }
+  // Bytes handed out since the last block header.
+  int64_t blockConsumed() const { return totalConsumed() - blockStart_; }
+  int64_t fileSize() const { return fileSize_; }
+  int64_t chunkCount() const { return chunkCount_; }
+
+ private:
+  uint32_t ReadWord() {
+    uint8_t b[4];
+    ReadBytes(b, 4);
+    return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
+           (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
+  }
+  void ReadBytes(uint8_t* out, int n) {
+    if (end_ - pos_ >= n) {
+      std::memcpy(out, pos_, static_cast<size_t>(n));
+      pos_ += n;
+    } else {
+      ReadStraddling(out, n);
+    }
+  }
+  void ReadStraddling(uint8_t* out, int n);
+  [[noreturn]] void FailRead() const;
+
+  ByteSource& source_;
+  int64_t fileSize_;
+  std::string location_;
+  std::unique_ptr<uint8_t[]> buffer_;
+  const uint8_t* pos_;
+  const uint8_t* end_;
+  int64_t chunkCount_ = 0;
+  int64_t chunkStart_ = 0;  // file offset of the current chunk's first byte
+  int64_t blockStart_ = 0;  // totalConsumed() right after the last block header
+};
+
+}  // namespace demotools

@@ -1,0 +1,16 @@
+// Demo and output file names: an extension is whatever follows the first "." of the last path
+// component, so "../x/demo" has none and "./demo.x.y" has ".x.y".
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace demotools {
+
+// True when the last path component of `name` holds a ".".
+bool HasExtension(std::string_view name);
+
+// `name` up to, not including, the first "." of its last path component.
+std::string CutExtension(std::string_view name);
+
+}  // namespace demotools

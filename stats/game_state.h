@@ -1,0 +1,111 @@
+// The analyzer's game state: who the players are, what each of them did, who killed whom, and the
+// log of every kill and suicide in the order the obituaries were classified. Filled while the demo
+// is read, completed after the last block, read by the report.
+//
+// Slots are numbered from 1 in the order in which obituaries first named the players; 0 stands for
+// no player. The roster has no fixed size: every table below grows with it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace analyzer {
+
+using PlayerSlot = int32_t;
+
+inline constexpr int kWeaponCodes = 12;     // WeaponCode 1..12
+inline constexpr int kSuicideCauses = 15;   // SuicideCause 1..15
+inline constexpr int kBestStreaks = 3;      // the three longest streaks kept
+inline constexpr int kBurstColumns = 9;     // extra kills 1..8 in one second, 9 for nine or more
+
+// Weapon codes of kills.
+enum WeaponCode : uint8_t {
+  kAxe = 1,
+  kShotgun = 2,
+  kDoubleBarrel = 3,
+  kNailgun = 4,
+  kPerforator = 5,
+  kGrenades = 6,
+  kGrenadeGibs = 7,
+  kRockets = 8,
+  kRocketGibs = 9,
+  kLightning = 10,
+  kLightningDischarge = 11,
+  kTelefrag = 12,
+};
+
+// One player's record. Arrays are indexed from 1; entry 0 is unused.
+struct PlayerStats {
+  int32_t killsByWeapon[kWeaponCodes + 1] = {};
+  int32_t deathsByWeapon[kWeaponCodes + 1] = {};
+  int32_t suicidesByCause[kSuicideCauses + 1] = {};
+  int32_t bestKillStreaks[kBestStreaks + 1] = {};
+  int32_t bestDeathStreaks[kBestStreaks + 1] = {};
+  int32_t currentKillStreak = 0;
+  int32_t currentDeathStreak = 0;
+  int32_t killStreakCount = 0;
+  int32_t deathStreakCount = 0;
+  // Written once after the last block.
+  int32_t totalKills = 0;
+  int32_t totalDeaths = 0;
+  int32_t totalSuicides = 0;
+  int32_t allKills = 0;
+  int32_t allDeaths = 0;
+  int32_t finalScore = 0;
+  int32_t killDeathDifference = 0;
+  double killDeathRatio = 0;
+  double averageKillStreak = 0;
+  double averageDeathStreak = 0;
+  double killsPerMinute = 0;
+  double deathsPerMinute = 0;
+  // Bursts within one game second: [weapon of the burst's last kill][kills after the first].
+  int32_t multiKills[kWeaponCodes + 1][kBurstColumns + 1] = {};
+  int32_t lastKillTime = 0;
+  uint8_t lastKillWeapon = 0;
+  int32_t sameSecondKills = 0;
+};
+
+// One entry of the kill log.
+struct KillEvent {
+  PlayerSlot killer = 0;  // 0 for a suicide
+  PlayerSlot victim = 0;
+  uint8_t code = 0;       // WeaponCode of a kill, SuicideCause of a suicide
+  KillEvent* next = nullptr;
+  int32_t time = 0;       // GameClock when the obituary was classified
+};
+
+// A singly linked list with a sentinel head; the log owns its nodes.
+struct KillLog {
+  KillEvent* head = nullptr;  // the sentinel; its next is the first event
+  KillEvent* tail = nullptr;  // the last node; the sentinel while the log is empty
+  // Nodes are carved out of blocks so that a long game does not pay for one allocation each.
+  std::vector<std::vector<KillEvent>> blocks;
+};
+
+// Square table indexed [killer slot][victim slot] from 1; grows with the roster.
+struct SlotMatrix {
+  int32_t size = 0;
+  std::vector<int32_t> cells;  // (size + 1) * (size + 1)
+  int32_t& at(PlayerSlot row, PlayerSlot column) { return cells[row * (size + 1) + column]; }
+  int32_t at(PlayerSlot row, PlayerSlot column) const { return cells[row * (size + 1) + column]; }
+};
+
+struct GameState {
+  std::vector<std::string> names{std::string()};  // names[slot]; names[0] unused
+  std::vector<PlayerStats> stats{PlayerStats()};  // stats[slot]; stats[0] unused
+  SlotMatrix killMatrix;
+  SlotMatrix telefragMatrix;
+  KillLog killLog;
+  int32_t gameClock = 0;
+  int32_t cutoff = 0;
+  int32_t graphTimeUnit = 0;
+  std::string printLine;
+  std::string completedLine;
+  std::vector<PlayerSlot> playerOrder;  // playerOrder[1..count()]; [0] unused
+
+  // Number of players in the roster.
+  int32_t count() const { return static_cast<int32_t>(names.size()) - 1; }
+};
+
+}  // namespace analyzer

@@ -1,0 +1,42 @@
+// How a run ends early: a failed file operation (the run-time error report) or the user's
+// interrupt. Both are thrown as exceptions so that the one loop of each program stays free of
+// error codes; the program's entry point catches them, flushes what it must and exits.
+#pragma once
+
+#include <string>
+
+namespace demotools {
+
+// Run-time error codes of failed file operations; the code is also the exit code.
+enum RuntimeErrorCode : int {
+  kFileNotFound = 2,
+  kPathNotFound = 3,
+  kTooManyOpenFiles = 4,
+  kAccessDenied = 5,
+  kDiskReadError = 100,
+  kDiskWriteError = 101,
+  kInvalidFloatOperation = 207,
+};
+
+// A failed file operation or a fatal value; shown as "Runtime error N at LOCATION.".
+struct RuntimeError {
+  int code;
+  std::string location;
+};
+
+// The user pressed Ctrl-C (our Ctrl-Break); the run ends with exit code 255.
+struct Interrupted {};
+
+// Exit code of a run that the user interrupted.
+inline constexpr int kInterruptedExitCode = 255;
+
+// Throws RuntimeError{code, location}.
+[[noreturn]] void FailRun(int code, std::string location);
+
+// Maps an errno value of a failed open, stat or read to a run-time error code.
+int RuntimeErrorCodeForErrno(int err, int fallback);
+
+// The console text of a run-time error: "Runtime error N at LOCATION.".
+std::string RuntimeErrorText(const RuntimeError& error);
+
+}  // namespace demotools
