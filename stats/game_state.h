@@ -7,7 +7,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace analyzer {
@@ -107,5 +109,27 @@ struct GameState {
   // Number of players in the roster.
   int32_t count() const { return static_cast<int32_t>(names.size()) - 1; }
 };
+
+// Sets the whole state to its start values: no players, zero records and matrices, a kill log
+// holding only its sentinel, clock, cutoff and graph unit 0, both lines empty.
+void InitKillTracking(GameState& state);
+
+// Puts the name into a new slot behind the last one, growing the records and both matrices;
+// returns the new slot. Does not look the name up first.
+PlayerSlot AddPlayer(GameState& state, std::string_view name);
+
+// The highest slot whose name equals `name` byte for byte; 0 when no slot does.
+PlayerSlot LookUpPlayer(const GameState& state, std::string_view name);
+
+// Links a new event stamped with the current game clock behind the log's tail.
+void AppendKillEvent(GameState& state, PlayerSlot killer, PlayerSlot victim, uint8_t code);
+
+// Walks the log from its sentinel, calling `poll` once for every node released, the sentinel
+// included, and releases all nodes; the log is left without a head, so a second call does nothing.
+void FreeKillLog(KillLog& log, const std::function<void()>& poll);
+
+// The game second of a Time value, truncated toward zero; ends the run with run-time error 207
+// when the truncation does not fit in 32 signed bits or the value is not a number.
+int32_t TruncateGameTime(double time);
 
 }  // namespace analyzer

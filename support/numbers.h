@@ -21,13 +21,27 @@ std::string FormatWholeNumber(double x);
 
 // Fixed-point text of x with `decimals` decimals (at most 11), from at most 11 significant digits
 // rounded half away from zero on the first dropped digit; a "-" for any negative x; padded on the
-// left with spaces to `width`.
+// left with spaces to `width`; "Inf", "-Inf" and "NaN" for the values that are not finite.
 std::string FormatFixed(double x, int width, int decimals);
 
-// 17-character exponent text: a blank or "-", d.dddddddddd, "E", the exponent's sign, two digits.
+// FormatFixed(x, 0, decimals) appended to `out`, without a temporary text.
+void AppendFixed(std::string& out, double x, int decimals);
+
+// AppendFixed with the digits always taken from the full decimal expansion of x: the reference the
+// fast digit path must match.
+void AppendFixedReference(std::string& out, double x, int decimals);
+
+// 17-character exponent text: a blank or "-", d.dddddddddd, "E", the exponent's sign, two digits
+// (three from 100 on); "Inf", "-Inf" and "NaN" for the values that are not finite.
 std::string FormatExponent(double x);
+
+// FormatExponent(x) appended to `out`.
+void AppendExponent(std::string& out, double x);
 
 // Decimal text of v, padded on the left with spaces to `width`.
 std::string FormatInteger(int32_t v, int width);
+
+// FormatInteger(v, 0) appended to `out`.
+void AppendInteger(std::string& out, int32_t v);
 
 }  // namespace demotools

@@ -94,7 +94,7 @@ int RunAnalyzer(const std::vector<std::string>& parameters, Console& console) {
     demotools::TextOutput report(reportFile, "write " + reportPath);
     Analyze(demo, entry.size, *demoPath, state, report, console, &demo);
     if (!reportFile.Close()) demotools::FailRun(demotools::kDiskWriteError, "close " + reportPath);
-    analyzer::FreeKillLog(state, [&] { demotools::PollConsole(console); });
+    analyzer::FreeKillLog(state.killLog, [&] { demotools::PollConsole(console); });
     console.Flush();
     return 0;
   } catch (const RuntimeError& error) {
@@ -116,13 +116,13 @@ int AnalyzeBytes(std::string_view demo, int32_t cutoff, int32_t graphTimeUnit, s
   int code = 0;
   try {
     Analyze(source, static_cast<int64_t>(demo.size()), "demo", state, output, console, nullptr);
-    analyzer::FreeKillLog(state, [&] { demotools::PollConsole(console); });
+    analyzer::FreeKillLog(state.killLog, [&] { demotools::PollConsole(console); });
   } catch (const RuntimeError& error) {
     code = ReportError(error, console);
   } catch (const demotools::Interrupted&) {
     code = demotools::kInterruptedExitCode;
   }
-  analyzer::FreeKillLog(state, [] {});
+  analyzer::FreeKillLog(state.killLog, [] {});
   report = std::move(sink.bytes);
   console.Flush();
   return code;

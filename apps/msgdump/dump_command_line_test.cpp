@@ -66,7 +66,7 @@ TEST(DumpCommandLine, OptionsSwitchKindsOnAndOff) {
       {{"65543"}, "7"},
       {{"-0"}, "0"},
       {{"$23"}, "35"},
-      {{"all", "-35", "-0"}, all.substr(2, all.size() - 5)},
+      {{"all", "-35", "-0"}, all.substr(0, all.size() - 3)},  // "-0" is 0: switch 0 on
       {{"ALL"}, "0"},
   };
   for (const Case& c : cases) {

@@ -1,0 +1,83 @@
+// Test helpers of the message decoder: sample messages with their dump text, and runs of the
+// decoder over bytes held in memory.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "demo/reader.h"
+#include "messages/decoder.h"
+#include "support/files.h"
+
+namespace demotools {
+
+// One message on the wire (id byte first) and the dump text it gives with its switch on.
+struct MessageSample {
+  std::string name;
+  std::string wire;
+  std::string dump;
+};
+
+// The samples of the fixed-layout kinds (fixed_messages_test.cpp).
+const std::vector<MessageSample>& FixedMessageSamples();
+// The samples of the mask- and type-driven kinds (flag_messages_test.cpp).
+const std::vector<MessageSample>& FlagMessageSamples();
+
+// Raw bytes given as numbers 0..255.
+inline std::string Bytes(std::initializer_list<int> values) {
+  std::string bytes;
+  for (int v : values) bytes.push_back(static_cast<char>(v));
+  return bytes;
+}
+
+// A zero-terminated text.
+inline std::string Text(std::string_view text) {
+  std::string bytes(text);
+  bytes.push_back('\0');
+  return bytes;
+}
+
+inline DumpSwitches AllSwitches(bool on) {
+  DumpSwitches switches;
+  switches.fill(on);
+  return switches;
+}
+
+// The switch that governs the message whose id byte is `id`.
+inline int SwitchOf(uint8_t id) {
+  if (id >= 128) return kUpdateEntitySwitch;
+  if (id == 0 || id == 21 || id > 33) return kInvalidIdSwitch;
+  return id;
+}
+
+// What a run of the decoder left behind.
+struct DecodeRun {
+  std::string dump;
+  int64_t consumed = 0;  // bytes the reader handed out, id bytes included
+  int messages = 0;
+};
+
+// Dispatches messages from `wire` until its bytes are used up, or only the first when `oneOnly`.
+inline DecodeRun Decode(std::string_view wire, const DumpSwitches& switches,
+                        MessageListener* listener = nullptr, bool oneOnly = true) {
+  MemorySource source(wire);
+  DemoReader reader(source, static_cast<int64_t>(wire.size()), "sample");
+  reader.LoadNextChunk();
+  StringSink sink;
+  TextOutput output(sink, "dump");
+  MessageDecoder decoder(reader, output, switches, listener);
+  DecodeRun run;
+  do {
+    decoder.DispatchMessage(reader.ReadChar());
+    ++run.messages;
+  } while (!oneOnly && reader.blockConsumed() < static_cast<int64_t>(wire.size()));
+  output.Flush();
+  run.dump = sink.bytes;
+  run.consumed = reader.blockConsumed();
+  return run;
+}
+
+}  // namespace demotools

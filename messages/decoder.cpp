@@ -1,0 +1,62 @@
+#include "messages/decoder.h"
+
+#include "messages/message_kind.h"
+#include "support/numbers.h"
+
+namespace demotools {
+
+MessageDecoder::MessageDecoder(DemoReader& reader, TextOutput& output, const DumpSwitches& switches,
+                               MessageListener* listener)
+    : reader_(reader), output_(output), switches_(switches), listener_(listener) {
+  line_.reserve(512);
+}
+
+void MessageDecoder::DispatchMessage(uint8_t id) {
+  if (id >= kFirstUpdateEntityId) {
+    DecodeUpdateEntity(id);
+    return;
+  }
+  using enum MessageKind;
+  switch (static_cast<MessageKind>(id)) {
+    case NoOperation: DecodeNoPayload(NoOperation, "01 - No Operation"); return;
+    case Disconnect: DecodeNoPayload(Disconnect, "02 - Disconnect"); return;
+    case UpdateStats: DecodeUpdateStats(); return;
+    case Version: DecodeLong(Version, "04 - Version: "); return;
+    case SetView: DecodeShort(SetView, "05 - SetView: "); return;
+    case PlaySound: DecodePlaySound(); return;
+    case Time: DecodeTime(); return;
+    case Message: DecodeMessage(); return;
+    case StuffText: DecodeQuotedText(StuffText, "09 - StuffText: \""); return;
+    case SetAngle: DecodeSetAngle(); return;
+    case ServerInfo: DecodeServerInfo(); return;
+    case LightStyle: DecodeIndexedText(LightStyle, "12 - LightStyle: "); return;
+    case UpdateName: DecodeIndexedText(UpdateName, "13 - UpdateName: "); return;
+    case UpdateFrags: DecodeIndexedValue(UpdateFrags, "14 - UpdateFrags: ", true); return;
+    case ClientData: DecodeClientData(); return;
+    case StopSound: DecodeShort(StopSound, "16 - StopSound: "); return;
+    case UpdateColors: DecodeIndexedValue(UpdateColors, "17 - UpdateColors: ", false); return;
+    case Particle: DecodeParticle(); return;
+    case Damage: DecodeDamage(); return;
+    case SpawnStatic: DecodeSpawnStatic(); return;
+    case SpawnDynamic: DecodeSpawnDynamic(); return;
+    case TempEntity: DecodeTempEntity(); return;
+    case Pause: DecodeByte(Pause, "24 - Pause: "); return;
+    case Signon: DecodeByte(Signon, "25 - Signon: "); return;
+    case CenterPrint: DecodeQuotedText(CenterPrint, "26 - CenterPrint: \""); return;
+    case KilledMonster: DecodeNoPayload(KilledMonster, "27 - KilledMonster"); return;
+    case FoundSecret: DecodeNoPayload(FoundSecret, "28 - FoundSecret"); return;
+    case SpawnStaticSound: DecodeSpawnStaticSound(); return;
+    case Intermission: DecodeNoPayload(Intermission, "30 - Intermission"); return;
+    case Finale: DecodeQuotedText(Finale, "31 - Finale: \""); return;
+    case CDTrack: DecodeCDTrack(); return;
+    case SellScreen: DecodeNoPayload(SellScreen, "33 - SellScreen"); return;
+  }
+  // 0, 21 and 34..127: nothing is read; the next byte is taken as the next id.
+  if (switches_[kInvalidIdSwitch]) {
+    StartLine("!! - Invalid Demo Command = ");
+    AppendInteger(line_, id);
+    WriteLine();
+  }
+}
+
+}  // namespace demotools

@@ -1,0 +1,137 @@
+#include "messages/decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "messages/decode_testing.h"
+
+namespace demotools {
+namespace {
+
+std::vector<MessageSample> InvalidIdSamples() {
+  std::vector<MessageSample> samples;
+  for (int id : {0, 21, 34, 100, 127}) {
+    samples.push_back({"Invalid" + std::to_string(id), Bytes({id}),
+                       "!! - Invalid Demo Command = " + std::to_string(id) + "\r\n"});
+  }
+  return samples;
+}
+
+std::vector<MessageSample> AllSamples() {
+  std::vector<MessageSample> all = FixedMessageSamples();
+  const std::vector<MessageSample>& flag = FlagMessageSamples();
+  all.insert(all.end(), flag.begin(), flag.end());
+  std::vector<MessageSample> invalid = InvalidIdSamples();
+  all.insert(all.end(), invalid.begin(), invalid.end());
+  return all;
+}
+
+TEST(DecoderTest, EachMessageIsDumpedByItsOwnSwitchAloneAndReadTheSameWithout) {
+  for (const MessageSample& sample : AllSamples()) {
+    SCOPED_TRACE(sample.name);
+    int own = SwitchOf(static_cast<uint8_t>(sample.wire[0]));
+    DumpSwitches onlyOwn = AllSwitches(false);
+    onlyOwn[own] = true;
+    DumpSwitches allButOwn = AllSwitches(true);
+    allButOwn[own] = false;
+
+    DecodeRun on = Decode(sample.wire, onlyOwn);
+    EXPECT_EQ(on.dump, sample.dump);
+    EXPECT_EQ(on.consumed, static_cast<int64_t>(sample.wire.size()));
+    DecodeRun off = Decode(sample.wire, allButOwn);
+    EXPECT_EQ(off.dump, "");
+    EXPECT_EQ(off.consumed, on.consumed);
+  }
+}
+
+TEST(DecoderTest, SwitchTwentyOneEnablesNothing) {
+  DumpSwitches only21 = AllSwitches(false);
+  only21[21] = true;
+  for (const MessageSample& sample : AllSamples()) {
+    SCOPED_TRACE(sample.name);
+    EXPECT_EQ(Decode(sample.wire, only21).dump, "");
+  }
+}
+
+TEST(DecoderTest, InvalidIdReadsNothingSoTheNextByteIsTheNextId) {
+  DecodeRun run = Decode(Bytes({0, 1, 21, 128, 9}), AllSwitches(true), nullptr, false);
+  EXPECT_EQ(run.dump,
+            "!! - Invalid Demo Command = 0\r\n01 - No Operation\r\n"
+            "!! - Invalid Demo Command = 21\r\n128 - UpdateEntity: mask:0 ent:9\r\n");
+  EXPECT_EQ(run.messages, 4);
+}
+
+// Records the hooks' values and how much dump text had reached the sink at each call.
+class RecordingListener final : public MessageListener {
+ public:
+  RecordingListener(TextOutput& output, StringSink& sink) : output_(output), sink_(sink) {}
+  void OnTime(double time) override {
+    times.push_back(time);
+    dumpedBefore.push_back(Dumped());
+  }
+  void OnPrint(const std::string& text) override {
+    prints.push_back(text);
+    dumpedBefore.push_back(Dumped());
+  }
+  std::vector<double> times;
+  std::vector<std::string> prints;
+  std::vector<size_t> dumpedBefore;
+
+ private:
+  size_t Dumped() {
+    output_.Flush();
+    return sink_.bytes.size();
+  }
+  TextOutput& output_;
+  StringSink& sink_;
+};
+
+struct ListenerRun {
+  std::string dump;
+  std::vector<double> times;
+  std::vector<std::string> prints;
+  std::vector<size_t> dumpedBefore;
+};
+
+ListenerRun RunWithListener(std::string_view wire, const DumpSwitches& switches) {
+  MemorySource source(wire);
+  DemoReader reader(source, static_cast<int64_t>(wire.size()), "sample");
+  reader.LoadNextChunk();
+  StringSink sink;
+  TextOutput output(sink, "dump");
+  RecordingListener listener(output, sink);
+  MessageDecoder decoder(reader, output, switches, &listener);
+  while (reader.totalConsumed() < static_cast<int64_t>(wire.size())) {
+    decoder.DispatchMessage(reader.ReadChar());
+  }
+  output.Flush();
+  return {sink.bytes, listener.times, listener.prints, listener.dumpedBefore};
+}
+
+// Time 12 s, then prints and the texts that are not prints.
+const std::string kHookedWire = Bytes({7, 0x00, 0x00, 0x40, 0x41}) + Bytes({8}) + Text("hi\n") +
+                                Bytes({9}) + Text("stuff") + Bytes({26}) + Text("center") +
+                                Bytes({31}) + Text("finale") + Bytes({8}) + Text("");
+
+TEST(DecoderTest, HooksHearEveryTimeAndPrintWithEverySwitchOff) {
+  ListenerRun run = RunWithListener(kHookedWire, AllSwitches(false));
+  EXPECT_EQ(run.dump, "");
+  EXPECT_EQ(run.times, std::vector<double>({12.0}));
+  EXPECT_EQ(run.prints, std::vector<std::string>({"hi\n", ""}));
+}
+
+TEST(DecoderTest, HooksAreCalledBeforeTheDumpLineOfTheirMessage) {
+  ListenerRun run = RunWithListener(kHookedWire, AllSwitches(true));
+  const std::string timeLine = "07 - Time: 12.00000\r\n";
+  const std::string printLine = "08 - Message: \"hi\n\"\r\n";
+  ASSERT_EQ(run.dumpedBefore.size(), 3u);
+  EXPECT_EQ(run.dumpedBefore[0], 0u);
+  EXPECT_EQ(run.dumpedBefore[1], timeLine.size());
+  EXPECT_EQ(run.dump.substr(0, timeLine.size() + printLine.size()), timeLine + printLine);
+  EXPECT_EQ(run.dumpedBefore[2], run.dump.size() - std::string("08 - Message: \"\"\r\n").size());
+  EXPECT_EQ(run.prints, std::vector<std::string>({"hi\n", ""}));
+}
+
+}  // namespace
+}  // namespace demotools

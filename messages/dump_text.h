@@ -1,0 +1,36 @@
+// Pieces shared by the dump lines of several message kinds.
+#pragma once
+
+#include <string>
+
+#include "demo/reader.h"
+#include "support/numbers.h"
+
+namespace demotools {
+
+// Three reals of one position or one set of angles.
+struct Triple {
+  double x = 0;
+  double y = 0;
+  double z = 0;
+};
+
+// Reads a position: three coords, x then y then z.
+inline Triple ReadPosition(DemoReader& reader) {
+  Triple p;
+  p.x = reader.ReadCoord();
+  p.y = reader.ReadCoord();
+  p.z = reader.ReadCoord();
+  return p;
+}
+
+// Appends the three values with `decimals` decimals, comma-separated.
+inline void AppendTriple(std::string& line, const Triple& t, int decimals) {
+  AppendFixed(line, t.x, decimals);
+  line.push_back(',');
+  AppendFixed(line, t.y, decimals);
+  line.push_back(',');
+  AppendFixed(line, t.z, decimals);
+}
+
+}  // namespace demotools

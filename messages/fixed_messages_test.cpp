@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include "messages/decode_testing.h"
+
+namespace demotools {
+
+const std::vector<MessageSample>& FixedMessageSamples() {
+  static const std::vector<MessageSample> samples = {
+      {"NoOperation", Bytes({1}), "01 - No Operation\r\n"},
+      {"Disconnect", Bytes({2}), "02 - Disconnect\r\n"},
+      {"UpdateStats", Bytes({3, 7, 0xFF, 0xFF, 0xFF, 0xFF}), "03 - Update Stats: 7 -1\r\n"},
+      {"UpdateStatsHighIndex", Bytes({3, 200, 0x00, 0xCA, 0x9A, 0x3B}),
+       "03 - Update Stats: 200 1000000000\r\n"},
+      {"Version", Bytes({4, 15, 0, 0, 0}), "04 - Version: 15\r\n"},
+      {"SetView", Bytes({5, 0xFE, 0xFF}), "05 - SetView: -2\r\n"},
+      {"TimeWhole", Bytes({7, 0x00, 0x00, 0x40, 0x41}), "07 - Time: 12.00000\r\n"},
+      {"TimeFraction", Bytes({7, 0x00, 0x00, 0x80, 0x3C}), "07 - Time: 0.01563\r\n"},
+      {"Message", Bytes({8}) + Text("hello\n"), "08 - Message: \"hello\n\"\r\n"},
+      {"MessageEmpty", Bytes({8}) + Text(""), "08 - Message: \"\"\r\n"},
+      {"MessageHighBytes", Bytes({8}) + Text("\x80\xff\x01"), "08 - Message: \"\x80\xff\x01\"\r\n"},
+      {"StuffText", Bytes({9}) + Text("bf\n"), "09 - StuffText: \"bf\n\"\r\n"},
+      {"SetAngle", Bytes({10, 0, 64, 128}), "10 - SetAngle: 0.000,90.000,180.000\r\n"},
+      {"SetAngleSteps", Bytes({10, 1, 255, 3}), "10 - SetAngle: 1.406,358.594,4.219\r\n"},
+      {"ServerInfo",
+       Bytes({11, 15, 0, 0, 0, 8, 1}) + Text("e1m1") + Text("a") + Text("") + Text("b") + Text(""),
+       "11 - ServerInfo: Ver:15 MaxCl:8 multi:1 map:\"e1m1\"\r\n    > a \r\n    > b \r\n"},
+      {"ServerInfoFirstListEmpty",
+       Bytes({11, 0xFF, 0xFF, 0xFF, 0xFF, 255, 0}) + Text("") + Text("") + Text("x.wav") +
+           Text("y.wav") + Text(""),
+       "11 - ServerInfo: Ver:-1 MaxCl:255 multi:0 map:\"\"\r\n    > \r\n    > x.wav y.wav \r\n"},
+      {"LightStyle", Bytes({12, 0}) + Text("m"), "12 - LightStyle: 0= \"m\"\r\n"},
+      {"UpdateName", Bytes({13, 3}) + Text("Ranger"), "13 - UpdateName: 3= \"Ranger\"\r\n"},
+      {"UpdateFrags", Bytes({14, 2, 0xFF, 0xFF}), "14 - UpdateFrags: 2=-1\r\n"},
+      {"StopSound", Bytes({16, 0x00, 0x80}), "16 - StopSound: -32768\r\n"},
+      {"UpdateColors", Bytes({17, 1, 200}), "17 - UpdateColors: 1=200\r\n"},
+      {"Pause", Bytes({24, 1}), "24 - Pause: 1\r\n"},
+      {"Signon", Bytes({25, 255}), "25 - Signon: 255\r\n"},
+      {"CenterPrint", Bytes({26}) + Text("Hi"), "26 - CenterPrint: \"Hi\"\r\n"},
+      {"KilledMonster", Bytes({27}), "27 - KilledMonster\r\n"},
+      {"FoundSecret", Bytes({28}), "28 - FoundSecret\r\n"},
+      {"Intermission", Bytes({30}), "30 - Intermission\r\n"},
+      {"Finale", Bytes({31}) + Text("The End\n"), "31 - Finale: \"The End\n\"\r\n"},
+      {"CDTrack", Bytes({32, 2, 3}), "32 - CDTrack: from:2 to:3\r\n"},
+      {"SellScreen", Bytes({33}), "33 - SellScreen\r\n"},
+  };
+  return samples;
+}
+
+namespace {
+
+TEST(FixedMessagesTest, EachSampleDumpsItsLineAndConsumesExactlyItsBytes) {
+  for (const MessageSample& sample : FixedMessageSamples()) {
+    SCOPED_TRACE(sample.name);
+    DecodeRun run = Decode(sample.wire, AllSwitches(true));
+    EXPECT_EQ(run.dump, sample.dump);
+    EXPECT_EQ(run.consumed, static_cast<int64_t>(sample.wire.size()));
+  }
+}
+
+TEST(FixedMessagesTest, LongTextsAreCutAt255ButConsumedInFull) {
+  std::string longText(300, 'x');
+  DecodeRun run = Decode(Bytes({8}) + Text(longText), AllSwitches(true));
+  EXPECT_EQ(run.dump, "08 - Message: \"" + std::string(255, 'x') + "\"\r\n");
+  EXPECT_EQ(run.consumed, 302);
+}
+
+TEST(FixedMessagesTest, ServerInfoListsHaveNoLengthLimit) {
+  std::string wire = Bytes({11, 15, 0, 0, 0, 16, 1}) + Text("dm2");
+  std::string models;
+  for (int i = 0; i < 2000; ++i) {
+    std::string name = "progs/model" + std::to_string(i) + ".mdl";
+    wire += Text(name);
+    models += name + " ";
+  }
+  wire += Text("") + Text("");
+  DecodeRun run = Decode(wire, AllSwitches(true));
+  EXPECT_EQ(run.dump, "11 - ServerInfo: Ver:15 MaxCl:16 multi:1 map:\"dm2\"\r\n    > " + models +
+                          "\r\n    > \r\n");
+  EXPECT_EQ(run.consumed, static_cast<int64_t>(wire.size()));
+}
+
+}  // namespace
+}  // namespace demotools

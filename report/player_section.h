@@ -1,0 +1,42 @@
+// The per-player part of the report: totals and rates, kills against each opponent, weapon lines
+// with multi-kills, streaks, telefrags, suicides and the timeline graph.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "stats/game_state.h"
+#include "support/files.h"
+
+namespace analyzer {
+
+// Writes the whole section of the player in `slot`, ending with the "===" marker.
+void WritePlayerSection(const GameState& state, PlayerSlot slot, demotools::TextOutput& out);
+
+// Display name of a weapon code; "Unknown Weapon" for a code outside 1..12.
+std::string WeaponName(int code);
+
+// Report text of a suicide cause, ending with a space; empty for a cause outside 1..15.
+std::string SuicideText(int cause);
+
+// "once", "twice", or the count followed by " times".
+std::string FormatTimes(int32_t n);
+
+// Writes the kills, deaths and multi-kill groups of one weapon; a non-empty suffix pairs the code
+// with the next one (its gibs or discharges) and names that kind of kill.
+void WriteWeaponLine(const GameState& state, PlayerSlot slot, int code, std::string_view suffix,
+                     demotools::TextOutput& out);
+
+// Writes the opening, then each player whose cell is above 0 with how often, joined into one
+// sentence ending with "."; `cells[p]` is the count of slot p, `total` the player's telefrag total.
+void WriteTelefragSentence(const GameState& state, std::string_view opening,
+                           const std::vector<int32_t>& cells, int32_t total,
+                           demotools::TextOutput& out);
+
+// Writes the player's suicide line of one cause, or nothing when there was no such suicide.
+void WriteSuicideLine(const GameState& state, PlayerSlot slot, int cause, std::string_view text,
+                      demotools::TextOutput& out);
+
+}  // namespace analyzer

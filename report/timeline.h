@@ -1,0 +1,19 @@
+// The timeline graph of one player: kills as bars above a time axis and deaths as bars below it,
+// one column per graph time unit, drawn in code page 437 shading bytes.
+#pragma once
+
+#include "stats/game_state.h"
+#include "support/files.h"
+
+namespace analyzer {
+
+// Picture bytes of the graph.
+inline constexpr char kKillGlyph = static_cast<char>(177);     // medium shade
+inline constexpr char kDeathGlyph = static_cast<char>(176);    // light shade
+inline constexpr char kSuicideGlyph = static_cast<char>(2);    // smiling face
+inline constexpr char kGridGlyph = static_cast<char>(250);     // middle dot
+
+// Writes the graph lines of the player in `slot`; needs a graph time unit of at least 1.
+void WriteTimeline(const GameState& state, PlayerSlot slot, demotools::TextOutput& out);
+
+}  // namespace analyzer

@@ -1,0 +1,126 @@
+#include "report/timeline.h"
+
+#include <gtest/gtest.h>
+
+#include "report/test_state.h"
+
+namespace analyzer {
+namespace {
+
+using testing::Capture;
+using testing::FileBytes;
+using testing::Lines;
+using testing::MakeState;
+using testing::SetKillLog;
+
+constexpr PlayerSlot kMe = 1;
+constexpr PlayerSlot kOther = 2;
+
+KillEvent Kill(PlayerSlot killer, PlayerSlot victim, int32_t time) {
+  KillEvent e;
+  e.killer = killer;
+  e.victim = victim;
+  e.code = kRockets;
+  e.time = time;
+  return e;
+}
+
+KillEvent Suicide(PlayerSlot victim, int32_t time) {
+  KillEvent e = Kill(0, victim, time);
+  e.code = 2;
+  return e;
+}
+
+GameState Game(int32_t clock, int32_t unit, const std::vector<KillEvent>& events) {
+  GameState state = MakeState({"Me", "Other"});
+  state.gameClock = clock;
+  state.graphTimeUnit = unit;
+  SetKillLog(state, events);
+  return state;
+}
+
+std::string Graph(const GameState& state) {
+  return Capture([&](demotools::TextOutput& out) { WriteTimeline(state, kMe, out); });
+}
+
+TEST(TimelineTest, ExampleGame) {
+  std::vector<KillEvent> events;
+  for (int32_t t = 10; t <= 14; ++t) events.push_back(Kill(kMe, kOther, t));
+  events.push_back(Kill(kOther, kMe, 30));
+  events.push_back(Suicide(kMe, 31));
+  events.push_back(Kill(kMe, kOther, 47));
+  events.push_back(Kill(kMe, kOther, 101));
+  events.push_back(Suicide(kOther, 110));
+  events.push_back(Kill(kOther, kMe, 129));
+  const GameState state = Game(130, 5, events);
+  EXPECT_EQ(Graph(state), FileBytes(R"(··▒························
+  ▒                        
+  ▒                        
+  ▒                        
+  ▒      ▒          ▒      
+|---------|-+-------|---+--
+0:00      0:50      1:40      
+|---------|-+-------|---+--
+      ☻                  ░ 
+      ░                    
+)"));
+}
+
+TEST(TimelineTest, ZeroGameTimeHasOneColumnAndNoLabel) {
+  EXPECT_EQ(Graph(Game(0, 1, {})), "|\r\n\r\n|\r\n");
+}
+
+TEST(TimelineTest, MinuteMarksOnTheAxis) {
+  const std::vector<std::string> seven = Lines(Graph(Game(140, 7, {})));
+  ASSERT_EQ(seven.size(), 3u);
+  EXPECT_EQ(seven[0], "|--------+|-------+-|");
+  EXPECT_EQ(seven[1], "0:00      1:10      ");
+  EXPECT_EQ(seven[2], seven[0]);
+
+  const std::vector<std::string> sixty = Lines(Graph(Game(1500, 60, {})));
+  ASSERT_EQ(sixty.size(), 3u);
+  EXPECT_EQ(sixty[0], "|+++++++++|+++++++++|+++++");
+  EXPECT_EQ(sixty[1], "0:00      10:00     20:00     ");
+}
+
+// A self-kill is a kill; events outside columns 0..N are not drawn and raise no bar.
+TEST(TimelineTest, WhatCountsWhere) {
+  const GameState state = Game(20, 5, {
+                                          Kill(kMe, kMe, 0),
+                                          Kill(kMe, kOther, 40),
+                                          Kill(kMe, kOther, 41),
+                                          Kill(kOther, kMe, -10),
+                                          Kill(kOther, kMe, -3),  // truncates to column 0
+                                          Kill(kOther, kMe, 25),
+                                          Kill(kOther, kOther, 10),
+                                      });
+  EXPECT_EQ(Graph(state), FileBytes("▒    \n|----\n0:00      \n|----\n░    \n"));
+}
+
+TEST(TimelineTest, GridLevelsAndLargeCounts) {
+  std::vector<KillEvent> events;
+  for (int i = 0; i < 300; ++i) events.push_back(Kill(kMe, kOther, 3));
+  for (int i = 0; i < 10; ++i) events.push_back(Kill(kOther, kMe, 1000));
+  events.push_back(Kill(kOther, kMe, 900));
+  const std::vector<std::string> lines = Lines(Graph(Game(1000, 1, events)));
+  ASSERT_EQ(lines.size(), 300u + 3 + 10);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    ASSERT_EQ(lines[i].size(), i == 301 ? 1000u : 1001u) << "line " << i;  // 100 labels
+  }
+  EXPECT_EQ(lines[0][3], kKillGlyph);
+  EXPECT_EQ(lines[0][0], kGridGlyph);  // level 300
+  EXPECT_EQ(lines[1][0], ' ');         // level 299
+  EXPECT_EQ(lines[299][3], kKillGlyph);
+  EXPECT_EQ(lines[303][900], kDeathGlyph);
+  EXPECT_EQ(lines[304][900], ' ');
+  EXPECT_EQ(lines[307][900], kGridGlyph);  // level 5
+  EXPECT_EQ(lines[312][1000], kDeathGlyph);
+}
+
+TEST(TimelineTest, NegativeClockDrawsNoColumns) {
+  EXPECT_EQ(Graph(Game(-10, 5, {Kill(kMe, kOther, 0)})), "\r\n\r\n\r\n");
+  EXPECT_EQ(Graph(Game(-3, 5, {Kill(kMe, kOther, 0)})), FileBytes("▒\n|\n\n|\n"));
+}
+
+}  // namespace
+}  // namespace analyzer

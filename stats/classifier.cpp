@@ -1,0 +1,134 @@
+#include "stats/classifier.h"
+
+#include <algorithm>
+
+#include "stats/bookkeeping.h"
+#include "stats/counters.h"
+#include "support/text.h"
+
+namespace analyzer {
+
+namespace {
+
+// One obituary phrase. When `hint` is set, the weapon is `hintCode` if the line's last word
+// contains the hint and `code` otherwise.
+struct ObituaryPhrase {
+  std::string_view phrase;
+  bool kill;
+  uint8_t code;
+  std::string_view hint = {};
+  uint8_t hintCode = 0;
+};
+
+// Tested in this order; the first phrase found anywhere in the line decides.
+constexpr ObituaryPhrase kObituaryPhrases[] = {
+    {" was ax-murdered by ", true, kAxe},
+    {" chewed on ", true, kShotgun},
+    {" ate 2 loads of ", true, kDoubleBarrel},
+    {" was nailed by ", true, kNailgun},
+    {" was punctured by ", true, kPerforator},
+    {" eats ", true, kGrenades},
+    {" rides ", true, kRockets},
+    {" was gibbed by ", true, kGrenadeGibs, "rocket", kRocketGibs},
+    {" accepts ", true, kLightningDischarge, "shaft", kLightning},
+    {" was telefragged by ", true, kTelefrag},
+    {"'s telefrag", false, 15},
+    {" discharges into the water.", false, 3},
+    {" tries to put the pin back in", false, 1},
+    {" checks if his weapon is loaded", false, 2},
+    {" becomes bored with life", false, 2},
+    {" sleeps with the fishes", false, 4},
+    {" sucks it down", false, 4},
+    {" gulped a load of slime", false, 5},
+    {" can't exist on slime alone", false, 5},
+    {" burst into flames", false, 6},
+    {" turned into hot slag", false, 6},
+    {" visits the Volcano God", false, 6},
+    {" blew up", false, 7},
+    {" was squished", false, 8},
+    {" fell to his death", false, 9},
+    {" was spiked", false, 10},
+    {" ate a lavaball", false, 11},
+    {" tried to leave", false, 12},
+    {" died", false, 13},
+    {" suicides", false, 14},
+};
+
+// The reverse-telefrag obituary opens with these words; they are deleted before the table is
+// tried, so that the line reads "A's telefrag".
+constexpr std::string_view kSatanDeflects = "Satan's power deflects ";
+
+constexpr char kNewline = '\n';
+
+// The player's slot, added to the roster when the name is new.
+PlayerSlot ResolvePlayer(GameState& state, PlayerSlot found, std::string_view name) {
+  return found != 0 ? found : AddPlayer(state, name);
+}
+
+}  // namespace
+
+void OnPrint(GameState& state, std::string_view text) {
+  std::string& line = state.printLine;
+  const size_t room = demotools::kMaxText - std::min(line.size(), demotools::kMaxText);
+  line.append(text.substr(0, room));
+  // A newline cut off by the length limit still completes the line, so that an overlong line
+  // cannot hold back every later one.
+  const bool textEndsLine = !text.empty() && text.back() == kNewline;
+  if ((!line.empty() && line.back() == kNewline) || textEndsLine) ClassifyCompletedLine(state);
+}
+
+void ClassifyCompletedLine(GameState& state) {
+  std::string& line = state.completedLine;
+  line.swap(state.printLine);
+  state.printLine.clear();
+  if (state.cutoff > 0 && state.gameClock > state.cutoff) return;
+  if (!line.empty() && line.back() == kNewline) line.pop_back();
+  if (size_t at = line.find(kSatanDeflects); at != std::string::npos) {
+    line.erase(at, kSatanDeflects.size());
+  }
+  for (const ObituaryPhrase& row : kObituaryPhrases) {
+    if (line.find(row.phrase) == std::string::npos) continue;
+    if (!row.kill) {
+      ApplySuicideObituary(state, row.phrase, row.code);
+    } else if (!row.hint.empty() && LastWord(line).find(row.hint) != std::string_view::npos) {
+      ApplyKillObituary(state, row.phrase, row.hintCode);
+    } else {
+      ApplyKillObituary(state, row.phrase, row.code);
+    }
+    return;
+  }
+}
+
+std::string_view LastWord(std::string_view line) {
+  const size_t space = line.rfind(' ');
+  return space == std::string_view::npos ? line : line.substr(space + 1);
+}
+
+void ApplyKillObituary(GameState& state, std::string_view phrase, uint8_t weapon) {
+  const std::string_view line = state.completedLine;
+  const size_t at = line.find(phrase);
+  const std::string_view victimName = line.substr(0, at);
+  std::string_view killerName = line.substr(at + phrase.size());
+  killerName = killerName.substr(0, killerName.find("'s"));
+  // Both names are looked up before either is added: a line naming the same new player on both
+  // sides adds that name twice.
+  const PlayerSlot knownVictim = LookUpPlayer(state, victimName);
+  const PlayerSlot knownKiller = LookUpPlayer(state, killerName);
+  const PlayerSlot victim = ResolvePlayer(state, knownVictim, victimName);
+  const PlayerSlot killer = ResolvePlayer(state, knownKiller, killerName);
+  RecordKill(state, killer, weapon);
+  RecordDeath(state, victim, weapon);
+  Increment(state.killMatrix.at(killer, victim));
+  if (weapon == kTelefrag) Increment(state.telefragMatrix.at(killer, victim));
+  AppendKillEvent(state, killer, victim, weapon);
+}
+
+void ApplySuicideObituary(GameState& state, std::string_view phrase, uint8_t cause) {
+  const std::string_view line = state.completedLine;
+  const std::string_view name = line.substr(0, line.find(phrase));
+  const PlayerSlot slot = ResolvePlayer(state, LookUpPlayer(state, name), name);
+  RecordSuicide(state, slot, cause);
+  Increment(state.killMatrix.at(slot, slot));
+}
+
+}  // namespace analyzer

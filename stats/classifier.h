@@ -1,0 +1,31 @@
+// The obituary classifier: joins print texts into lines, recognises the server's obituary
+// phrases, cuts the player names out of each line, finds or adds the players and books every
+// kill and suicide. Lines that match no phrase leave no trace.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "stats/game_state.h"
+
+namespace analyzer {
+
+// Appends a print text to the pending line, keeping at most 255 characters, and classifies the
+// line when the kept text ends with a newline or the print text itself did.
+void OnPrint(GameState& state, std::string_view text);
+
+// Moves the pending line into the completed line and, unless the game has passed the cutoff,
+// cleans it and books the obituary of the first phrase of the table that it contains.
+void ClassifyCompletedLine(GameState& state);
+
+// The text after the line's last space; the whole line when it holds none.
+std::string_view LastWord(std::string_view line);
+
+// Books the kill of the completed line: the victim stands before `phrase`, the killer after it
+// (cut before a first "'s"); both are looked up before either is added, the victim first.
+void ApplyKillObituary(GameState& state, std::string_view phrase, uint8_t weapon);
+
+// Books the suicide of the completed line for the player named before `phrase`.
+void ApplySuicideObituary(GameState& state, std::string_view phrase, uint8_t cause);
+
+}  // namespace analyzer

@@ -1,0 +1,11 @@
+#include "stats/listener.h"
+
+#include "stats/classifier.h"
+
+namespace analyzer {
+
+void AnalyzerListener::OnTime(double time) { state_.gameClock = TruncateGameTime(time); }
+
+void AnalyzerListener::OnPrint(const std::string& text) { analyzer::OnPrint(state_, text); }
+
+}  // namespace analyzer
