@@ -1,0 +1,288 @@
+// The analyzer run as a program on demos of our own: report bytes against hand-checked reports in
+// golden/ (CR LF line ends, code page 437 graph bytes), and the command line's exit codes, files
+// and console bytes.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/demo_writer.h"
+#include "tests/run_program.h"
+#include "tests/temp_dir.h"
+
+namespace e2e {
+namespace {
+
+using namespace demobytes;
+
+std::string Golden(const std::string& name) {
+  return ReadFile(std::string(GOLDEN_DIR) + "/" + name);
+}
+
+// The line of the report that starts with prefix, without its line end; empty when none does.
+std::string LineStartingWith(const std::string& report, const std::string& prefix) {
+  for (size_t start = 0; start < report.size();) {
+    size_t end = report.find("\r\n", start);
+    if (end == std::string::npos) end = report.size();
+    if (report.compare(start, prefix.size(), prefix) == 0) return report.substr(start, end - start);
+    start = end + 2;
+  }
+  return "";
+}
+
+// Alice and Bob, 605 seconds. Alice (A) and Bob (B) take turns; S is Alice's rocket suicide:
+//   AAAA BB AAA BS AA B AA B A
+// Alice's kill streaks 4 3 2 2 1, her death streaks 2 2 1 1 (the suicide in the second);
+// Bob's kill streaks 2 1 1 1, his death streaks the same runs as Alice's kills: 4 3 2 2 1.
+// Alice's double kill is two rockets in second 70, in two blocks.
+Bytes AliceBobDemo() {
+  return GameScriptDemo(
+      {
+          {1.0f, {"Alice entered the game\n"}},
+          {1.0f, {"Bob entered the game\n"}},
+          {20.5f, KillPieces("Bob", kShotgun, "Alice")},
+          {45.5f, KillPieces("Bob", kNailgun, "Alice")},
+          {70.25f, KillPieces("Bob", kRocket, "Alice")},
+          {70.75f, KillPieces("Bob", kRocket, "Alice")},
+          {100.5f, KillPieces("Alice", kShotgun, "Bob")},
+          {130.5f, KillPieces("Alice", kShotgun, "Bob")},
+          {160.5f, KillPieces("Bob", kNailgun, "Alice")},
+          {190.5f, KillPieces("Bob", kPerforator, "Alice")},
+          {220.5f, KillPieces("Bob", kGrenade, "Alice")},
+          {250.5f, KillPieces("Alice", kRocket, "Bob")},
+          {260.5f, SuicidePieces("Alice", " becomes bored with life")},
+          {300.5f, KillPieces("Bob", kGrenade, "Alice")},
+          {330.5f, KillPieces("Bob", kGrenadeGib, "Alice")},
+          {360.5f, KillPieces("Alice", kRocket, "Bob")},
+          {400.5f, KillPieces("Bob", kRocket, "Alice")},
+          {430.5f, KillPieces("Bob", kRocketGib, "Alice")},
+          {470.5f, KillPieces("Alice", kRocketGib, "Bob")},
+          {520.5f, KillPieces("Bob", kRocketGib, "Alice")},
+      },
+      605.5f);
+}
+
+// Ranger and Grunt, 130 seconds (graph unit 5). Ranger kills Grunt five times in seconds 10 to 14
+// (a double-barrel double kill in second 10), then in seconds 47 and 101; Grunt nails Ranger in
+// second 30 and telefrags him in 129; Ranger's own telefrag is turned back on him in second 31.
+Bytes TimelineDemo() {
+  return GameScriptDemo(
+      {
+          {10.25f, KillPieces("Grunt", kAxe, "Ranger")},
+          {10.75f, KillPieces("Grunt", kDoubleBarrel, "Ranger")},
+          {12.5f, KillPieces("Grunt", kLightning, "Ranger")},
+          {13.5f, KillPieces("Grunt", kDischarge, "Ranger")},
+          {14.5f, KillPieces("Grunt", kTelefrag, "Ranger")},
+          {30.5f, KillPieces("Ranger", kNailgun, "Grunt")},
+          {31.5f, ReverseTelefragPieces("Ranger")},
+          {47.5f, KillPieces("Grunt", kPerforator, "Ranger")},
+          {101.5f, KillPieces("Grunt", kGrenade, "Ranger")},
+          {129.5f, KillPieces("Ranger", kTelefrag, "Grunt")},
+      },
+      130.5f);
+}
+
+// 75 seconds of a game without a death: greetings, pickups, chat, and other common messages.
+Bytes NoPlayersDemo() {
+  return DemoOfBlocks({
+      ServerInfo(15, 8, 1, "The Slipgate Complex", {"maps/e1m1.bsp", "progs/player.mdl"},
+                 {"weapons/r_exp3.wav"}) +
+          CdTrack(2, 2) + SetView(1) + Signon(1),
+      Time(0.5f) + Print("Ranger entered the game\n") + UpdateName(0, "Ranger"),
+      Time(12.0f) + Print("You got the ") + Print("Rocket Launcher\n") + UpdateStats(0, 100),
+      Time(40.0f) + Print("Vex: nobody here\n") + NoOp() + UpdateFrags(0, 0),
+      Time(75.9f) + Print("Vex left the game with 0 frags\n") + UpdateColors(0, 0x4F),
+  });
+}
+
+// A scratch directory to run the analyzer in.
+class MorvaneTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_FALSE(dir_.path().empty()); }
+
+  void WriteDemo(const std::string& name, const Bytes& bytes) {
+    ASSERT_TRUE(WriteDemoFile(dir_ / name, bytes));
+  }
+  RunResult Run(const std::vector<std::string>& args) {
+    return RunProgram(MORVANE_BIN, args, dir_.path());
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(MorvaneTest, ReportsMatchTheHandCheckedGoldenFiles) {
+  const struct {
+    const char* golden;
+    Bytes demo;
+  } cases[] = {
+      {"alice_bob.txt", AliceBobDemo()},
+      {"timeline_130s.txt", TimelineDemo()},
+      {"no_players.txt", NoPlayersDemo()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.golden);
+    const std::string expected = Golden(c.golden);
+    ASSERT_FALSE(expected.empty());
+    WriteDemo("GAME.dem", c.demo);
+    const RunResult run = Run({"game"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(ReadFile(dir_ / "GAME.txt"), expected);
+  }
+}
+
+// The console holds a carriage return and the rounded percentage after every block, nothing else.
+TEST_F(MorvaneTest, ConsoleShowsProgressAfterEveryBlock) {
+  // 3 header bytes, then blocks of 38, 59 and 100 bytes: they end at 20.5%, 50% and 100% of 200.
+  const Bytes demo = DemoOfBlocks({Time(1.0f) + Bytes(17, '\x01'), Time(2.0f) + Bytes(38, '\x01'),
+                                   Time(3.0f) + Bytes(79, '\x01')});
+  ASSERT_EQ(demo.size(), 200u);
+  WriteDemo("TICK.dem", demo);
+  const RunResult run = Run({"tick"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.console, "\r21%  \r50%  \r100%  ");
+}
+
+// A kill of B by A in second 50 and another in second 70, in a game of 100 seconds.
+Bytes TwoKillDemo() {
+  return GameScriptDemo({{50.5f, KillPieces("B", kNailgun, "A")},
+                         {70.5f, KillPieces("B", kNailgun, "A")}},
+                        100.5f);
+}
+
+TEST_F(MorvaneTest, CommandLinesThatWriteAReport) {
+  // Games up to 80 seconds get one column per second.
+  const char* const kMinuteAxis = "|---------|---------|---------|---------|---------|---------|";
+  const char* const kFiftySecondAxis = "|---------|---------|---------|---------|---------|";
+  const struct {
+    std::vector<std::string> args;
+    const char* totalTime;  // the report's total time line
+    int killsOfA;           // A's Frg cell: kills after the cutoff are not counted
+    const char* axis;       // the axis line of A's graph
+  } cases[] = {
+      {{"demo"}, "Total Time: 1:40", 2, "|---------|-+-------|"},
+      {{"DeMo"}, "Total Time: 1:40", 2, "|---------|-+-------|"},
+      {{"demo.dm2"}, "Total Time: 1:40", 2, "|---------|-+-------|"},
+      {{"demo.txt"}, "Total Time: 1:40", 2, "|---------|-+-------|"},
+      {{"missing", "demo"}, "Total Time: 1:40", 2, "|---------|-+-------|"},
+      {{"demo", "/c60"}, "Total Time: 1:00", 1, kMinuteAxis},
+      {{"-C60", "demo"}, "Total Time: 1:00", 1, kMinuteAxis},
+      {{"demo", "/C50"}, "Total Time: 0:50", 1, kFiftySecondAxis},
+      {{"demo", "/C120"}, "Total Time: 2:00", 2, "|---------|-+-------|---+"},
+      {{"demo", "/C$3C"}, "Total Time: 1:00", 1, kMinuteAxis},
+      {{"demo", "/C"}, "Total Time: 1:40", 2, "|---------|-+-------|"},
+      {{"demo", "/Cabc"}, "Total Time: 1:40", 2, "|---------|-+-------|"},
+      {{"demo", "/C-5"}, "Total Time: 1:40", 2, "|---------|-+-------|"},
+      {{"demo", "/C60", "/"}, "Total Time: 1:00", 1, kMinuteAxis},
+      {{"demo", "/X5"}, "Total Time: 1:40", 2, "|---------|-+-------|"},
+      {{"-t30", "demo"}, "Total Time: 1:40", 2, "|-+-"},
+      {{"demo", "/T0"}, "Total Time: 1:40", 2, "|---------|-+-------|"},
+  };
+  WriteDemo("DEMO.dem", TwoKillDemo());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    std::remove((dir_ / "DEMO.txt").c_str());
+    const RunResult run = Run(c.args);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(FileNames(dir_.path()), (std::set<std::string>{"DEMO.dem", "DEMO.txt"}));
+    EXPECT_TRUE(run.console.ends_with("\r100%  "));
+
+    const std::string report = ReadFile(dir_ / "DEMO.txt");
+    EXPECT_EQ(LineStartingWith(report, "Total Time: "), c.totalTime);
+    const std::string row = LineStartingWith(report, "|A                 |");
+    ASSERT_GE(row.size(), 23u);
+    EXPECT_EQ(row.substr(20, 3), "  " + std::to_string(c.killsOfA));
+    EXPECT_EQ(LineStartingWith(report, "|-"), c.axis);
+  }
+}
+
+const char kHelpAfterCredits[] =
+    "Morvane scans through a deathmatch demo file and compiles stats on the game.\r\n"
+    "\r\n"
+    "Usage: morvane <demofile> [/C<cutoff>] [/T<timeunit>]\r\n"
+    "\r\n"
+    "<demofile> is the name of the demo to scan. The DEM extension will be\r\n"
+    "automatically appended if not included. Output is written the file\r\n"
+    "<demofile>.TXT.\r\n"
+    "\r\n"
+    "cutoff - stop reading the demo after this many seconds.  Useful for timed demos\r\n"
+    "         with ReaperBots as they continue to blast each other even after your\r\n"
+    "         time has run out.\r\n"
+    "\r\n"
+    "timeunit - use this number of seconds as the divisions for the graph.  If not\r\n"
+    "           included, morvane defaults to an optimum number.\r\n";
+
+// The help text after its banner, empty line, three credit lines and empty line.
+std::string HelpAfterCredits(const std::string& console) {
+  size_t pos = 0;
+  for (int line = 0; line < 6 && pos != std::string::npos; ++line) {
+    pos = console.find("\r\n", pos);
+    if (pos != std::string::npos) pos += 2;
+  }
+  return pos == std::string::npos ? "(fewer than 6 lines) " + console : console.substr(pos);
+}
+
+TEST_F(MorvaneTest, CommandLinesThatWriteNoReport) {
+  const struct {
+    std::vector<std::string> args;
+    int exitCode;
+    const char* console;  // nullptr: the help text
+  } cases[] = {
+      {{}, 0, nullptr},
+      {{"demo", "/?"}, 0, nullptr},
+      {{"de?mo"}, 0, nullptr},
+      {{"?", "nothere"}, 0, nullptr},
+      {{"nothere"}, 1, "NOTHERE.dem does not exist.\r\n"},
+      {{"demo", "nothere.dem"}, 1, "NOTHERE.dem does not exist.\r\n"},
+      {{"/C60"}, 1, ".dem does not exist.\r\n"},
+      {{"demo.dem.bak/x"}, 1, "DEMO.DEM.BAK/X.dem does not exist.\r\n"},
+  };
+  WriteDemo("DEMO.dem", TwoKillDemo());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const RunResult run = Run(c.args);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    if (c.console == nullptr) {
+      EXPECT_EQ(HelpAfterCredits(run.console), kHelpAfterCredits);
+    } else {
+      EXPECT_EQ(run.console, c.console);
+    }
+    EXPECT_EQ(FileNames(dir_.path()), std::set<std::string>{"DEMO.dem"});
+  }
+}
+
+// On a file system that tells upper from lower case, the upper-cased names find the files that
+// match them regardless of case.
+TEST_F(MorvaneTest, NamesMatchFilesRegardlessOfCase) {
+  WriteDemo("duel1.dem", NoPlayersDemo());
+  RunResult run = Run({"duel1"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(FileNames(dir_.path()), (std::set<std::string>{"duel1.dem", "DUEL1.txt"}));
+  EXPECT_EQ(ReadFile(dir_ / "DUEL1.txt"), Golden("no_players.txt"));
+
+  // A report file of any case is emptied and reused.
+  std::remove((dir_ / "DUEL1.txt").c_str());
+  ASSERT_TRUE(WriteDemoFile(dir_ / "Duel1.Txt", "an old report, longer than nothing\r\n"));
+  run = Run({"Duel1.Dem"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(FileNames(dir_.path()), (std::set<std::string>{"duel1.dem", "Duel1.Txt"}));
+  EXPECT_EQ(ReadFile(dir_ / "Duel1.Txt"), Golden("no_players.txt"));
+}
+
+// The report goes beside the demo; only the last path component loses its extension.
+TEST_F(MorvaneTest, ReportIsWrittenInTheDemosDirectory) {
+  ASSERT_EQ(mkdir((dir_ / "V1.2").c_str(), 0755), 0);
+  WriteDemo("V1.2/duel1.dem", NoPlayersDemo());
+  const RunResult run = Run({"V1.2/duel1.x"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(FileNames(dir_.path()), std::set<std::string>{"V1.2"});
+  EXPECT_EQ(FileNames(dir_ / "V1.2"), (std::set<std::string>{"duel1.dem", "DUEL1.txt"}));
+  EXPECT_EQ(ReadFile(dir_ / "V1.2/DUEL1.txt"), Golden("no_players.txt"));
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,159 @@
+// Both programs run on the real demos kept beside the project (MORVANE_SHARED, or ../shared from
+// the source tree): four single-player demos without obituaries and one bot deathmatch.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/run_program.h"
+#include "tests/temp_dir.h"
+
+namespace e2e {
+namespace {
+
+struct RealDemo {
+  const char* name;  // file name without ".dem"
+  size_t blocks;     // blocks and messages as other demo tools count them
+  size_t messages;
+};
+
+// Names the case in test listings.
+void PrintTo(const RealDemo& demo, std::ostream* out) { *out << demo.name; }
+
+const RealDemo kRealDemos[] = {
+    {"vektar_demo1", 4788, 19192}, {"qfm_demo1", 4598, 99843},
+    {"qfm_demo2", 8431, 448185},   {"qfm_demo3", 5685, 193017},
+    {"dm_lqdm2_bots", 17199, 247882},
+};
+
+std::string SharedDemoPath(const std::string& name) {
+  const char* shared = std::getenv("MORVANE_SHARED");
+  const std::string base = shared != nullptr && *shared != '\0' ? shared : DEFAULT_SHARED_DIR;
+  const std::string inDemos = base + "/demos/" + name + ".dem";
+  return Exists(inDemos) ? inDemos : base + "/" + name + ".dem";
+}
+
+// How often needle occurs in text.
+size_t CountOf(const std::string& text, const std::string& needle) {
+  size_t count = 0;
+  for (size_t pos = text.find(needle); pos != std::string::npos; pos = text.find(needle, pos + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// The lines of a text file, without their CR LF ends.
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  return lines;
+}
+
+// How many lines open a message's dump: "NN - ", "NNN - " (UpdateEntity) or "!! - ".
+size_t MessageLines(const std::vector<std::string>& lines) {
+  size_t count = 0;
+  for (const std::string& line : lines) {
+    const size_t digits = line.find(" - ");
+    if (digits == 2 && line.starts_with("!!")) {
+      ++count;
+    } else if ((digits == 2 || digits == 3) &&
+               line.find_first_not_of("0123456789") == digits) {
+      ++count;
+    }
+  }
+  return count;
+}
+
+// The report with its total time line taken out.
+std::string WithoutTotalTime(const std::string& report) {
+  std::string out;
+  for (const std::string& line : Lines(report)) {
+    if (!line.starts_with("Total Time: ")) out += line + "\r\n";
+  }
+  return out;
+}
+
+class RealDemoTest : public ::testing::TestWithParam<RealDemo> {
+ protected:
+  void SetUp() override {
+    source_ = SharedDemoPath(GetParam().name);
+    if (!Exists(source_)) {
+      GTEST_SKIP() << "shared demo " << source_ << " not found; set MORVANE_SHARED";
+    }
+    ASSERT_FALSE(dir_.path().empty());
+    original_ = ReadFile(source_);
+    std::filesystem::copy_file(source_, demo());
+  }
+  std::string demo() const { return dir_ / (std::string(GetParam().name) + ".dem"); }
+
+  TempDir dir_;
+  std::string source_;
+  std::string original_;
+};
+
+TEST_P(RealDemoTest, MsgdumpDumpsEveryBlockAndLeavesTheDemoAlone) {
+  const RunResult run = RunProgram(MSGDUMP_BIN, {GetParam().name, "all"}, dir_.path());
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(run.console.ends_with("\r100%  "));
+  const std::string dump = ReadFile(dir_ / (std::string(GetParam().name) + ".txt"));
+  EXPECT_EQ(CountOf(dump, "\r\n***Block "), GetParam().blocks);
+  EXPECT_EQ(MessageLines(Lines(dump)), GetParam().messages);
+  // Every block's messages end at its size field, so no message is misread as an invalid id.
+  EXPECT_EQ(CountOf(dump, "!! - Invalid Demo Command"), 0u);
+  EXPECT_TRUE(ReadFile(demo()) == original_) << "the demo was changed";
+}
+
+TEST_P(RealDemoTest, MorvaneReportsTheGame) {
+  const RunResult run = RunProgram(MORVANE_BIN, {GetParam().name}, dir_.path());
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(run.console.ends_with("\r100%  "));
+  // The analyzer upper-cases the name: QFM_DEMO1.txt beside qfm_demo1.dem.
+  std::string reportName = GetParam().name;
+  for (char& c : reportName) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+  reportName += ".txt";
+  const std::string report = ReadFile(dir_ / reportName);
+  ASSERT_FALSE(report.empty());
+  EXPECT_TRUE(ReadFile(demo()) == original_) << "the demo was changed";
+
+  if (std::string(GetParam().name) != "dm_lqdm2_bots") {
+    EXPECT_EQ(WithoutTotalTime(report),
+              WithoutTotalTime(ReadFile(std::string(GOLDEN_DIR) + "/no_players.txt")));
+    return;
+  }
+  // 55 obituaries: 53 kills and 2 suicides. The summary rows follow the four header lines and
+  // end at the next rule.
+  const std::vector<std::string> lines = Lines(report);
+  ASSERT_GT(lines.size(), 4u);
+  int kills = 0;
+  int deaths = 0;
+  int suicides = 0;
+  int players = 0;
+  for (size_t i = 4; i < lines.size() && lines[i] != lines[0]; ++i) {
+    ASSERT_GE(lines[i].size(), 31u) << lines[i];
+    kills += std::stoi(lines[i].substr(20, 3));
+    deaths += std::stoi(lines[i].substr(24, 3));
+    suicides += std::stoi(lines[i].substr(28, 3));
+    ++players;
+  }
+  EXPECT_EQ(kills, 53);
+  EXPECT_EQ(deaths, 53);
+  EXPECT_EQ(suicides, 2);
+  EXPECT_GE(players, 2);
+  EXPECT_LE(players, 7);
+  EXPECT_EQ(CountOf(report, "\r\n===\r\n"), static_cast<size_t>(players) + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(SharedDemos, RealDemoTest, ::testing::ValuesIn(kRealDemos),
+                         [](const ::testing::TestParamInfo<RealDemo>& param) {
+                           return std::string(param.param.name);
+                         });
+
+}  // namespace
+}  // namespace e2e
