@@ -38,7 +38,8 @@ std::string UpperCase(std::string text) {
   for (char& c : text) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
   }
-  return Cut(std::move(text));
+  // Upper-casing never lengthens a text, and command-line parameters pass through here whole.
+  return text;
 }
 
 std::string FormatTime(int32_t seconds) {

@@ -22,7 +22,7 @@ std::string PadLeft(std::string text, uint8_t width);
 // TrimLeft of the text, then `fill` put in front until it is `width` long.
 std::string PadLeftWith(std::string text, uint8_t width, char fill);
 
-// The text with a..z replaced by A..Z; every other byte unchanged, no locale.
+// The text with a..z replaced by A..Z; every other byte unchanged, no locale; never cut.
 std::string UpperCase(std::string text);
 
 // Minutes, ":", two-digit seconds: 65 gives "1:05", 3725 gives "62:05".

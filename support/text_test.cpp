@@ -48,6 +48,8 @@ TEST(UpperCaseTest, RaisesOnlyAsciiLetters) {
   const std::string high = "\x80\xe1\xff\xa0q";
   EXPECT_EQ(UpperCase(high), "\x80\xe1\xff\xa0Q");
   EXPECT_EQ(UpperCase(std::string("a\0b", 3)), std::string("A\0B", 3));
+  // A long command-line parameter keeps every byte.
+  EXPECT_EQ(UpperCase(std::string(300, 'd')), std::string(300, 'D'));
 }
 
 TEST(FormatTimeTest, MinutesGrowPastAnHour) {

@@ -40,6 +40,12 @@ TEST(AnalyzerCommandLine, ReadsTheDemoNameAndOptions) {
   }
 }
 
+TEST(AnalyzerCommandLine, LongNamesAreNotCut) {
+  AnalyzerSettings settings = ParseCommandLine({std::string(300, 'd') + ".dm2"});
+  EXPECT_EQ(settings.demoFileName, std::string(300, 'D') + ".dem");
+  EXPECT_EQ(settings.reportFileName, std::string(300, 'D') + ".txt");
+}
+
 TEST(AnalyzerCommandLine, HelpForNoParametersOrAQuestionMarkAnywhere) {
   EXPECT_TRUE(WantsHelp({}));
   EXPECT_TRUE(WantsHelp({"demo", "/?"}));
