@@ -22,7 +22,7 @@ inline GameState MakeState(const std::vector<std::string>& names) {
   const int32_t n = state.count();
   for (SlotMatrix* m : {&state.killMatrix, &state.telefragMatrix}) {
     m->size = n;
-    m->cells.assign(static_cast<size_t>((n + 1) * (n + 1)), 0);
+    m->cells.clear();
   }
   state.playerOrder.assign(static_cast<size_t>(n + 1), 0);
   for (int32_t i = 1; i <= n; ++i) state.playerOrder[i] = i;

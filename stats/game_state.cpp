@@ -11,21 +11,8 @@ namespace {
 // Events per block of the kill log: one allocation serves this many obituaries.
 constexpr size_t kKillEventsPerBlock = 4096;
 
-// Rebuilds the matrix for `size` players, keeping every cell of the players it already had.
-void GrowSlotMatrix(SlotMatrix& matrix, int32_t size) {
-  const size_t oldStride = static_cast<size_t>(matrix.size) + 1;
-  const size_t stride = static_cast<size_t>(size) + 1;
-  std::vector<int32_t> cells(stride * stride, 0);
-  if (matrix.cells.size() >= oldStride * oldStride) {
-    for (size_t row = 0; row < oldStride; ++row) {
-      for (size_t column = 0; column < oldStride; ++column) {
-        cells[row * stride + column] = matrix.cells[row * oldStride + column];
-      }
-    }
-  }
-  matrix.size = size;
-  matrix.cells = std::move(cells);
-}
+// Widens the matrix to `size` players; the cells booked so far keep their counts.
+void GrowSlotMatrix(SlotMatrix& matrix, int32_t size) { matrix.size = size; }
 
 // A zeroed node carved out of the log's last block; a full block is never grown, so the nodes
 // handed out before never move.

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace analyzer {
@@ -73,8 +74,8 @@ struct KillEvent {
   PlayerSlot killer = 0;  // 0 for a suicide
   PlayerSlot victim = 0;
   uint8_t code = 0;       // WeaponCode of a kill, SuicideCause of a suicide
-  KillEvent* next = nullptr;
   int32_t time = 0;       // GameClock when the obituary was classified
+  KillEvent* next = nullptr;  // after the 32-bit fields, so that an event takes 24 bytes
 };
 
 // A singly linked list with a sentinel head; the log owns its nodes.
@@ -85,12 +86,22 @@ struct KillLog {
   std::vector<std::vector<KillEvent>> blocks;
 };
 
-// Square table indexed [killer slot][victim slot] from 1; grows with the roster.
+// Square table indexed [killer slot][victim slot] from 1; grows with the roster. Only the cells
+// that a kill or suicide touched are held, so a game of many players costs memory in proportion
+// to its obituaries, not to the square of its roster; every other cell reads as 0.
 struct SlotMatrix {
-  int32_t size = 0;
-  std::vector<int32_t> cells;  // (size + 1) * (size + 1)
-  int32_t& at(PlayerSlot row, PlayerSlot column) { return cells[row * (size + 1) + column]; }
-  int32_t at(PlayerSlot row, PlayerSlot column) const { return cells[row * (size + 1) + column]; }
+  int32_t size = 0;  // players covered: rows and columns 1..size
+  std::unordered_map<uint64_t, int32_t> cells;  // by Key(row, column)
+
+  static uint64_t Key(PlayerSlot row, PlayerSlot column) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(row)) << 32) | static_cast<uint32_t>(column);
+  }
+  // The cell, created as 0 when no count was booked in it yet.
+  int32_t& at(PlayerSlot row, PlayerSlot column) { return cells[Key(row, column)]; }
+  int32_t at(PlayerSlot row, PlayerSlot column) const {
+    const auto cell = cells.find(Key(row, column));
+    return cell == cells.end() ? 0 : cell->second;
+  }
 };
 
 struct GameState {

@@ -1,0 +1,17 @@
+// Fuzz target: print-line assembly and the obituary classifier on arbitrary print
+// texts, then the end-of-scan figures and the report.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string_view>
+
+#include "fuzz/fuzz_inputs.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  if (const char* fault = fuzzing::ClassifierInput(input)) {
+    std::fprintf(stderr, "%s\n", fault);
+    __builtin_trap();
+  }
+  return 0;
+}
