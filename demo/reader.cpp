@@ -1,26 +1,10 @@
 #include "demo/reader.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "support/run_end.h"
 
 namespace demotools {
-
-double DecodeFloat(uint32_t word) {
-  if (word == 0) return 0.0;
-  int exponent = static_cast<int>((word >> 23) & 0xFF);
-  uint32_t fraction = word & 0x7FFFFF;
-  bool negative = (word & 0x80000000u) != 0;
-  if (exponent == 255) {
-    float value;
-    std::memcpy(&value, &word, sizeof value);
-    return static_cast<double>(value);
-  }
-  double mantissa = 1.0 + fraction / 8388608.0;
-  double magnitude = std::ldexp(mantissa, exponent - 127);
-  return negative ? -magnitude : magnitude;
-}
 
 DemoReader::DemoReader(ByteSource& source, int64_t fileSize, std::string location)
     : source_(source),
@@ -53,7 +37,7 @@ void DemoReader::ReadStraddling(uint8_t* out, int n) {
   pos_ += rest;
 }
 
-BlockHeader DemoReader::ReadBlockHeader() {
+BlockHeader DemoReader::ReadStraddlingBlockHeader() {
   BlockHeader header;
   header.blockSize = ReadLong();
   for (double& angle : header.viewAngles) angle = DecodeFloat(ReadWord());
@@ -61,8 +45,8 @@ BlockHeader DemoReader::ReadBlockHeader() {
   return header;
 }
 
-std::string DemoReader::ReadString() {
-  std::string text;
+void DemoReader::ReadString(std::string& text) {
+  text.clear();
   for (;;) {
     if (pos_ == end_) LoadNextChunk();
     const uint8_t* zero =
@@ -73,7 +57,7 @@ std::string DemoReader::ReadString() {
     text.append(reinterpret_cast<const char*>(pos_), take);
     if (zero) {
       pos_ = zero + 1;
-      return text;
+      return;
     }
     pos_ = end_;
   }

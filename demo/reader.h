@@ -44,7 +44,44 @@ struct BlockHeader {
 
 // Decodes an IEEE single given as its 32-bit word: s * (1 + F / 2^23) * 2^(E - 127), with the
 // all-zero word giving 0 and the exponent field 255 giving infinity or NaN as IEEE 754 does.
-double DecodeFloat(uint32_t word);
+inline double DecodeFloat(uint32_t word) {
+  const uint32_t exponent = (word >> 23) & 0xFF;
+  if (exponent != 0) {
+    // A normal single is that very value; for 255 the IEEE infinity or NaN.
+    float value;
+    std::memcpy(&value, &word, sizeof value);
+    return static_cast<double>(value);
+  }
+  if (word == 0) return 0.0;
+  // Exponent field 0 keeps the implicit 1: s * (1 + F / 2^23) * 2^-127, exact in a double.
+  const double magnitude = (1.0 + (word & 0x7FFFFF) / 8388608.0) * 0x1p-127;
+  return (word & 0x80000000u) != 0 ? -magnitude : magnitude;
+}
+
+// The byte, short and long readers over bytes already loaded, for a message known to lie whole
+// in the chunk: the values of DemoReader's readers without its checks for the chunk's end.
+class LoadedBytes {
+ public:
+  explicit LoadedBytes(const uint8_t* p) : p_(p) {}
+  uint8_t ReadByte() { return *p_++; }
+  int16_t ReadShort() {
+    const auto value = static_cast<uint16_t>(p_[0] | (p_[1] << 8));
+    p_ += 2;
+    return static_cast<int16_t>(value);
+  }
+  int32_t ReadLong() {
+    const uint32_t value = static_cast<uint32_t>(p_[0]) | (static_cast<uint32_t>(p_[1]) << 8) |
+                           (static_cast<uint32_t>(p_[2]) << 16) |
+                           (static_cast<uint32_t>(p_[3]) << 24);
+    p_ += 4;
+    return static_cast<int32_t>(value);
+  }
+  // The next byte to read.
+  const uint8_t* position() const { return p_; }
+
+ private:
+  const uint8_t* p_;
+};
 
 class DemoReader {
  public:
@@ -66,7 +103,18 @@ class DemoReader {
   }
 
   // Reads the block size and the three view angles; afterwards blockConsumed() is 0.
-  BlockHeader ReadBlockHeader();
+  BlockHeader ReadBlockHeader() {
+    if (end_ - pos_ < 16) return ReadStraddlingBlockHeader();
+    LoadedBytes bytes(pos_);
+    BlockHeader header;
+    header.blockSize = bytes.ReadLong();
+    for (double& angle : header.viewAngles) {
+      angle = DecodeFloat(static_cast<uint32_t>(bytes.ReadLong()));
+    }
+    pos_ = bytes.position();
+    blockStart_ = totalConsumed();
+    return header;
+  }
 
   uint8_t ReadByte() {
     if (pos_ == end_) LoadNextChunk();
@@ -85,7 +133,20 @@ class DemoReader {
   // A byte of 1/256 turns, in degrees.
   double ReadAngle() { return ReadByte() / 256.0 * 360.0; }
   // Bytes up to a zero byte; the first 255 are kept, the rest and the zero are consumed.
-  std::string ReadString();
+  std::string ReadString() {
+    std::string text;
+    ReadString(text);
+    return text;
+  }
+  // ReadString into `text`, which keeps its capacity from text to text.
+  void ReadString(std::string& text);
+
+  // Direct access to the loaded chunk, for decoders that measure a message before taking it: the
+  // next byte to hand out and the end of the loaded bytes. Bytes in between may be looked at.
+  const uint8_t* cursor() const { return pos_; }
+  const uint8_t* chunkEnd() const { return end_; }
+  // Hands out the bytes up to `to`, which lies between cursor() and chunkEnd().
+  void AdvanceTo(const uint8_t* to) { pos_ = to; }
 
   // Bytes handed out since the start of the file.
   int64_t totalConsumed() const { return chunkStart_ + (pos_ - buffer_.get()); }
@@ -110,6 +171,7 @@ class DemoReader {
     }
   }
   void ReadStraddling(uint8_t* out, int n);
+  BlockHeader ReadStraddlingBlockHeader();
   [[noreturn]] void FailRead() const;
 
   ByteSource& source_;

@@ -3,7 +3,9 @@
 #include <csignal>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 
 #include "support/numbers.h"
 #include "support/run_end.h"
@@ -15,6 +17,12 @@ volatile std::sig_atomic_t gInterruptRequested = 0;
 namespace {
 
 extern "C" void OnInterruptSignal(int) { gInterruptRequested = 1; }
+
+int64_t SteadyNanoseconds() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 }  // namespace
 
@@ -41,11 +49,16 @@ Console& Console::Standard() {
 }
 
 void Console::Flush() {
+  if (isTerminal_) lastFlush_ = SteadyNanoseconds();
   try {
     out_.Flush();
   } catch (const RuntimeError&) {
     // A console that cannot be written to (a closed pipe, say) must not end the run.
   }
+}
+
+void Console::FlushWhenDue() {
+  if (lastFlush_ == 0 || SteadyNanoseconds() - lastFlush_ >= kFlushIntervalNanoseconds) Flush();
 }
 
 void InstallInterruptHandler() {
@@ -65,12 +78,45 @@ void PollConsoleSlow(Console& console) {
   throw Interrupted{};
 }
 
-void ShowProgress(Console& console, int64_t totalConsumed, int64_t fileSize) {
-  double percent = static_cast<double>(totalConsumed) / static_cast<double>(fileSize) * 100.0;
-  console.Write("\r");
-  console.Write(FormatWholeNumber(percent));
-  console.Write("%  ");
-  if (console.isTerminal()) console.Flush();
+namespace {
+
+// The progress figure of `consumed` bytes: FormatWholeNumber's figure of the percentage.
+double ProgressFigure(int64_t consumed, int64_t fileSize) {
+  return RoundWhole(static_cast<double>(consumed) / static_cast<double>(fileSize) * 100.0);
+}
+
+// The least count after `consumed` whose figure differs from that of `consumed`, looked for up to
+// the file's size (one past it when there is none). The figure never falls as the count grows:
+// each step of its computation keeps the order of its operands.
+int64_t NextProgressChange(int64_t consumed, int64_t fileSize) {
+  const double figure = ProgressFigure(consumed, fileSize);
+  int64_t same = consumed;
+  int64_t changed = std::max(consumed, fileSize) + 1;
+  while (changed - same > 1) {
+    const int64_t middle = same + (changed - same) / 2;
+    (ProgressFigure(middle, fileSize) == figure ? same : changed) = middle;
+  }
+  return changed;
+}
+
+}  // namespace
+
+void ShowNewProgress(Console& console, int64_t totalConsumed, int64_t fileSize) {
+  const std::string text =
+      "\r" + FormatFixed(ProgressFigure(totalConsumed, fileSize), 0, 0) + "%  ";
+  Console::ProgressText& progress = console.progress();
+  if (fileSize <= 0 || text.size() > Console::ProgressText::kRoom) {
+    progress = Console::ProgressText{};  // nothing kept: an empty range
+    console.Write(text);
+  } else {
+    progress.fileSize = fileSize;
+    progress.from = totalConsumed;
+    progress.until = NextProgressChange(totalConsumed, fileSize);
+    std::memcpy(progress.text, text.data(), text.size());
+    progress.length = text.size();
+    console.WriteProgress();
+  }
+  if (console.isTerminal()) console.FlushWhenDue();
 }
 
 }  // namespace demotools

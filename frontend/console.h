@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -45,13 +46,42 @@ class Console {
   }
   // Hands what was written to the console; a failed console write is ignored.
   void Flush();
+  // Flush, unless the last one was less than kFlushIntervalNanoseconds ago: nobody can follow
+  // faster updates. What this skips goes out with the next flush, at the latest the one at the
+  // end of the run.
+  void FlushWhenDue();
   bool isTerminal() const { return isTerminal_; }
+
+  static constexpr int64_t kFlushIntervalNanoseconds = 4'000'000;
+
+  // The progress text last shown and the range of bytes handed out that it stands for.
+  struct ProgressText {
+    static constexpr size_t kRoom = 32;
+    int64_t fileSize = 0;
+    int64_t from = 0;   // the text is that of every count from `from`
+    int64_t until = 0;  // up to, not including, `until`
+    char text[kRoom] = {};
+    size_t length = 0;
+  };
+  ProgressText& progress() { return progress_; }
+  // Writes the progress text kept, copied as a whole.
+  void WriteProgress() {
+    if (char* room = out_.Room(ProgressText::kRoom)) {
+      std::memcpy(room, progress_.text, ProgressText::kRoom);
+      out_.Commit(room + progress_.length);
+    } else {
+      out_.Write(std::string_view(progress_.text, progress_.length));
+    }
+    atLineStart_ = false;  // the text ends in blanks
+  }
 
  private:
   ByteSink& sink_;
   TextOutput out_;
   bool isTerminal_;
   bool atLineStart_ = true;
+  int64_t lastFlush_ = 0;         // steady-clock nanoseconds of the last flush, 0 before any
+  ProgressText progress_;
 };
 
 // Makes Ctrl-C (SIGINT) a request that the next PollConsole acts on.
@@ -67,8 +97,21 @@ inline void PollConsole(Console& console) {
   if (gInterruptRequested) PollConsoleSlow(console);
 }
 
+// ShowProgress for a figure other than the one kept.
+void ShowNewProgress(Console& console, int64_t totalConsumed, int64_t fileSize);
+
 // Rewrites the progress figure: a carriage return, the whole percentage of the demo handed out so
 // far, "%" and two spaces.
-void ShowProgress(Console& console, int64_t totalConsumed, int64_t fileSize);
+inline void ShowProgress(Console& console, int64_t totalConsumed, int64_t fileSize) {
+  // The text changes about a hundred times in a run; in between it is written as it stands.
+  const Console::ProgressText& progress = console.progress();
+  if (fileSize != progress.fileSize || totalConsumed < progress.from ||
+      totalConsumed >= progress.until) {
+    ShowNewProgress(console, totalConsumed, fileSize);
+    return;
+  }
+  console.WriteProgress();
+  if (console.isTerminal()) console.FlushWhenDue();
+}
 
 }  // namespace demotools

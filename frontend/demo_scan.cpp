@@ -1,25 +1,32 @@
 #include "frontend/demo_scan.h"
 
 #include <charconv>
+#include <cstring>
+#include <string_view>
 
 #include "support/numbers.h"
 
 namespace demotools {
 
 void WriteBlockHeaderLine(TextOutput& output, int64_t blockNumber, const BlockHeader& header) {
-  std::string line = "\r\n***Block ";
-  char digits[24];
-  auto end = std::to_chars(digits, digits + sizeof digits, blockNumber).ptr;
-  line.append(digits, end);
-  line += ", size:";
-  AppendInteger(line, header.blockSize);
-  line += ' ';
+  // "\r\n***Block ", 20 digits, ", size:", 11, " ", three angles of at most 255 and a scratch.
+  char line[64 + 3 * kPutFixedRoom];
+  char* p = line;
+  auto text = [&p](std::string_view piece) {
+    std::memcpy(p, piece.data(), piece.size());
+    p += piece.size();
+  };
+  text("\r\n***Block ");
+  p = std::to_chars(p, p + 24, blockNumber).ptr;
+  text(", size:");
+  p = PutInteger(p, header.blockSize);
+  *p++ = ' ';
   for (int i = 0; i < 3; ++i) {
-    if (i > 0) line += ',';
-    AppendFixed(line, header.viewAngles[i], 0);
+    if (i > 0) *p++ = ',';
+    p = PutFixed(p, header.viewAngles[i], 0);
   }
-  line += "\r\n";
-  output.Write(line);
+  text("\r\n");
+  output.Write(std::string_view(line, static_cast<size_t>(p - line)));
 }
 
 int64_t ScanDemo(DemoReader& reader, MessageDecoder& decoder, Console& console,
@@ -32,10 +39,7 @@ int64_t ScanDemo(DemoReader& reader, MessageDecoder& decoder, Console& console,
     BlockHeader header = reader.ReadBlockHeader();
     ++blockNumber;
     if (blockHeaderLines) WriteBlockHeaderLine(*blockHeaderLines, blockNumber, header);
-    do {
-      PollConsole(console);
-      decoder.DispatchMessage(reader.ReadChar());
-    } while (reader.blockConsumed() < header.blockSize);
+    decoder.DecodeBlockMessages(header.blockSize, [&] { PollConsole(console); });
     ShowProgress(console, reader.totalConsumed(), reader.fileSize());
   } while (reader.totalConsumed() < reader.fileSize());
   return blockNumber;

@@ -1,14 +1,22 @@
 #include "messages/decoder.h"
 
 #include "messages/message_kind.h"
-#include "support/numbers.h"
 
 namespace demotools {
 
 MessageDecoder::MessageDecoder(DemoReader& reader, TextOutput& output, const DumpSwitches& switches,
                                MessageListener* listener)
-    : reader_(reader), output_(output), switches_(switches), listener_(listener) {
-  line_.reserve(512);
+    : reader_(reader),
+      output_(output),
+      switches_(switches),
+      listener_(listener),
+      skipUpdateEntity_(!switches[kUpdateEntitySwitch]),
+      skipClientData_(!Dumps(MessageKind::ClientData)),
+      skipTime_(!Dumps(MessageKind::Time) && listener == nullptr),
+      timeOnlyHeard_(!Dumps(MessageKind::Time) && listener != nullptr),
+      dumpMessage_(Dumps(MessageKind::Message)),
+      line_(output) {
+  text_.reserve(kMaxTextLength);
 }
 
 void MessageDecoder::DispatchMessage(uint8_t id) {
@@ -53,9 +61,9 @@ void MessageDecoder::DispatchMessage(uint8_t id) {
   }
   // 0, 21 and 34..127: nothing is read; the next byte is taken as the next id.
   if (switches_[kInvalidIdSwitch]) {
-    StartLine("!! - Invalid Demo Command = ");
-    AppendInteger(line_, id);
-    WriteLine();
+    LineText line = line_.Start("!! - Invalid Demo Command = ");
+    line.Integer(id);
+    line_.Finish(line);
   }
 }
 

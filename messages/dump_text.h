@@ -1,10 +1,8 @@
 // Pieces shared by the dump lines of several message kinds.
 #pragma once
 
-#include <string>
-
 #include "demo/reader.h"
-#include "support/numbers.h"
+#include "messages/dump_line.h"
 
 namespace demotools {
 
@@ -25,12 +23,12 @@ inline Triple ReadPosition(DemoReader& reader) {
 }
 
 // Appends the three values with `decimals` decimals, comma-separated.
-inline void AppendTriple(std::string& line, const Triple& t, int decimals) {
-  AppendFixed(line, t.x, decimals);
-  line.push_back(',');
-  AppendFixed(line, t.y, decimals);
-  line.push_back(',');
-  AppendFixed(line, t.z, decimals);
+inline void AppendTriple(LineText& line, const Triple& t, int decimals) {
+  line.Fixed(t.x, decimals);
+  line.Char(',');
+  line.Fixed(t.y, decimals);
+  line.Char(',');
+  line.Fixed(t.z, decimals);
 }
 
 }  // namespace demotools

@@ -1,66 +1,63 @@
 // The kinds whose fields never vary in presence or order.
-#include <string>
-
 #include "messages/decoder.h"
 #include "messages/dump_text.h"
-#include "support/numbers.h"
 
 namespace demotools {
 
 void MessageDecoder::DecodeNoPayload(MessageKind kind, std::string_view label) {
   if (Dumps(kind)) {
-    StartLine(label);
-    WriteLine();
+    LineText line = line_.Start(label);
+    line_.Finish(line);
   }
 }
 
 void MessageDecoder::DecodeByte(MessageKind kind, std::string_view label) {
   uint8_t value = reader_.ReadByte();
   if (Dumps(kind)) {
-    StartLine(label);
-    AppendInteger(line_, value);
-    WriteLine();
+    LineText line = line_.Start(label);
+    line.Integer(value);
+    line_.Finish(line);
   }
 }
 
 void MessageDecoder::DecodeShort(MessageKind kind, std::string_view label) {
   int16_t value = reader_.ReadShort();
   if (Dumps(kind)) {
-    StartLine(label);
-    AppendInteger(line_, value);
-    WriteLine();
+    LineText line = line_.Start(label);
+    line.Integer(value);
+    line_.Finish(line);
   }
 }
 
 void MessageDecoder::DecodeLong(MessageKind kind, std::string_view label) {
   int32_t value = reader_.ReadLong();
   if (Dumps(kind)) {
-    StartLine(label);
-    AppendInteger(line_, value);
-    WriteLine();
+    LineText line = line_.Start(label);
+    line.Integer(value);
+    line_.Finish(line);
   }
 }
 
 void MessageDecoder::DecodeQuotedText(MessageKind kind, std::string_view label) {
-  std::string text = reader_.ReadString();
+  reader_.ReadString(text_);
   if (Dumps(kind)) {
-    StartLine(label);
-    line_.append(text);
-    line_.push_back('"');
-    WriteLine();
+    LineText line = line_.Start(label);
+    line.Text(text_);
+    line.Char('"');
+    line_.Finish(line);
   }
 }
 
 void MessageDecoder::DecodeIndexedText(MessageKind kind, std::string_view label) {
   uint8_t index = reader_.ReadByte();
-  std::string text = reader_.ReadString();
+  reader_.ReadString(text_);
   if (Dumps(kind)) {
-    StartLine(label);
-    AppendInteger(line_, index);
-    line_.append("= \"");
-    line_.append(text);
-    line_.push_back('"');
-    WriteLine();
+    LineText line = line_.Start(label);
+    line.Integer(index);
+    line.Text("= \"");
+    line.Text(text_);
+    line.Char('"');
+    line_.Finish(line);
   }
 }
 
@@ -68,11 +65,11 @@ void MessageDecoder::DecodeIndexedValue(MessageKind kind, std::string_view label
   uint8_t index = reader_.ReadByte();
   int32_t value = shortValue ? int32_t{reader_.ReadShort()} : int32_t{reader_.ReadByte()};
   if (Dumps(kind)) {
-    StartLine(label);
-    AppendInteger(line_, index);
-    line_.push_back('=');
-    AppendInteger(line_, value);
-    WriteLine();
+    LineText line = line_.Start(label);
+    line.Integer(index);
+    line.Char('=');
+    line.Integer(value);
+    line_.Finish(line);
   }
 }
 
@@ -80,11 +77,11 @@ void MessageDecoder::DecodeUpdateStats() {
   uint8_t index = reader_.ReadByte();
   int32_t value = reader_.ReadLong();
   if (Dumps(MessageKind::UpdateStats)) {
-    StartLine("03 - Update Stats: ");
-    AppendInteger(line_, index);
-    line_.push_back(' ');
-    AppendInteger(line_, value);
-    WriteLine();
+    LineText line = line_.Start("03 - Update Stats: ");
+    line.Integer(index);
+    line.Char(' ');
+    line.Integer(value);
+    line_.Finish(line);
   }
 }
 
@@ -92,20 +89,20 @@ void MessageDecoder::DecodeTime() {
   double time = reader_.ReadFloat();
   if (listener_) listener_->OnTime(time);
   if (Dumps(MessageKind::Time)) {
-    StartLine("07 - Time: ");
-    AppendFixed(line_, time, 5);
-    WriteLine();
+    LineText line = line_.Start("07 - Time: ");
+    line.Fixed(time, 5);
+    line_.Finish(line);
   }
 }
 
 void MessageDecoder::DecodeMessage() {
-  std::string text = reader_.ReadString();
-  if (listener_) listener_->OnPrint(text);
+  reader_.ReadString(text_);
+  if (listener_) listener_->OnPrint(text_);
   if (Dumps(MessageKind::Message)) {
-    StartLine("08 - Message: \"");
-    line_.append(text);
-    line_.push_back('"');
-    WriteLine();
+    LineText line = line_.Start("08 - Message: \"");
+    line.Text(text_);
+    line.Char('"');
+    line_.Finish(line);
   }
 }
 
@@ -115,9 +112,9 @@ void MessageDecoder::DecodeSetAngle() {
   angles.y = reader_.ReadAngle();
   angles.z = reader_.ReadAngle();
   if (Dumps(MessageKind::SetAngle)) {
-    StartLine("10 - SetAngle: ");
-    AppendTriple(line_, angles, 3);
-    WriteLine();
+    LineText line = line_.Start("10 - SetAngle: ");
+    AppendTriple(line, angles, 3);
+    line_.Finish(line);
   }
 }
 
@@ -125,19 +122,19 @@ void MessageDecoder::DecodeServerInfo() {
   int32_t version = reader_.ReadLong();
   uint8_t maxClients = reader_.ReadByte();
   uint8_t multi = reader_.ReadByte();
-  std::string map = reader_.ReadString();
+  reader_.ReadString(text_);  // the map
   bool dump = Dumps(MessageKind::ServerInfo);
   if (dump) {
-    StartLine("11 - ServerInfo: Ver:");
-    AppendInteger(line_, version);
-    line_.append(" MaxCl:");
-    AppendInteger(line_, maxClients);
-    line_.append(" multi:");
-    AppendInteger(line_, multi);
-    line_.append(" map:\"");
-    line_.append(map);
-    line_.push_back('"');
-    WriteLine();
+    LineText line = line_.Start("11 - ServerInfo: Ver:");
+    line.Integer(version);
+    line.Text(" MaxCl:");
+    line.Integer(maxClients);
+    line.Text(" multi:");
+    line.Integer(multi);
+    line.Text(" map:\"");
+    line.Text(text_);
+    line.Char('"');
+    line_.Finish(line);
   }
   DecodeTextList(dump);  // the model names
   DecodeTextList(dump);  // the sound names
@@ -148,10 +145,10 @@ void MessageDecoder::DecodeServerInfo() {
 void MessageDecoder::DecodeTextList(bool dump) {
   if (dump) output_.Write("    > ");
   for (;;) {
-    std::string entry = reader_.ReadString();
-    if (entry.empty()) break;
+    reader_.ReadString(text_);
+    if (text_.empty()) break;
     if (dump) {
-      output_.Write(entry);
+      output_.Write(text_);
       output_.Put(' ');
     }
   }
@@ -162,11 +159,11 @@ void MessageDecoder::DecodeCDTrack() {
   uint8_t from = reader_.ReadByte();
   uint8_t to = reader_.ReadByte();
   if (Dumps(MessageKind::CDTrack)) {
-    StartLine("32 - CDTrack: from:");
-    AppendInteger(line_, from);
-    line_.append(" to:");
-    AppendInteger(line_, to);
-    WriteLine();
+    LineText line = line_.Start("32 - CDTrack: from:");
+    line.Integer(from);
+    line.Text(" to:");
+    line.Integer(to);
+    line_.Finish(line);
   }
 }
 

@@ -123,6 +123,11 @@ class TextOutput {
     Write(text);
     EndLine();
   }
+  // Where n bytes can be written straight into the buffer, or null when fewer than n are free;
+  // bytes written there count only once handed over by Commit.
+  char* Room(size_t n) { return kCapacity - used_ >= n ? buffer_.get() + used_ : nullptr; }
+  // Takes the bytes written from Room() on up to `end` as written.
+  void Commit(const char* end) { used_ = static_cast<size_t>(end - buffer_.get()); }
   // Hands the collected bytes to the sink; throws RuntimeError 101 when that fails.
   void Flush();
   // Drops whatever is buffered and not yet written.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -10,6 +11,8 @@
 
 namespace demotools {
 namespace {
+
+__extension__ typedef unsigned __int128 Uint128;
 
 constexpr int kMaxDecimals = 11;
 constexpr int kMaxKeptDigits = 11;
@@ -36,23 +39,80 @@ char* WriteZeros(char* p, int count) {
   return p + count;
 }
 
-// Exactly `count` digits of v, zero-padded on the left.
+using number_text::kDigitPairs;
+
+// Exactly `count` digits of v, zero-padded on the left; written two at a time from the right.
 char* WriteDigits(char* p, uint64_t v, int count) {
-  for (int i = count - 1; i >= 0; --i) {
-    p[i] = static_cast<char>('0' + v % 10);
-    v /= 10;
+  int i = count;
+  while (i >= 2) {
+    i -= 2;
+    std::memcpy(p + i, &kDigitPairs[static_cast<size_t>(v % 100) * 2], 2);
+    v /= 100;
   }
+  if (i == 1) p[0] = static_cast<char>('0' + v % 10);
   return p + count;
 }
 
-// The digits of v without leading zeros; "0" for zero.
-char* WriteUnsigned(char* p, uint64_t v) {
+// The number of decimal digits of v, at least 1.
+int DigitCount(uint64_t v) {
   int count = 1;
   while (count < 20 && v >= kPow10[static_cast<size_t>(count)]) ++count;
-  return WriteDigits(p, v, count);
+  return count;
+}
+
+// The digits of v without leading zeros; "0" for zero.
+char* WriteUnsigned(char* p, uint64_t v) { return WriteDigits(p, v, DigitCount(v)); }
+
+// 10^(11 - d): below it, the d-decimal text of a value needs no more than eleven digits.
+constexpr std::array<double, kMaxDecimals + 1> kExactFixedLimit = {
+    1e11, 1e10, 1e9, 1e8, 1e7, 1e6, 1e5, 1e4, 1e3, 1e2, 1e1, 1e0};
+
+// The fixed-point text of x with d decimals (0..11) straight from its binary value, for
+// |x| < 10^(11 - d), where the text keeps every digit down to the d-th decimal: those digits,
+// rounded half away from zero on the first one dropped, are round(|x| x 10^d), computed exactly.
+// Returns null, writing nothing, for any other x (NaN included).
+char* WriteFixedExact(char* p, double x, int d) {
+  if (!(std::fabs(x) < kExactFixedLimit[static_cast<size_t>(d)])) return nullptr;
+  const uint64_t bits = std::bit_cast<uint64_t>(x);
+  const int field = static_cast<int>((bits >> 52) & 0x7FF);
+  uint64_t m = bits & ((uint64_t{1} << 52) - 1);
+  int shift = 1074;  // |x| = m / 2^shift; subnormals keep the smallest step
+  if (field != 0) {
+    m |= uint64_t{1} << 52;
+    shift = 1075 - field;  // at least 1 below 10^11 < 2^52
+  }
+  // m x 10^d < 2^53 x 2^37 = 2^90, so from a shift of 92 on the product rounds to 0.
+  uint64_t scaled = 0;
+  if (shift < 92) {
+    const Uint128 product = Uint128{m} * kPow10[static_cast<size_t>(d)];
+    scaled = static_cast<uint64_t>((product + (Uint128{1} << (shift - 1))) >> shift);
+  }
+  if (x < 0) *p++ = '-';
+  switch (d) {  // the decimals of the dump lines, with constant divisors
+    case 0:
+      return WriteUnsigned(p, scaled);
+    case 3:
+      p = WriteUnsigned(p, scaled / 1000);
+      *p++ = '.';
+      return WriteDigits(p, scaled % 1000, 3);
+    case 5:
+      p = WriteUnsigned(p, scaled / 100000);
+      *p++ = '.';
+      return WriteDigits(p, scaled % 100000, 5);
+    default: {
+      const uint64_t unit = kPow10[static_cast<size_t>(d)];
+      p = WriteUnsigned(p, scaled / unit);
+      *p++ = '.';
+      return WriteDigits(p, scaled % unit, d);
+    }
+  }
 }
 
 using DigitSource = LeadingDigits (*)(double);
+
+int ClampDecimals(int decimals) {
+  return decimals < 0 ? 0 : (decimals > kMaxDecimals ? kMaxDecimals : decimals);
+}
 
 // Writes the fixed-point text of x into buffer (kBufferSize bytes); returns its length, cut at
 // kMaxText.
@@ -62,7 +122,7 @@ size_t WriteFixed(char* buffer, double x, int decimals, DigitSource digitsOf) {
   if (x < 0) *p++ = '-';
   if (std::isinf(x)) return static_cast<size_t>(WriteLiteral(p, "Inf") - buffer);
 
-  const int d = decimals < 0 ? 0 : (decimals > kMaxDecimals ? kMaxDecimals : decimals);
+  const int d = ClampDecimals(decimals);
   const LeadingDigits lead = digitsOf(x);
   // Keep the digits down to the d-th decimal, at most 11 of them; the next one rounds.
   const int keep = std::min(kMaxKeptDigits, lead.exponent + d + 1);
@@ -169,18 +229,37 @@ double RoundTo(double x, uint8_t n) {
   return result == 0 ? 0.0 : result;
 }
 
-std::string FormatWholeNumber(double x) { return FormatFixed(RoundTo(x, 0), 0, 0); }
+std::string FormatWholeNumber(double x) { return FormatFixed(RoundWhole(x), 0, 0); }
+
+namespace {
+
+// The fixed-point text of the system: straight from the binary value where that covers x, else
+// through the leading digits.
+size_t WriteFixedText(char* buffer, double x, int decimals) {
+  if (char* end = WriteFixedExact(buffer, x, ClampDecimals(decimals))) {
+    return static_cast<size_t>(end - buffer);
+  }
+  return WriteFixed(buffer, x, decimals, LeadingDigitsOf);
+}
+
+}  // namespace
 
 std::string FormatFixed(double x, int width, int decimals) {
   char buffer[kBufferSize];
-  const size_t length = WriteFixed(buffer, x, decimals, LeadingDigitsOf);
+  const size_t length = static_cast<size_t>(PutFixed(buffer, x, decimals) - buffer);
   return PaddedText(buffer, length, width);
 }
 
 void AppendFixed(std::string& out, double x, int decimals) {
   char buffer[kBufferSize];
-  out.append(buffer, WriteFixed(buffer, x, decimals, LeadingDigitsOf));
+  out.append(buffer, PutFixed(buffer, x, decimals));
 }
+
+char* number_text::PutFixedAny(char* out, double x, int decimals) {
+  return out + WriteFixedText(out, x, decimals);
+}
+
+char* number_text::PutUnsigned(char* out, uint64_t v) { return WriteUnsigned(out, v); }
 
 void AppendFixedReference(std::string& out, double x, int decimals) {
   char buffer[kBufferSize];
@@ -197,6 +276,8 @@ void AppendExponent(std::string& out, double x) {
   out.append(buffer, WriteExponent(buffer, x));
 }
 
+char* PutExponent(char* out, double x) { return out + WriteExponent(out, x); }
+
 std::string FormatInteger(int32_t v, int width) {
   char buffer[12];
   const size_t length = WriteInteger(buffer, v);
@@ -207,5 +288,6 @@ void AppendInteger(std::string& out, int32_t v) {
   char buffer[12];
   out.append(buffer, WriteInteger(buffer, v));
 }
+
 
 }  // namespace demotools

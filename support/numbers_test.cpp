@@ -9,6 +9,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace demotools {
 namespace {
@@ -49,6 +50,23 @@ TEST(RoundToTest, HalvesGoAwayFromZeroAndZeroIsUnsigned) {
     EXPECT_NEAR(got, c.want, std::fabs(c.want) * 1e-15) << c.x << " to " << int{c.n};
     EXPECT_FALSE(got == 0 && std::signbit(got)) << c.x;
   }
+}
+
+TEST(RoundToTest, RoundWholeIsRoundToWithoutDecimals) {
+  std::mt19937_64 random(17);
+  std::vector<double> values = {0.0, -0.0, 0.499999, 0.4999989, 0.5, -0.5, 99.4999989, 99.5,
+                                4503599627370495.0, 4503599627370496.0, -1e300, kInf, -kInf};
+  for (int i = 0; i < 100000; ++i) {
+    values.push_back(static_cast<double>(random() % 1000000007) / 1000000007.0 * 100.0);
+    const double mantissa = static_cast<double>(random() >> 11);
+    values.push_back(std::ldexp(mantissa, static_cast<int>(random() % 120) - 80) * (i % 2 ? 1 : -1));
+  }
+  for (double x : values) {
+    const double want = RoundTo(x, 0);
+    const double got = RoundWhole(x);
+    ASSERT_EQ(std::bit_cast<uint64_t>(got), std::bit_cast<uint64_t>(want)) << std::hexfloat << x;
+  }
+  EXPECT_TRUE(std::isnan(RoundWhole(kNaN)));
 }
 
 TEST(FormatWholeNumberTest, Table) {
@@ -267,5 +285,29 @@ TEST(AppendFixedTest, FastPathMatchesFullExpansion) {
   }
 }
 
+
+// Values at the edges of the binary path: just either side of 10^(11 - d), halves, the smallest
+// magnitudes and the integers of 53 bits.
+TEST(AppendFixedTest, EdgesOfTheBinaryPathMatchFullExpansion) {
+  std::vector<double> values = {0.5, 1.5, 2.5, 0.0005, 0.0015, 0.0025, 4095.875, -4096.0,
+                                5e-324, -5e-324, DBL_MIN, 1e-300, 0x1p52, 0x1p53 - 1};
+  for (int d = 0; d <= 11; ++d) {
+    const double limit = std::pow(10.0, 11 - d);
+    for (double x : {limit, std::nextafter(limit, 0.0), limit - 0.5, limit / 2}) {
+      values.push_back(x);
+      values.push_back(-x);
+    }
+    for (int k = 1; k < 40; ++k) values.push_back((2 * k + 1) * 0.5 * std::pow(10.0, -d));
+  }
+  for (double x : values) {
+    for (int d = -1; d <= 12; ++d) {
+      std::string fast;
+      std::string reference;
+      AppendFixed(fast, x, d);
+      AppendFixedReference(reference, x, d);
+      ASSERT_EQ(fast, reference) << std::hexfloat << x << " d=" << d;
+    }
+  }
+}
 }  // namespace
 }  // namespace demotools

@@ -1,0 +1,174 @@
+// The block loop, with its passing over of messages ahead of time, against the plain loop of
+// one DispatchMessage per id byte: the same listener calls in the same order, the same dump and
+// the same bytes consumed after every block.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "demo/reader.h"
+#include "messages/decode_testing.h"
+#include "messages/decoder.h"
+#include "support/files.h"
+#include "support/run_end.h"
+
+namespace demotools {
+namespace {
+
+// Everything a listener hears, in order.
+class RecordingListener final : public MessageListener {
+ public:
+  void OnTime(double time) override { heard += "T" + std::to_string(time) + ";"; }
+  void OnPrint(const std::string& text) override { heard += "P" + text + ";"; }
+  std::string heard;
+};
+
+void AppendLittleEndian(std::string& out, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+// A message of a frequent kind with random fields: UpdateEntity, ClientData, Time, a print,
+// Particle or NoOperation.
+std::string RandomMessage(std::mt19937& random) {
+  auto next = [&random] { return static_cast<uint32_t>(random()); };
+  std::string m;
+  const uint32_t kind = next() % 16;
+  if (kind < 9) {
+    const uint32_t id = 0x80 | (next() & 0x7F);
+    uint32_t mask = id & 0x7F;
+    m.push_back(static_cast<char>(id));
+    if (id & 1) {
+      const uint32_t high = next() & 0xFF;
+      m.push_back(static_cast<char>(high));
+      mask |= high << 8;
+    }
+    int bytes = (mask & 0x4000) ? 2 : 1;
+    for (uint32_t bit : {0x0400u, 0x0040u, 0x0800u, 0x1000u, 0x2000u, 0x0100u, 0x0010u, 0x0200u}) {
+      bytes += (mask & bit) ? 1 : 0;
+    }
+    for (uint32_t bit : {0x0002u, 0x0004u, 0x0008u}) bytes += (mask & bit) ? 2 : 0;
+    for (int i = 0; i < bytes; ++i) m.push_back(static_cast<char>(next()));
+  } else if (kind < 11) {
+    const uint32_t mask = next() & 0xFFFF;
+    m.push_back(15);
+    AppendLittleEndian(m, mask, 2);
+    int bytes = 8;
+    for (uint32_t bit = 1; bit <= 0x80; bit <<= 1) bytes += (mask & bit) ? 1 : 0;
+    bytes += (mask & 0x0200) ? 4 : 0;
+    for (uint32_t bit : {0x1000u, 0x2000u, 0x4000u}) bytes += (mask & bit) ? 1 : 0;
+    for (int i = 0; i < bytes; ++i) m.push_back(static_cast<char>(next()));
+  } else if (kind < 13) {
+    m.push_back(7);
+    AppendLittleEndian(m, 0x42000000u + (next() & 0xFFFFF), 4);
+  } else if (kind < 14) {
+    m.push_back(8);
+    m += std::string(next() % 40, static_cast<char>('a' + next() % 26));
+    m.push_back('\0');
+  } else if (kind < 15) {
+    m.push_back(18);
+    for (int i = 0; i < 11; ++i) m.push_back(static_cast<char>(next()));
+  } else {
+    m.push_back(1);
+  }
+  return m;
+}
+
+// A demo of blocks that mostly end exactly at their size, some that end early or late.
+std::string RandomDemo(std::mt19937& random, int blocks) {
+  std::string demo = "-1\n";
+  for (int b = 0; b < blocks; ++b) {
+    std::string messages;
+    std::string last;
+    const int count = 1 + static_cast<int>(random() % 60);
+    for (int i = 0; i < count; ++i) {
+      last = RandomMessage(random);
+      messages += last;
+    }
+    int64_t size = static_cast<int64_t>(messages.size());
+    const auto off = static_cast<uint32_t>(random() % 100);
+    if (off < 10 && last.size() > 1) {
+      size -= 1 + random() % (last.size() - 1);  // the last message runs past the block's end
+    } else if (off < 13 && count == 1) {
+      size = random() % 2 ? 0 : -5;  // one message all the same
+    } else if (off < 14) {
+      size -= 1 + random() % 40;  // what follows the early end is taken as the next block
+    }
+    AppendLittleEndian(demo, static_cast<uint32_t>(size), 4);
+    AppendLittleEndian(demo, static_cast<uint32_t>(random()), 4);
+    demo += std::string(8, '\0');  // view angles 2 and 3
+    demo += messages;
+  }
+  return demo;
+}
+
+struct LoopRun {
+  std::string heard;
+  std::string dump;
+  std::vector<int64_t> consumedAfterBlock;
+  int error = 0;
+};
+
+LoopRun RunLoop(const std::string& demo, const DumpSwitches& switches, bool withListener,
+                bool blockLoop) {
+  LoopRun run;
+  MemorySource source(demo);
+  DemoReader reader(source, static_cast<int64_t>(demo.size()), "test.dem");
+  StringSink sink;
+  TextOutput output(sink, "dump");
+  RecordingListener listener;
+  MessageDecoder decoder(reader, output, switches, withListener ? &listener : nullptr);
+  int polls = 0;
+  try {
+    reader.LoadNextChunk();
+    reader.SkipHeaderLine();
+    do {
+      const BlockHeader header = reader.ReadBlockHeader();
+      if (blockLoop) {
+        decoder.DecodeBlockMessages(header.blockSize, [&polls] { ++polls; });
+      } else {
+        do {
+          decoder.DispatchMessage(reader.ReadChar());
+        } while (reader.blockConsumed() < header.blockSize);
+      }
+      run.consumedAfterBlock.push_back(reader.totalConsumed());
+    } while (reader.totalConsumed() < reader.fileSize());
+  } catch (const RuntimeError& error) {
+    run.error = error.code;
+  }
+  output.Flush();
+  run.heard = listener.heard;
+  run.dump = sink.bytes;
+  EXPECT_GE(polls, blockLoop ? static_cast<int>(run.consumedAfterBlock.size()) : 0);
+  return run;
+}
+
+TEST(BlockLoopTest, MatchesThePlainLoopOverRandomBlocks) {
+  std::mt19937 random(42);
+  DumpSwitches none = AllSwitches(false);
+  DumpSwitches entities = none;
+  entities[kUpdateEntitySwitch] = true;
+  DumpSwitches times = none;
+  times[7] = true;
+  times[8] = true;
+  const DumpSwitches switchSets[] = {none, entities, times, AllSwitches(true)};
+  for (int demoNumber = 0; demoNumber < 24; ++demoNumber) {
+    // Up to about 300 KB: many chunk ends fall inside blocks and inside messages.
+    const std::string demo = RandomDemo(random, 50 + static_cast<int>(random() % 1000));
+    for (const DumpSwitches& switches : switchSets) {
+      for (bool withListener : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "demo " << demoNumber << " listener " << withListener);
+        const LoopRun plain = RunLoop(demo, switches, withListener, false);
+        const LoopRun block = RunLoop(demo, switches, withListener, true);
+        ASSERT_EQ(block.consumedAfterBlock, plain.consumedAfterBlock);
+        ASSERT_EQ(block.heard, plain.heard);
+        ASSERT_EQ(block.dump, plain.dump);
+        ASSERT_EQ(block.error, plain.error);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace demotools
