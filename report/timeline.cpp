@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <vector>
 
 #include "support/text.h"
 
@@ -15,20 +16,59 @@ struct Bucket {
   int32_t suicides = 0;
 };
 
-// The player's kills, deaths and suicides of every column that has any, by column. Events outside
-// the drawn columns (booked after the final clock, or before 0 after time went backwards) are left
-// out. Only columns with events are held, so a long axis costs no memory.
-using Buckets = std::map<int64_t, Bucket>;
+// The player's kills, deaths and suicides by column. An axis of ordinary width is held as a plain
+// array; a very wide one that the user asked for with a small unit holds only the columns that
+// have events, so it costs no memory.
+class Buckets {
+ public:
+  explicit Buckets(int64_t columns) : sparse_(columns > kDenseColumns) {
+    if (!sparse_) dense_.resize(static_cast<size_t>(columns));
+  }
+  Bucket& operator[](int64_t column) {
+    return sparse_ ? sparse_columns_[column] : dense_[static_cast<size_t>(column)];
+  }
+  // Calls visit(bucket) for every column in order, empty ones included.
+  template <typename Visit>
+  void ForEachColumn(int64_t columns, Visit visit) const {
+    if (!sparse_) {
+      for (const Bucket& b : dense_) visit(b);
+      return;
+    }
+    const Bucket none;
+    auto next = sparse_columns_.begin();
+    for (int64_t i = 0; i < columns; ++i) {
+      if (next != sparse_columns_.end() && next->first == i) {
+        visit(next->second);
+        ++next;
+      } else {
+        visit(none);
+      }
+    }
+  }
+  // Calls visit(bucket) for the columns that may hold events.
+  template <typename Visit>
+  void ForEachHeld(Visit visit) const {
+    for (const Bucket& b : dense_) visit(b);
+    for (const auto& [column, b] : sparse_columns_) visit(b);
+  }
+
+ private:
+  static constexpr int64_t kDenseColumns = 1 << 16;
+  bool sparse_;
+  std::vector<Bucket> dense_;
+  std::map<int64_t, Bucket> sparse_columns_;
+};
 
 Buckets CountEvents(const GameState& state, PlayerSlot slot, int64_t columns) {
-  Buckets buckets;
+  Buckets buckets(columns);
   if (state.killLog.head == nullptr) return buckets;
   for (const KillEvent* e = state.killLog.head->next; e != nullptr; e = e->next) {
+    if (e->killer != slot && e->victim != slot) continue;
     const int64_t column = e->time / state.graphTimeUnit;
     if (column < 0 || column >= columns) continue;
     if (e->killer == slot) {
       ++buckets[column].kills;
-    } else if (e->victim == slot) {
+    } else {
       Bucket& b = buckets[column];
       ++b.deaths;
       if (e->killer == 0) ++b.suicides;
@@ -40,16 +80,7 @@ Buckets CountEvents(const GameState& state, PlayerSlot slot, int64_t columns) {
 // Writes one row of the graph: glyph(bucket) for every column, empty buckets included.
 template <typename Glyph>
 void WriteRow(const Buckets& buckets, int64_t columns, Glyph glyph, demotools::TextOutput& out) {
-  const Bucket none;
-  auto next = buckets.begin();
-  for (int64_t i = 0; i < columns; ++i) {
-    if (next != buckets.end() && next->first == i) {
-      out.Put(glyph(next->second));
-      ++next;
-    } else {
-      out.Put(glyph(none));
-    }
-  }
+  buckets.ForEachColumn(columns, [&](const Bucket& b) { out.Put(glyph(b)); });
   out.EndLine();
 }
 
@@ -75,10 +106,10 @@ void WriteTimeline(const GameState& state, PlayerSlot slot, demotools::TextOutpu
 
   int32_t mostKills = 0;
   int32_t mostDeaths = 0;
-  for (const auto& [column, b] : buckets) {
+  buckets.ForEachHeld([&](const Bucket& b) {
     mostKills = std::max(mostKills, b.kills);
     mostDeaths = std::max(mostDeaths, b.deaths);
-  }
+  });
 
   for (int32_t level = mostKills; level >= 1; --level) {
     const char empty = level % 5 == 0 ? kGridGlyph : ' ';

@@ -117,6 +117,23 @@ TEST(TimelineTest, GridLevelsAndLargeCounts) {
   EXPECT_EQ(lines[312][1000], kDeathGlyph);
 }
 
+TEST(TimelineTest, VeryWideAxisDrawsEveryColumn) {
+  // Beyond 65536 columns only the columns with events are held; the drawing is the same.
+  const std::vector<std::string> lines = Lines(Graph(Game(100000, 1, {
+                                                              Kill(kMe, kOther, 7),
+                                                              Kill(kMe, kOther, 99999),
+                                                              Kill(kOther, kMe, 100000),
+                                                              Kill(kOther, kMe, 100001),
+                                                          })));
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0].size(), 100001u);
+  EXPECT_EQ(lines[0].find(kKillGlyph), 7u);
+  EXPECT_EQ(lines[0].rfind(kKillGlyph), 99999u);
+  EXPECT_EQ(lines[0].find_first_not_of(std::string(" ") + kKillGlyph), std::string::npos);
+  EXPECT_EQ(lines[4].find(kDeathGlyph), 100000u);
+  EXPECT_EQ(lines[4].find_first_not_of(std::string(" ") + kDeathGlyph), std::string::npos);
+}
+
 TEST(TimelineTest, NegativeClockDrawsNoColumns) {
   EXPECT_EQ(Graph(Game(-10, 5, {Kill(kMe, kOther, 0)})), "\r\n\r\n\r\n");
   EXPECT_EQ(Graph(Game(-3, 5, {Kill(kMe, kOther, 0)})), FileBytes("▒\n|\n\n|\n"));

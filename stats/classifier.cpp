@@ -1,6 +1,8 @@
 #include "stats/classifier.h"
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 
 #include "stats/bookkeeping.h"
 #include "stats/counters.h"
@@ -12,7 +14,7 @@ namespace {
 
 // One obituary phrase. When `hint` is set, the weapon is `hintCode` if the line's last word
 // contains the hint and `code` otherwise.
-struct ObituaryPhrase {
+struct PhraseRow {
   std::string_view phrase;
   bool kill;
   uint8_t code;
@@ -21,7 +23,7 @@ struct ObituaryPhrase {
 };
 
 // Tested in this order; the first phrase found anywhere in the line decides.
-constexpr ObituaryPhrase kObituaryPhrases[] = {
+constexpr PhraseRow kObituaryPhrases[] = {
     {" was ax-murdered by ", true, kAxe},
     {" chewed on ", true, kShotgun},
     {" ate 2 loads of ", true, kDoubleBarrel},
@@ -60,6 +62,66 @@ constexpr std::string_view kSatanDeflects = "Satan's power deflects ";
 
 constexpr char kNewline = '\n';
 
+constexpr size_t kPhraseCount = std::size(kObituaryPhrases);
+
+// The most phrases that open with the same two characters.
+constexpr size_t LargestOpeningGroup() {
+  size_t largest = 0;
+  for (const PhraseRow& a : kObituaryPhrases) {
+    size_t group = 0;
+    for (const PhraseRow& b : kObituaryPhrases) group += a.phrase.substr(0, 2) == b.phrase.substr(0, 2);
+    largest = std::max(largest, group);
+  }
+  return largest;
+}
+static_assert(LargestOpeningGroup() <= 8);
+
+// The rows of the phrase table indexed by their first two characters, in table order, so that
+// one pass over the line finds every phrase it holds. Every phrase opens with a blank or an
+// apostrophe, and no two characters open more than eight phrases.
+struct PhraseIndex {
+  struct Rows {
+    uint8_t count = 0;
+    uint8_t row[8] = {};
+  };
+  Rows byOpening[2][256];  // [opens with an apostrophe][second character]
+  PhraseIndex() {
+    for (size_t row = 0; row < kPhraseCount; ++row) {
+      const std::string_view phrase = kObituaryPhrases[row].phrase;
+      Rows& rows = byOpening[phrase[0] == '\''][static_cast<uint8_t>(phrase[1])];
+      rows.row[rows.count++] = static_cast<uint8_t>(row);
+    }
+  }
+};
+
+}  // namespace
+
+size_t ObituaryPhraseCount() { return kPhraseCount; }
+
+std::string_view ObituaryPhrase(size_t row) { return kObituaryPhrases[row].phrase; }
+
+size_t FirstMatchingRow(std::string_view line) {
+  static const PhraseIndex index;
+  size_t best = kPhraseCount;
+  const char* text = line.data();
+  const size_t size = line.size();
+  for (size_t at = 0; at + 1 < size; ++at) {
+    const char c = text[at];
+    if (c != ' ' && c != '\'') continue;
+    const PhraseIndex::Rows& rows = index.byOpening[c == '\''][static_cast<uint8_t>(text[at + 1])];
+    for (uint8_t k = 0; k < rows.count && rows.row[k] < best; ++k) {
+      const std::string_view phrase = kObituaryPhrases[rows.row[k]].phrase;
+      if (phrase.size() <= size - at && std::memcmp(text + at, phrase.data(), phrase.size()) == 0) {
+        best = rows.row[k];
+        break;
+      }
+    }
+  }
+  return best;
+}
+
+namespace {
+
 // The player's slot, added to the roster when the name is new.
 PlayerSlot ResolvePlayer(GameState& state, PlayerSlot found, std::string_view name) {
   return found != 0 ? found : AddPlayer(state, name);
@@ -86,16 +148,15 @@ void ClassifyCompletedLine(GameState& state) {
   if (size_t at = line.find(kSatanDeflects); at != std::string::npos) {
     line.erase(at, kSatanDeflects.size());
   }
-  for (const ObituaryPhrase& row : kObituaryPhrases) {
-    if (line.find(row.phrase) == std::string::npos) continue;
-    if (!row.kill) {
-      ApplySuicideObituary(state, row.phrase, row.code);
-    } else if (!row.hint.empty() && LastWord(line).find(row.hint) != std::string_view::npos) {
-      ApplyKillObituary(state, row.phrase, row.hintCode);
-    } else {
-      ApplyKillObituary(state, row.phrase, row.code);
-    }
-    return;
+  const size_t match = FirstMatchingRow(line);
+  if (match == kPhraseCount) return;
+  const PhraseRow& row = kObituaryPhrases[match];
+  if (!row.kill) {
+    ApplySuicideObituary(state, row.phrase, row.code);
+  } else if (!row.hint.empty() && LastWord(line).find(row.hint) != std::string_view::npos) {
+    ApplyKillObituary(state, row.phrase, row.hintCode);
+  } else {
+    ApplyKillObituary(state, row.phrase, row.code);
   }
 }
 

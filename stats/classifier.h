@@ -3,6 +3,7 @@
 // kill and suicide. Lines that match no phrase leave no trace.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -17,6 +18,16 @@ void OnPrint(GameState& state, std::string_view text);
 // Moves the pending line into the completed line and, unless the game has passed the cutoff,
 // cleans it and books the obituary of the first phrase of the table that it contains.
 void ClassifyCompletedLine(GameState& state);
+
+// Number of rows of the obituary phrase table.
+size_t ObituaryPhraseCount();
+
+// The phrase of a row of the table, rows counted from 0 in the order they are tried.
+std::string_view ObituaryPhrase(size_t row);
+
+// The first row of the table whose phrase occurs anywhere in the line, or ObituaryPhraseCount()
+// when none does: the table's order decides, not the position in the line.
+size_t FirstMatchingRow(std::string_view line);
 
 // The text after the line's last space; the whole line when it holds none.
 std::string_view LastWord(std::string_view line);

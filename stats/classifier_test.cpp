@@ -240,6 +240,33 @@ TEST(ApplyKillObituary, BooksEveryObituaryPastSixteenPlayers) {
   EXPECT_EQ(Events(state).size(), 20u);
 }
 
+// Lines put together from pieces of phrases, names and odd bytes find the same first row as
+// trying the table's phrases one after another.
+TEST(FirstMatchingRow, AgreesWithTryingEveryPhraseInTurn) {
+  std::vector<std::string> pieces = {"A", "Bob", " ", "'", "'s", "s", "Satan's power deflects ",
+                                     "\n", "x y", "  "};
+  for (size_t row = 0; row < ObituaryPhraseCount(); ++row) {
+    const std::string phrase(ObituaryPhrase(row));
+    pieces.push_back(phrase);
+    pieces.push_back(phrase.substr(0, phrase.size() / 2));
+    pieces.push_back(phrase.substr(phrase.size() / 2));
+  }
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+  for (int n = 0; n < 20000; ++n) {
+    std::string line;
+    for (uint32_t k = next() % 6; k > 0; --k) line += pieces[(next() >> 8) % pieces.size()];
+    size_t expected = ObituaryPhraseCount();
+    for (size_t row = 0; row < ObituaryPhraseCount(); ++row) {
+      if (line.find(ObituaryPhrase(row)) != std::string::npos) {
+        expected = row;
+        break;
+      }
+    }
+    ASSERT_EQ(FirstMatchingRow(line), expected) << line;
+  }
+}
+
 TEST(LastWord, TextAfterTheLastSpace) {
   const std::pair<std::string_view, std::string_view> kCases[] = {
       {"A accepts B's shaft", "shaft"}, {"nospace", "nospace"}, {"ends with space ", ""},

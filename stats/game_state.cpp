@@ -38,17 +38,15 @@ PlayerSlot AddPlayer(GameState& state, std::string_view name) {
   state.names.emplace_back(name);
   state.stats.emplace_back();
   const PlayerSlot slot = state.count();
+  state.slotByName.insert_or_assign(std::string(name), slot);
   GrowSlotMatrix(state.killMatrix, slot);
   GrowSlotMatrix(state.telefragMatrix, slot);
   return slot;
 }
 
 PlayerSlot LookUpPlayer(const GameState& state, std::string_view name) {
-  // The later of two equal names wins, so the scan starts from the top.
-  for (PlayerSlot slot = state.count(); slot >= 1; --slot) {
-    if (state.names[slot] == name) return slot;
-  }
-  return 0;
+  const auto found = state.slotByName.find(name);
+  return found == state.slotByName.end() ? 0 : found->second;
 }
 
 void AppendKillEvent(GameState& state, PlayerSlot killer, PlayerSlot victim, uint8_t code) {

@@ -104,8 +104,16 @@ struct SlotMatrix {
   }
 };
 
+// Hashes names and the views of names cut from a line alike, so lookups need no copy.
+struct NameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+
 struct GameState {
   std::vector<std::string> names{std::string()};  // names[slot]; names[0] unused
+  // The latest slot of every name in the roster: of two equal names the later slot wins.
+  std::unordered_map<std::string, PlayerSlot, NameHash, std::equal_to<>> slotByName;
   std::vector<PlayerStats> stats{PlayerStats()};  // stats[slot]; stats[0] unused
   SlotMatrix killMatrix;
   SlotMatrix telefragMatrix;
