@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 
 #include "support/numbers.h"
@@ -25,19 +24,6 @@ int64_t SteadyNanoseconds() {
 }
 
 }  // namespace
-
-bool DescriptorSink::Write(const char* data, size_t n) {
-  while (n > 0) {
-    ssize_t put = ::write(fd_, data, n);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += put;
-    n -= static_cast<size_t>(put);
-  }
-  return true;
-}
 
 Console::Console(ByteSink& sink, bool isTerminal)
     : sink_(sink), out_(sink, "console"), isTerminal_(isTerminal) {}

@@ -13,16 +13,6 @@
 
 namespace demotools {
 
-// A ByteSink over an already open file descriptor, such as standard output.
-class DescriptorSink final : public ByteSink {
- public:
-  explicit DescriptorSink(int fd) : fd_(fd) {}
-  bool Write(const char* data, size_t n) override;
-
- private:
-  int fd_;
-};
-
 class Console {
  public:
   // Writes through `sink`; `isTerminal` tells whether a person watches the output as it comes.

@@ -21,6 +21,20 @@ std::string ParentOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+// Writes all n bytes, going on after partial writes and interrupted calls.
+bool WriteAll(int fd, const char* data, size_t n) {
+  while (n > 0) {
+    ssize_t put = ::write(fd, data, n);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += put;
+    n -= static_cast<size_t>(put);
+  }
+  return true;
+}
+
 bool IsDirectory(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -112,18 +126,9 @@ FileSink::~FileSink() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-bool FileSink::Write(const char* data, size_t n) {
-  while (n > 0) {
-    ssize_t put = ::write(fd_, data, n);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += put;
-    n -= static_cast<size_t>(put);
-  }
-  return true;
-}
+bool FileSink::Write(const char* data, size_t n) { return WriteAll(fd_, data, n); }
+
+bool DescriptorSink::Write(const char* data, size_t n) { return WriteAll(fd_, data, n); }
 
 bool FileSink::Close() {
   int fd = fd_;

@@ -69,6 +69,16 @@ class ByteSink {
   virtual bool Write(const char* data, size_t n) = 0;
 };
 
+// An already open file descriptor, such as standard output.
+class DescriptorSink final : public ByteSink {
+ public:
+  explicit DescriptorSink(int fd) : fd_(fd) {}
+  bool Write(const char* data, size_t n) override;
+
+ private:
+  int fd_;
+};
+
 // A file created for writing (emptied when it exists).
 class FileSink final : public ByteSink {
  public:
