@@ -121,14 +121,23 @@ void AppendExponentTriple(LineText& line, const Triple& t) {
   line.Exponent(t.z);
 }
 
-// The six reals of SpawnStatic and SpawnDynamic: origin and angles, read as coord-angle pairs.
+// What SpawnStatic and SpawnDynamic share: the model's four bytes, then origin and angles, read
+// as coord-angle pairs.
 struct Placement {
+  uint8_t model = 0;
+  uint8_t frame = 0;
+  uint8_t colormap = 0;
+  uint8_t skin = 0;
   Triple origin;
   Triple angles;
 };
 
 Placement ReadPlacement(DemoReader& reader) {
   Placement p;
+  p.model = reader.ReadByte();
+  p.frame = reader.ReadByte();
+  p.colormap = reader.ReadByte();
+  p.skin = reader.ReadByte();
   p.origin.x = reader.ReadCoord();
   p.angles.x = reader.ReadAngle();
   p.origin.y = reader.ReadCoord();
@@ -136,6 +145,18 @@ Placement ReadPlacement(DemoReader& reader) {
   p.origin.z = reader.ReadCoord();
   p.angles.z = reader.ReadAngle();
   return p;
+}
+
+// The model's four bytes after the " mdlndx:" label, each with its own label, and a blank.
+void AppendModel(LineText& line, const Placement& p) {
+  line.Integer(p.model);
+  line.Text(" frame:");
+  line.Integer(p.frame);
+  line.Text(" cmap:");
+  line.Integer(p.colormap);
+  line.Text(" skin:");
+  line.Integer(p.skin);
+  line.Char(' ');
 }
 
 }  // namespace
@@ -224,21 +245,10 @@ void MessageDecoder::DecodeDamage() {
 }
 
 void MessageDecoder::DecodeSpawnStatic() {
-  uint8_t model = reader_.ReadByte();
-  uint8_t frame = reader_.ReadByte();
-  uint8_t colormap = reader_.ReadByte();
-  uint8_t skin = reader_.ReadByte();
   Placement placement = ReadPlacement(reader_);
   if (!Dumps(MessageKind::SpawnStatic)) return;
   LineText line = line_.Start("20 - SpawnStatic: mdlndx:");
-  line.Integer(model);
-  line.Text(" frame:");
-  line.Integer(frame);
-  line.Text(" cmap:");
-  line.Integer(colormap);
-  line.Text(" skin:");
-  line.Integer(skin);
-  line.Char(' ');
+  AppendModel(line, placement);
   AppendExponentTriple(line, placement.origin);
   line.Char(' ');
   AppendExponentTriple(line, placement.angles);
@@ -247,23 +257,12 @@ void MessageDecoder::DecodeSpawnStatic() {
 
 void MessageDecoder::DecodeSpawnDynamic() {
   int16_t entity = reader_.ReadShort();
-  uint8_t model = reader_.ReadByte();
-  uint8_t frame = reader_.ReadByte();
-  uint8_t colormap = reader_.ReadByte();
-  uint8_t skin = reader_.ReadByte();
   Placement placement = ReadPlacement(reader_);
   if (!Dumps(MessageKind::SpawnDynamic)) return;
   LineText line = line_.Start("22 - SpawnDynamic: ent:");
   line.Integer(entity);
   line.Text(" mdlndx:");
-  line.Integer(model);
-  line.Text(" frame:");
-  line.Integer(frame);
-  line.Text(" cmap:");
-  line.Integer(colormap);
-  line.Text(" skin:");
-  line.Integer(skin);
-  line.Char(' ');
+  AppendModel(line, placement);
   AppendTriple(line, placement.origin, 3);
   line.Char(' ');
   AppendTriple(line, placement.angles, 3);
