@@ -66,9 +66,8 @@ class MessageDecoder {
 
   // Kinds of fixed layout (fixed_messages.cpp).
   void DecodeNoPayload(MessageKind kind, std::string_view label);
-  void DecodeByte(MessageKind kind, std::string_view label);
-  void DecodeShort(MessageKind kind, std::string_view label);
-  void DecodeLong(MessageKind kind, std::string_view label);
+  // The line of a kind whose payload is one integer, read by the caller.
+  void DumpInteger(MessageKind kind, std::string_view label, int32_t value);
   void DecodeQuotedText(MessageKind kind, std::string_view label);
   void DecodeIndexedText(MessageKind kind, std::string_view label);
   void DecodeIndexedValue(MessageKind kind, std::string_view label, bool shortValue);

@@ -11,26 +11,7 @@ void MessageDecoder::DecodeNoPayload(MessageKind kind, std::string_view label) {
   }
 }
 
-void MessageDecoder::DecodeByte(MessageKind kind, std::string_view label) {
-  uint8_t value = reader_.ReadByte();
-  if (Dumps(kind)) {
-    LineText line = line_.Start(label);
-    line.Integer(value);
-    line_.Finish(line);
-  }
-}
-
-void MessageDecoder::DecodeShort(MessageKind kind, std::string_view label) {
-  int16_t value = reader_.ReadShort();
-  if (Dumps(kind)) {
-    LineText line = line_.Start(label);
-    line.Integer(value);
-    line_.Finish(line);
-  }
-}
-
-void MessageDecoder::DecodeLong(MessageKind kind, std::string_view label) {
-  int32_t value = reader_.ReadLong();
+void MessageDecoder::DumpInteger(MessageKind kind, std::string_view label, int32_t value) {
   if (Dumps(kind)) {
     LineText line = line_.Start(label);
     line.Integer(value);
