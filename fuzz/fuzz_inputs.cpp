@@ -228,13 +228,7 @@ const char* ClassifierInput(std::string_view bytes) {
   for (std::string_view piece : SplitAtZero(bytes)) Feed(state, piece);
   if (state.printLine.size() > kLongestPrint) return "classifier: the pending line is too long";
 
-  if (state.cutoff > 0) state.gameClock = state.cutoff;
-  analyzer::FinishStats(state);
-  analyzer::ComputeGraphTimeUnit(state);
-  for (analyzer::PlayerSlot slot = 1; slot <= state.count(); ++slot) {
-    analyzer::ComputeDerivedStats(state, slot);
-  }
-  analyzer::SortPlayerOrder(state);
+  analyzer::FinishGame(state);
   const char* fault = CheckBookkeeping(state);
 
   demotools::StringSink sink;

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "stats/bookkeeping.h"
 #include "stats/counters.h"
 
 namespace analyzer {
@@ -79,6 +80,14 @@ void SortPlayerOrder(GameState& state) {
       }
     }
   }
+}
+
+void FinishGame(GameState& state) {
+  if (state.cutoff > 0) state.gameClock = state.cutoff;
+  FinishStats(state);
+  ComputeGraphTimeUnit(state);
+  for (PlayerSlot slot = 1; slot <= state.count(); ++slot) ComputeDerivedStats(state, slot);
+  SortPlayerOrder(state);
 }
 
 }  // namespace analyzer

@@ -8,7 +8,6 @@
 #include "frontend/demo_scan.h"
 #include "messages/decoder.h"
 #include "report/report.h"
-#include "stats/bookkeeping.h"
 #include "stats/derived.h"
 #include "stats/game_state.h"
 #include "stats/listener.h"
@@ -43,13 +42,7 @@ void Analyze(demotools::ByteSource& source, int64_t fileSize, const std::string&
   demotools::MessageDecoder decoder(reader, report, switches, &listener);
   demotools::ScanDemo(reader, decoder, console, nullptr);
   if (demoFile) demoFile->Close();
-  if (state.cutoff > 0) state.gameClock = state.cutoff;
-  analyzer::FinishStats(state);
-  analyzer::ComputeGraphTimeUnit(state);
-  for (analyzer::PlayerSlot slot = 1; slot <= state.count(); ++slot) {
-    analyzer::ComputeDerivedStats(state, slot);
-  }
-  analyzer::SortPlayerOrder(state);
+  analyzer::FinishGame(state);
   analyzer::WriteReport(state, report);
   report.Flush();
 }
