@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/obituary_prints.h"
+
 namespace {
 
 constexpr size_t kBlockHeadSize = 16;
@@ -65,27 +67,10 @@ SourceDemo LoadDemo(const std::string& path) {
   return demo;
 }
 
-// The prints of one obituary line, as a server splits it: victim, phrase, killer, the rest.
-std::vector<std::string> ObituaryPrints(uint64_t n) {
-  static const char* const kNames[] = {"Alice", "Bob", "Carol", "Dave", "Eve", "Mallory"};
-  static const char* const kKillPhrases[][2] = {
-      {" was nailed by ", "\n"},         {" rides ", "'s rocket\n"},
-      {" chewed on ", "'s boomstick\n"}, {" was gibbed by ", "'s grenade\n"},
-      {" ate 2 loads of ", "'s buckshot\n"}, {" accepts ", "'s shaft\n"},
-      {" was punctured by ", "\n"},      {" was ax-murdered by ", "\n"},
-  };
-  const size_t victim = n % 6;
-  const size_t killer = (n / 6 + 1 + victim) % 6;
-  if (n % 23 == 0) return {kNames[victim], " becomes bored with life\n"};
-  if (killer == victim) return {kNames[victim], " discharges into the water.\n"};
-  const auto& phrase = kKillPhrases[(n / 3) % 8];
-  return {kNames[victim], phrase[0], kNames[killer], phrase[1]};
-}
-
 // A block of print messages (id 8, text, zero byte) carrying obituary number n; view angles 0.
 std::string ObituaryBlock(uint64_t n) {
   std::string messages;
-  for (const std::string& print : ObituaryPrints(n)) {
+  for (const std::string& print : bench::ObituaryPrints(n)) {
     messages.push_back('\x08');
     messages += print;
     messages.push_back('\0');

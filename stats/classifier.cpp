@@ -78,21 +78,33 @@ static_assert(LargestOpeningGroup() <= 8);
 
 // The rows of the phrase table indexed by their first two characters, in table order, so that
 // one pass over the line finds every phrase it holds. Every phrase opens with a blank or an
-// apostrophe, and no two characters open more than eight phrases.
+// apostrophe, and no two characters open more than eight phrases. Each row also keeps its first
+// eight bytes as a word, so that most rows that share an opening are told apart by one compare.
 struct PhraseIndex {
   struct Rows {
     uint8_t count = 0;
     uint8_t row[8] = {};
   };
   Rows byOpening[2][256];  // [opens with an apostrophe][second character]
+  uint64_t prefix[kPhraseCount] = {};  // the phrase's first bytes, up to eight
+  uint64_t prefixMask[kPhraseCount] = {};  // which bytes of a word the prefix covers
   PhraseIndex() {
     for (size_t row = 0; row < kPhraseCount; ++row) {
       const std::string_view phrase = kObituaryPhrases[row].phrase;
       Rows& rows = byOpening[phrase[0] == '\''][static_cast<uint8_t>(phrase[1])];
       rows.row[rows.count++] = static_cast<uint8_t>(row);
+      const size_t covered = std::min<size_t>(phrase.size(), 8);
+      std::memcpy(&prefix[row], phrase.data(), covered);
+      std::memset(&prefixMask[row], 0xFF, covered);
     }
   }
 };
+
+uint64_t LoadWord(const char* at) {
+  uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
 
 }  // namespace
 
@@ -100,19 +112,32 @@ size_t ObituaryPhraseCount() { return kPhraseCount; }
 
 std::string_view ObituaryPhrase(size_t row) { return kObituaryPhrases[row].phrase; }
 
-size_t FirstMatchingRow(std::string_view line) {
+PhraseMatch FirstMatchingPhrase(std::string_view line) {
   static const PhraseIndex index;
-  size_t best = kPhraseCount;
+  PhraseMatch best{kPhraseCount, std::string_view::npos};
   const char* text = line.data();
   const size_t size = line.size();
   for (size_t at = 0; at + 1 < size; ++at) {
     const char c = text[at];
     if (c != ' ' && c != '\'') continue;
     const PhraseIndex::Rows& rows = index.byOpening[c == '\''][static_cast<uint8_t>(text[at + 1])];
-    for (uint8_t k = 0; k < rows.count && rows.row[k] < best; ++k) {
-      const std::string_view phrase = kObituaryPhrases[rows.row[k]].phrase;
-      if (phrase.size() <= size - at && std::memcmp(text + at, phrase.data(), phrase.size()) == 0) {
-        best = rows.row[k];
+    const size_t left = size - at;
+    const uint64_t word = left >= 8 ? LoadWord(text + at) : 0;
+    for (uint8_t k = 0; k < rows.count && rows.row[k] < best.row; ++k) {
+      const size_t row = rows.row[k];
+      const std::string_view phrase = kObituaryPhrases[row].phrase;
+      if (phrase.size() > left) continue;
+      bool found;
+      if (left < 8) {
+        found = std::memcmp(text + at, phrase.data(), phrase.size()) == 0;
+      } else {
+        found = (word & index.prefixMask[row]) == index.prefix[row] &&
+                (phrase.size() <= 8 ||
+                 std::memcmp(text + at + 8, phrase.data() + 8, phrase.size() - 8) == 0);
+      }
+      if (found) {
+        // Rows only get lower, so this is the row's first place in the line.
+        best = {row, at};
         break;
       }
     }
@@ -148,15 +173,15 @@ void ClassifyCompletedLine(GameState& state) {
   if (size_t at = line.find(kSatanDeflects); at != std::string::npos) {
     line.erase(at, kSatanDeflects.size());
   }
-  const size_t match = FirstMatchingRow(line);
-  if (match == kPhraseCount) return;
-  const PhraseRow& row = kObituaryPhrases[match];
+  const PhraseMatch match = FirstMatchingPhrase(line);
+  if (match.row == kPhraseCount) return;
+  const PhraseRow& row = kObituaryPhrases[match.row];
   if (!row.kill) {
-    ApplySuicideObituary(state, row.phrase, row.code);
+    ApplySuicideObituary(state, match.at, row.code);
   } else if (!row.hint.empty() && LastWord(line).find(row.hint) != std::string_view::npos) {
-    ApplyKillObituary(state, row.phrase, row.hintCode);
+    ApplyKillObituary(state, row.phrase, match.at, row.hintCode);
   } else {
-    ApplyKillObituary(state, row.phrase, row.code);
+    ApplyKillObituary(state, row.phrase, match.at, row.code);
   }
 }
 
@@ -165,9 +190,8 @@ std::string_view LastWord(std::string_view line) {
   return space == std::string_view::npos ? line : line.substr(space + 1);
 }
 
-void ApplyKillObituary(GameState& state, std::string_view phrase, uint8_t weapon) {
+void ApplyKillObituary(GameState& state, std::string_view phrase, size_t at, uint8_t weapon) {
   const std::string_view line = state.completedLine;
-  const size_t at = line.find(phrase);
   const std::string_view victimName = line.substr(0, at);
   std::string_view killerName = line.substr(at + phrase.size());
   killerName = killerName.substr(0, killerName.find("'s"));
@@ -184,9 +208,9 @@ void ApplyKillObituary(GameState& state, std::string_view phrase, uint8_t weapon
   AppendKillEvent(state, killer, victim, weapon);
 }
 
-void ApplySuicideObituary(GameState& state, std::string_view phrase, uint8_t cause) {
+void ApplySuicideObituary(GameState& state, size_t at, uint8_t cause) {
   const std::string_view line = state.completedLine;
-  const std::string_view name = line.substr(0, line.find(phrase));
+  const std::string_view name = line.substr(0, at);
   const PlayerSlot slot = ResolvePlayer(state, LookUpPlayer(state, name), name);
   RecordSuicide(state, slot, cause);
   Increment(state.killMatrix.at(slot, slot));

@@ -25,18 +25,26 @@ size_t ObituaryPhraseCount();
 // The phrase of a row of the table, rows counted from 0 in the order they are tried.
 std::string_view ObituaryPhrase(size_t row);
 
-// The first row of the table whose phrase occurs anywhere in the line, or ObituaryPhraseCount()
-// when none does: the table's order decides, not the position in the line.
-size_t FirstMatchingRow(std::string_view line);
+// A row of the phrase table and where its phrase first stands in a line.
+struct PhraseMatch {
+  size_t row;  // ObituaryPhraseCount() when no phrase matched
+  size_t at;
+};
+
+// The first row of the table whose phrase occurs anywhere in the line, and the phrase's first
+// position: the table's order decides, not the position in the line.
+PhraseMatch FirstMatchingPhrase(std::string_view line);
 
 // The text after the line's last space; the whole line when it holds none.
 std::string_view LastWord(std::string_view line);
 
-// Books the kill of the completed line: the victim stands before `phrase`, the killer after it
-// (cut before a first "'s"); both are looked up before either is added, the victim first.
-void ApplyKillObituary(GameState& state, std::string_view phrase, uint8_t weapon);
+// Books the kill of the completed line, whose `phrase` first stands at `at`: the victim stands
+// before it, the killer after it (cut before a first "'s"); both are looked up before either is
+// added, the victim first.
+void ApplyKillObituary(GameState& state, std::string_view phrase, size_t at, uint8_t weapon);
 
-// Books the suicide of the completed line for the player named before `phrase`.
-void ApplySuicideObituary(GameState& state, std::string_view phrase, uint8_t cause);
+// Books the suicide of the completed line for the player named before `at`, where its phrase
+// first stands.
+void ApplySuicideObituary(GameState& state, size_t at, uint8_t cause);
 
 }  // namespace analyzer

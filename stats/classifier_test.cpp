@@ -240,9 +240,9 @@ TEST(ApplyKillObituary, BooksEveryObituaryPastSixteenPlayers) {
   EXPECT_EQ(Events(state).size(), 20u);
 }
 
-// Lines put together from pieces of phrases, names and odd bytes find the same first row as
-// trying the table's phrases one after another.
-TEST(FirstMatchingRow, AgreesWithTryingEveryPhraseInTurn) {
+// Lines put together from pieces of phrases, names and odd bytes find the same first row, at the
+// same place, as trying the table's phrases one after another.
+TEST(FirstMatchingPhrase, AgreesWithTryingEveryPhraseInTurn) {
   std::vector<std::string> pieces = {"A", "Bob", " ", "'", "'s", "s", "Satan's power deflects ",
                                      "\n", "x y", "  "};
   for (size_t row = 0; row < ObituaryPhraseCount(); ++row) {
@@ -257,13 +257,17 @@ TEST(FirstMatchingRow, AgreesWithTryingEveryPhraseInTurn) {
     std::string line;
     for (uint32_t k = next() % 6; k > 0; --k) line += pieces[(next() >> 8) % pieces.size()];
     size_t expected = ObituaryPhraseCount();
+    size_t expectedAt = std::string::npos;
     for (size_t row = 0; row < ObituaryPhraseCount(); ++row) {
-      if (line.find(ObituaryPhrase(row)) != std::string::npos) {
+      expectedAt = line.find(ObituaryPhrase(row));
+      if (expectedAt != std::string::npos) {
         expected = row;
         break;
       }
     }
-    ASSERT_EQ(FirstMatchingRow(line), expected) << line;
+    const PhraseMatch match = FirstMatchingPhrase(line);
+    ASSERT_EQ(match.row, expected) << line;
+    ASSERT_EQ(match.at, expectedAt) << line;
   }
 }
 

@@ -1,5 +1,6 @@
 #include "stats/game_state.h"
 
+#include <cstring>
 #include <utility>
 
 #include "support/run_end.h"
@@ -26,6 +27,33 @@ KillEvent* NewKillEvent(KillLog& log) {
 
 }  // namespace
 
+uint64_t NameKey(std::string_view name) {
+  constexpr uint64_t kMultiplier = 0xFF51AFD7ED558CCDull;
+  const auto mix = [](uint64_t h, uint64_t word) {
+    h = (h ^ word) * kMultiplier;
+    return h ^ (h >> 32);
+  };
+  const auto load = [](const char* at, auto word) {
+    std::memcpy(&word, at, sizeof word);
+    return static_cast<uint64_t>(word);
+  };
+  const char* p = name.data();
+  const size_t n = name.size();
+  // The length goes in first, so that the overlapping loads below cannot make two lengths alike.
+  uint64_t h = n * 0x9E3779B97F4A7C15ull;
+  if (n >= 8) {
+    size_t at = 0;
+    for (; at + 8 <= n; at += 8) h = mix(h, load(p + at, uint64_t{}));
+    if (at < n) h = mix(h, load(p + n - 8, uint64_t{}));  // the last bytes, overlapping
+  } else if (n >= 4) {
+    h = mix(h, load(p, uint32_t{}) | (load(p + n - 4, uint32_t{}) << 32));
+  } else if (n > 0) {
+    const auto byte = [&](size_t i) { return static_cast<uint64_t>(static_cast<uint8_t>(p[i])); };
+    h = mix(h, byte(0) | (byte(n / 2) << 8) | (byte(n - 1) << 16));
+  }
+  return h == HashSlots::kNoKey ? h - 1 : h;
+}
+
 void InitKillTracking(GameState& state) {
   state = GameState();
   for (SlotMatrix* matrix : {&state.killMatrix, &state.telefragMatrix}) GrowSlotMatrix(*matrix, 0);
@@ -38,15 +66,22 @@ PlayerSlot AddPlayer(GameState& state, std::string_view name) {
   state.names.emplace_back(name);
   state.stats.emplace_back();
   const PlayerSlot slot = state.count();
-  state.slotByName.insert_or_assign(std::string(name), slot);
+  const uint64_t key = NameKey(name);
+  const auto sameName = [&](PlayerSlot other) { return state.names[other] == name; };
+  if (int32_t* earlier = state.slotByName.Find(key, sameName)) {
+    *earlier = slot;
+  } else {
+    state.slotByName.Add(key, slot);
+  }
   GrowSlotMatrix(state.killMatrix, slot);
   GrowSlotMatrix(state.telefragMatrix, slot);
   return slot;
 }
 
 PlayerSlot LookUpPlayer(const GameState& state, std::string_view name) {
-  const auto found = state.slotByName.find(name);
-  return found == state.slotByName.end() ? 0 : found->second;
+  const int32_t* found = state.slotByName.Find(
+      NameKey(name), [&](PlayerSlot slot) { return state.names[slot] == name; });
+  return found == nullptr ? 0 : *found;
 }
 
 void AppendKillEvent(GameState& state, PlayerSlot killer, PlayerSlot victim, uint8_t code) {

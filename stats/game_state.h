@@ -10,8 +10,9 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#include "stats/hash_slots.h"
 
 namespace analyzer {
 
@@ -91,29 +92,28 @@ struct KillLog {
 // to its obituaries, not to the square of its roster; every other cell reads as 0.
 struct SlotMatrix {
   int32_t size = 0;  // players covered: rows and columns 1..size
-  std::unordered_map<uint64_t, int32_t> cells;  // by Key(row, column)
+  HashSlots cells;   // by Key(row, column)
 
   static uint64_t Key(PlayerSlot row, PlayerSlot column) {
     return (static_cast<uint64_t>(static_cast<uint32_t>(row)) << 32) | static_cast<uint32_t>(column);
   }
   // The cell, created as 0 when no count was booked in it yet.
-  int32_t& at(PlayerSlot row, PlayerSlot column) { return cells[Key(row, column)]; }
-  int32_t at(PlayerSlot row, PlayerSlot column) const {
-    const auto cell = cells.find(Key(row, column));
-    return cell == cells.end() ? 0 : cell->second;
+  int32_t& at(PlayerSlot row, PlayerSlot column) {
+    const uint64_t key = Key(row, column);
+    int32_t* cell = cells.Find(key, [](int32_t) { return true; });
+    return cell != nullptr ? *cell : cells.Add(key, 0);
   }
-};
-
-// Hashes names and the views of names cut from a line alike, so lookups need no copy.
-struct NameHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  int32_t at(PlayerSlot row, PlayerSlot column) const {
+    const int32_t* cell = cells.Find(Key(row, column), [](int32_t) { return true; });
+    return cell == nullptr ? 0 : *cell;
+  }
 };
 
 struct GameState {
   std::vector<std::string> names{std::string()};  // names[slot]; names[0] unused
-  // The latest slot of every name in the roster: of two equal names the later slot wins.
-  std::unordered_map<std::string, PlayerSlot, NameHash, std::equal_to<>> slotByName;
+  // The latest slot of every name in the roster, keyed by NameKey: of two equal names the later
+  // slot wins.
+  HashSlots slotByName;
   std::vector<PlayerStats> stats{PlayerStats()};  // stats[slot]; stats[0] unused
   SlotMatrix killMatrix;
   SlotMatrix telefragMatrix;
@@ -132,6 +132,9 @@ struct GameState {
 // Sets the whole state to its start values: no players, zero records and matrices, a kill log
 // holding only its sentinel, clock, cutoff and graph unit 0, both lines empty.
 void InitKillTracking(GameState& state);
+
+// The roster's hash of a name: every byte and the length count; never HashSlots::kNoKey.
+uint64_t NameKey(std::string_view name);
 
 // Puts the name into a new slot behind the last one, growing the records and both matrices;
 // returns the new slot. Does not look the name up first.
