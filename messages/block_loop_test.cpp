@@ -21,7 +21,7 @@ namespace {
 class RecordingListener final : public MessageListener {
  public:
   void OnTime(double time) override { heard += "T" + std::to_string(time) + ";"; }
-  void OnPrint(const std::string& text) override { heard += "P" + text + ";"; }
+  void OnPrint(std::string_view text) override { heard.append("P").append(text).append(";"); }
   std::string heard;
 };
 

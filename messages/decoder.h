@@ -40,7 +40,7 @@ class MessageListener {
   // Called for every Time message, with the time read, before its dump line.
   virtual void OnTime(double time) = 0;
   // Called for every Message (print) message, with the text read, before its dump line.
-  virtual void OnPrint(const std::string& text) = 0;
+  virtual void OnPrint(std::string_view text) = 0;
 };
 
 class MessageDecoder {
@@ -214,9 +214,9 @@ inline const uint8_t* MessageDecoder::DecodeLoadedUndumped(const uint8_t* p, con
     if (zero == nullptr) return nullptr;  // the text goes on in the next chunk
     reader_.AdvanceTo(zero + 1);
     if (listener_) {
+      // The text is handed over where it lies in the chunk: no copy.
       const auto length = std::min(static_cast<size_t>(zero - text), kMaxTextLength);
-      text_.assign(reinterpret_cast<const char*>(text), length);
-      listener_->OnPrint(text_);
+      listener_->OnPrint(std::string_view(reinterpret_cast<const char*>(text), length));
     }
     return zero + 1;
   }

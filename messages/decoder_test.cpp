@@ -70,8 +70,8 @@ class RecordingListener final : public MessageListener {
     times.push_back(time);
     dumpedBefore.push_back(Dumped());
   }
-  void OnPrint(const std::string& text) override {
-    prints.push_back(text);
+  void OnPrint(std::string_view text) override {
+    prints.emplace_back(text);
     dumpedBefore.push_back(Dumped());
   }
   std::vector<double> times;

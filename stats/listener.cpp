@@ -6,6 +6,6 @@ namespace analyzer {
 
 void AnalyzerListener::OnTime(double time) { state_.gameClock = TruncateGameTime(time); }
 
-void AnalyzerListener::OnPrint(const std::string& text) { analyzer::OnPrint(state_, text); }
+void AnalyzerListener::OnPrint(std::string_view text) { analyzer::OnPrint(state_, text); }
 
 }  // namespace analyzer

@@ -2,7 +2,7 @@
 // print messages feed the obituary classifier.
 #pragma once
 
-#include <string>
+#include <string_view>
 
 #include "messages/decoder.h"
 #include "stats/game_state.h"
@@ -17,7 +17,7 @@ class AnalyzerListener : public demotools::MessageListener {
   // Sets the game clock to the time truncated toward zero; run-time error 207 when it does not fit.
   void OnTime(double time) override;
   // Hands the printed text to the obituary classifier.
-  void OnPrint(const std::string& text) override;
+  void OnPrint(std::string_view text) override;
 
  private:
   GameState& state_;
