@@ -220,7 +220,8 @@ void WriteSuicideLine(const GameState& state, PlayerSlot slot, int cause, std::s
   out.EndLine();
 }
 
-void WritePlayerSection(const GameState& state, PlayerSlot slot, demotools::TextOutput& out) {
+void WritePlayerSection(const GameState& state, const GraphCounts& counts, PlayerSlot slot,
+                        demotools::TextOutput& out) {
   const PlayerStats& p = state.stats[slot];
   WriteTotals(state, slot, out);
   out.EndLine();
@@ -272,7 +273,7 @@ void WritePlayerSection(const GameState& state, PlayerSlot slot, demotools::Text
   }
   out.EndLine();
 
-  WriteTimeline(state, slot, out);
+  WriteTimeline(state, counts, slot, out);
   out.EndLine();
   out.Line("===");
   out.EndLine();

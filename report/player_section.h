@@ -7,13 +7,16 @@
 #include <string_view>
 #include <vector>
 
+#include "report/graph_counts.h"
 #include "stats/game_state.h"
 #include "support/files.h"
 
 namespace analyzer {
 
-// Writes the whole section of the player in `slot`, ending with the "===" marker.
-void WritePlayerSection(const GameState& state, PlayerSlot slot, demotools::TextOutput& out);
+// Writes the whole section of the player in `slot`, ending with the "===" marker; `counts` are the
+// game's graph counts.
+void WritePlayerSection(const GameState& state, const GraphCounts& counts, PlayerSlot slot,
+                        demotools::TextOutput& out);
 
 // Display name of a weapon code; "Unknown Weapon" for a code outside 1..12.
 std::string WeaponName(int code);

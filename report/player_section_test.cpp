@@ -13,7 +13,9 @@ using testing::Lines;
 using testing::MakeState;
 
 std::string Section(const GameState& state, PlayerSlot slot) {
-  return Capture([&](demotools::TextOutput& out) { WritePlayerSection(state, slot, out); });
+  return Capture([&](demotools::TextOutput& out) {
+    WritePlayerSection(state, GraphCounts(state), slot, out);
+  });
 }
 
 std::string WeaponLine(const GameState& state, PlayerSlot slot, int code, std::string_view suffix) {

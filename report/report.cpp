@@ -7,7 +7,10 @@ namespace analyzer {
 
 void WriteReport(const GameState& state, demotools::TextOutput& out) {
   WriteSummary(state, out);
-  for (int32_t i = 1; i <= state.count(); ++i) WritePlayerSection(state, state.playerOrder[i], out);
+  const GraphCounts counts(state);
+  for (int32_t i = 1; i <= state.count(); ++i) {
+    WritePlayerSection(state, counts, state.playerOrder[i], out);
+  }
 }
 
 }  // namespace analyzer

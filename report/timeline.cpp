@@ -1,81 +1,11 @@
 #include "report/timeline.h"
 
 #include <algorithm>
-#include <map>
-#include <vector>
 
 #include "support/text.h"
 
 namespace analyzer {
 namespace {
-
-// What the player did in one column's seconds.
-struct Bucket {
-  int32_t kills = 0;
-  int32_t deaths = 0;    // suicides included
-  int32_t suicides = 0;
-};
-
-// The player's kills, deaths and suicides by column. An axis of ordinary width is held as a plain
-// array; a very wide one that the user asked for with a small unit holds only the columns that
-// have events, so it costs no memory.
-class Buckets {
- public:
-  explicit Buckets(int64_t columns) : sparse_(columns > kDenseColumns) {
-    if (!sparse_) dense_.resize(static_cast<size_t>(columns));
-  }
-  Bucket& operator[](int64_t column) {
-    return sparse_ ? sparse_columns_[column] : dense_[static_cast<size_t>(column)];
-  }
-  // Calls visit(bucket) for every column in order, empty ones included.
-  template <typename Visit>
-  void ForEachColumn(int64_t columns, Visit visit) const {
-    if (!sparse_) {
-      for (const Bucket& b : dense_) visit(b);
-      return;
-    }
-    const Bucket none;
-    auto next = sparse_columns_.begin();
-    for (int64_t i = 0; i < columns; ++i) {
-      if (next != sparse_columns_.end() && next->first == i) {
-        visit(next->second);
-        ++next;
-      } else {
-        visit(none);
-      }
-    }
-  }
-  // Calls visit(bucket) for the columns that may hold events.
-  template <typename Visit>
-  void ForEachHeld(Visit visit) const {
-    for (const Bucket& b : dense_) visit(b);
-    for (const auto& [column, b] : sparse_columns_) visit(b);
-  }
-
- private:
-  static constexpr int64_t kDenseColumns = 1 << 16;
-  bool sparse_;
-  std::vector<Bucket> dense_;
-  std::map<int64_t, Bucket> sparse_columns_;
-};
-
-Buckets CountEvents(const GameState& state, PlayerSlot slot, int64_t columns) {
-  Buckets buckets(columns);
-  if (state.killLog.head == nullptr) return buckets;
-  for (const KillEvent* e = state.killLog.head->next; e != nullptr; e = e->next) {
-    if (e->killer != slot && e->victim != slot) continue;
-    const int64_t column = e->time / state.graphTimeUnit;
-    if (column < 0 || column >= columns) continue;
-    if (e->killer == slot) {
-      ++buckets[column].kills;
-    } else {
-      Bucket& b = buckets[column];
-      ++b.deaths;
-      if (e->killer == 0) ++b.suicides;
-    }
-  }
-  return buckets;
-}
 
 // Writes one row of the graph: glyph(bucket) for every column, empty buckets included.
 template <typename Glyph>
@@ -99,10 +29,11 @@ void WriteAxis(int64_t columns, int32_t unit, demotools::TextOutput& out) {
 
 }  // namespace
 
-void WriteTimeline(const GameState& state, PlayerSlot slot, demotools::TextOutput& out) {
+void WriteTimeline(const GameState& state, const GraphCounts& counts, PlayerSlot slot,
+                   demotools::TextOutput& out) {
   const int32_t unit = state.graphTimeUnit;
-  const int64_t columns = std::max<int64_t>(state.gameClock / unit + 1, 0);
-  const Buckets buckets = CountEvents(state, slot, columns);
+  const int64_t columns = counts.columns();
+  const Buckets& buckets = counts.of(slot);
 
   int32_t mostKills = 0;
   int32_t mostDeaths = 0;

@@ -2,6 +2,7 @@
 // one column per graph time unit, drawn in code page 437 shading bytes.
 #pragma once
 
+#include "report/graph_counts.h"
 #include "stats/game_state.h"
 #include "support/files.h"
 
@@ -13,7 +14,8 @@ inline constexpr char kDeathGlyph = static_cast<char>(176);    // light shade
 inline constexpr char kSuicideGlyph = static_cast<char>(2);    // smiling face
 inline constexpr char kGridGlyph = static_cast<char>(250);     // middle dot
 
-// Writes the graph lines of the player in `slot`; needs a graph time unit of at least 1.
-void WriteTimeline(const GameState& state, PlayerSlot slot, demotools::TextOutput& out);
+// Writes the graph lines of the player in `slot` from the counts of the game's roster.
+void WriteTimeline(const GameState& state, const GraphCounts& counts, PlayerSlot slot,
+                   demotools::TextOutput& out);
 
 }  // namespace analyzer

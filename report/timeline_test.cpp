@@ -40,7 +40,8 @@ GameState Game(int32_t clock, int32_t unit, const std::vector<KillEvent>& events
 }
 
 std::string Graph(const GameState& state) {
-  return Capture([&](demotools::TextOutput& out) { WriteTimeline(state, kMe, out); });
+  return Capture(
+      [&](demotools::TextOutput& out) { WriteTimeline(state, GraphCounts(state), kMe, out); });
 }
 
 TEST(TimelineTest, ExampleGame) {
@@ -132,6 +133,19 @@ TEST(TimelineTest, VeryWideAxisDrawsEveryColumn) {
   EXPECT_EQ(lines[0].find_first_not_of(std::string(" ") + kKillGlyph), std::string::npos);
   EXPECT_EQ(lines[4].find(kDeathGlyph), 100000u);
   EXPECT_EQ(lines[4].find_first_not_of(std::string(" ") + kDeathGlyph), std::string::npos);
+}
+
+TEST(TimelineTest, RosterTooLargeForArraysDrawsTheSame) {
+  // 11,000 players on a 100-column axis are past the array budget; only held columns are kept.
+  const std::vector<KillEvent> events = {Kill(kMe, kOther, 3), Kill(kOther, kMe, 3),
+                                         Suicide(kMe, 50), Kill(kMe, kOther, 99)};
+  const GameState small = Game(99, 1, events);
+  GameState large = MakeState(std::vector<std::string>(11000, "P"));
+  large.gameClock = 99;
+  large.graphTimeUnit = 1;
+  SetKillLog(large, events);
+  EXPECT_EQ(Graph(large), Graph(small));
+  EXPECT_EQ(Lines(Graph(large))[0].find(kKillGlyph), 3u);
 }
 
 TEST(TimelineTest, NegativeClockDrawsNoColumns) {
