@@ -222,10 +222,15 @@ const char* CommandLineInput(std::string_view bytes) {
   return CheckAnalyzerCommandLine(parameters);
 }
 
-const char* ClassifierInput(std::string_view bytes) {
+// Feeds the pieces to a fresh game, forgetting every kept verdict before each piece when
+// `judgeAfresh`, and writes the report; a fault found on the way is returned.
+const char* PlayAndReport(std::string_view bytes, bool judgeAfresh, std::string& report) {
   analyzer::GameState state;
   analyzer::InitKillTracking(state);
-  for (std::string_view piece : SplitAtZero(bytes)) Feed(state, piece);
+  for (std::string_view piece : SplitAtZero(bytes)) {
+    if (judgeAfresh) state.obituaryCache.Clear();
+    Feed(state, piece);
+  }
   if (state.printLine.size() > kLongestPrint) return "classifier: the pending line is too long";
 
   analyzer::FinishGame(state);
@@ -237,7 +242,17 @@ const char* ClassifierInput(std::string_view bytes) {
   out.Flush();
   if (!fault && sink.bytes.empty()) fault = "classifier: an empty report";
   analyzer::FreeKillLog(state.killLog, [] {});
+  report = std::move(sink.bytes);
   return fault;
+}
+
+const char* ClassifierInput(std::string_view bytes) {
+  std::string report;
+  if (const char* fault = PlayAndReport(bytes, false, report)) return fault;
+  std::string judged;
+  if (const char* fault = PlayAndReport(bytes, true, judged)) return fault;
+  if (report != judged) return "classifier: kept verdicts book otherwise than judging afresh";
+  return nullptr;
 }
 
 }  // namespace fuzzing

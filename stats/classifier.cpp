@@ -170,19 +170,39 @@ void ClassifyCompletedLine(GameState& state) {
   state.printLine.clear();
   if (state.cutoff > 0 && state.gameClock > state.cutoff) return;
   if (!line.empty() && line.back() == kNewline) line.pop_back();
+
+  const uint64_t key = NameKey(line);
+  const int32_t rosterSize = state.count();
+  if (const Verdict* kept = state.obituaryCache.Find(key, line, rosterSize)) {
+    BookVerdict(state, *kept);
+    return;
+  }
+  // The line as printed, for the cache: judging deletes the deflection words from it.
+  char printed[ObituaryCache::kLongestLine];
+  const size_t printedSize = line.size();
+  if (printedSize <= sizeof printed) std::memcpy(printed, line.data(), printedSize);
+
+  const Verdict verdict = JudgeLine(state);
+  BookVerdict(state, verdict);
+  // Under the roster size before judging: a line that added a player never finds its verdict.
+  if (printedSize <= sizeof printed) {
+    state.obituaryCache.Keep(key, std::string_view(printed, printedSize), rosterSize, verdict);
+  }
+}
+
+Verdict JudgeLine(GameState& state) {
+  std::string& line = state.completedLine;
   if (size_t at = line.find(kSatanDeflects); at != std::string::npos) {
     line.erase(at, kSatanDeflects.size());
   }
   const PhraseMatch match = FirstMatchingPhrase(line);
-  if (match.row == kPhraseCount) return;
+  if (match.row == kPhraseCount) return Verdict{};
   const PhraseRow& row = kObituaryPhrases[match.row];
-  if (!row.kill) {
-    ApplySuicideObituary(state, match.at, row.code);
-  } else if (!row.hint.empty() && LastWord(line).find(row.hint) != std::string_view::npos) {
-    ApplyKillObituary(state, row.phrase, match.at, row.hintCode);
-  } else {
-    ApplyKillObituary(state, row.phrase, match.at, row.code);
+  if (!row.kill) return ResolveSuicide(state, match.at, row.code);
+  if (!row.hint.empty() && LastWord(line).find(row.hint) != std::string_view::npos) {
+    return ResolveKill(state, row.phrase, match.at, row.hintCode);
   }
+  return ResolveKill(state, row.phrase, match.at, row.code);
 }
 
 std::string_view LastWord(std::string_view line) {
@@ -190,7 +210,7 @@ std::string_view LastWord(std::string_view line) {
   return space == std::string_view::npos ? line : line.substr(space + 1);
 }
 
-void ApplyKillObituary(GameState& state, std::string_view phrase, size_t at, uint8_t weapon) {
+Verdict ResolveKill(GameState& state, std::string_view phrase, size_t at, uint8_t weapon) {
   const std::string_view line = state.completedLine;
   const std::string_view victimName = line.substr(0, at);
   std::string_view killerName = line.substr(at + phrase.size());
@@ -199,21 +219,32 @@ void ApplyKillObituary(GameState& state, std::string_view phrase, size_t at, uin
   // sides adds that name twice.
   const PlayerSlot knownVictim = LookUpPlayer(state, victimName);
   const PlayerSlot knownKiller = LookUpPlayer(state, killerName);
-  const PlayerSlot victim = ResolvePlayer(state, knownVictim, victimName);
-  const PlayerSlot killer = ResolvePlayer(state, knownKiller, killerName);
-  RecordKill(state, killer, weapon);
-  RecordDeath(state, victim, weapon);
-  Increment(state.killMatrix.at(killer, victim));
-  if (weapon == kTelefrag) Increment(state.telefragMatrix.at(killer, victim));
-  AppendKillEvent(state, killer, victim, weapon);
+  Verdict verdict{Verdict::kKill, weapon};
+  verdict.victim = ResolvePlayer(state, knownVictim, victimName);
+  verdict.killer = ResolvePlayer(state, knownKiller, killerName);
+  return verdict;
 }
 
-void ApplySuicideObituary(GameState& state, size_t at, uint8_t cause) {
-  const std::string_view line = state.completedLine;
-  const std::string_view name = line.substr(0, at);
-  const PlayerSlot slot = ResolvePlayer(state, LookUpPlayer(state, name), name);
-  RecordSuicide(state, slot, cause);
-  Increment(state.killMatrix.at(slot, slot));
+Verdict ResolveSuicide(GameState& state, size_t at, uint8_t cause) {
+  const std::string_view name = std::string_view(state.completedLine).substr(0, at);
+  Verdict verdict{Verdict::kSuicide, cause};
+  verdict.victim = ResolvePlayer(state, LookUpPlayer(state, name), name);
+  return verdict;
+}
+
+void BookVerdict(GameState& state, const Verdict& verdict) {
+  const PlayerSlot killer = verdict.killer;
+  const PlayerSlot victim = verdict.victim;
+  if (verdict.kind == Verdict::kKill) {
+    RecordKill(state, killer, verdict.code);
+    RecordDeath(state, victim, verdict.code);
+    Increment(state.killMatrix.at(killer, victim));
+    if (verdict.code == kTelefrag) Increment(state.telefragMatrix.at(killer, victim));
+    AppendKillEvent(state, killer, victim, verdict.code);
+  } else if (verdict.kind == Verdict::kSuicide) {
+    RecordSuicide(state, victim, verdict.code);
+    Increment(state.killMatrix.at(victim, victim));
+  }
 }
 
 }  // namespace analyzer

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "stats/game_state.h"
+#include "stats/obituary_cache.h"
 
 namespace analyzer {
 
@@ -16,8 +17,17 @@ namespace analyzer {
 void OnPrint(GameState& state, std::string_view text);
 
 // Moves the pending line into the completed line and, unless the game has passed the cutoff,
-// cleans it and books the obituary of the first phrase of the table that it contains.
+// books the obituary it holds: from the verdict kept for the same line when there is one, else
+// by judging it.
 void ClassifyCompletedLine(GameState& state);
+
+// Judges the completed line: deletes the first deflection words, then finds the first phrase of
+// the table that it contains and the players it names, adding new names to the roster.
+Verdict JudgeLine(GameState& state);
+
+// Books a verdict: the records of the players, the kill matrix (and the telefrag matrix for a
+// telefrag) and the kill log; a verdict of nothing books nothing.
+void BookVerdict(GameState& state, const Verdict& verdict);
 
 // Number of rows of the obituary phrase table.
 size_t ObituaryPhraseCount();
@@ -38,13 +48,13 @@ PhraseMatch FirstMatchingPhrase(std::string_view line);
 // The text after the line's last space; the whole line when it holds none.
 std::string_view LastWord(std::string_view line);
 
-// Books the kill of the completed line, whose `phrase` first stands at `at`: the victim stands
-// before it, the killer after it (cut before a first "'s"); both are looked up before either is
-// added, the victim first.
-void ApplyKillObituary(GameState& state, std::string_view phrase, size_t at, uint8_t weapon);
+// The kill of the completed line, whose `phrase` first stands at `at`: the victim stands before
+// it, the killer after it (cut before a first "'s"); both are looked up before either is added,
+// the victim first.
+Verdict ResolveKill(GameState& state, std::string_view phrase, size_t at, uint8_t weapon);
 
-// Books the suicide of the completed line for the player named before `at`, where its phrase
-// first stands.
-void ApplySuicideObituary(GameState& state, size_t at, uint8_t cause);
+// The suicide of the completed line by the player named before `at`, where its phrase first
+// stands; the name is added when it is new.
+Verdict ResolveSuicide(GameState& state, size_t at, uint8_t cause);
 
 }  // namespace analyzer

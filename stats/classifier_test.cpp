@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -268,6 +269,78 @@ TEST(FirstMatchingPhrase, AgreesWithTryingEveryPhraseInTurn) {
     const PhraseMatch match = FirstMatchingPhrase(line);
     ASSERT_EQ(match.row, expected) << line;
     ASSERT_EQ(match.at, expectedAt) << line;
+  }
+}
+
+// Everything a booking touches, compared slot by slot.
+void ExpectSameGame(const GameState& a, const GameState& b) {
+  ASSERT_EQ(a.names, b.names);
+  for (PlayerSlot slot = 1; slot <= a.count(); ++slot) {
+    const PlayerStats& p = a.stats[slot];
+    const PlayerStats& q = b.stats[slot];
+    SCOPED_TRACE("slot " + std::to_string(slot));
+    EXPECT_EQ(0, std::memcmp(p.killsByWeapon, q.killsByWeapon, sizeof p.killsByWeapon));
+    EXPECT_EQ(0, std::memcmp(p.deathsByWeapon, q.deathsByWeapon, sizeof p.deathsByWeapon));
+    EXPECT_EQ(0, std::memcmp(p.suicidesByCause, q.suicidesByCause, sizeof p.suicidesByCause));
+    EXPECT_EQ(0, std::memcmp(p.bestKillStreaks, q.bestKillStreaks, sizeof p.bestKillStreaks));
+    EXPECT_EQ(0, std::memcmp(p.bestDeathStreaks, q.bestDeathStreaks, sizeof p.bestDeathStreaks));
+    EXPECT_EQ(0, std::memcmp(p.multiKills, q.multiKills, sizeof p.multiKills));
+    EXPECT_EQ(p.currentKillStreak, q.currentKillStreak);
+    EXPECT_EQ(p.currentDeathStreak, q.currentDeathStreak);
+    EXPECT_EQ(p.killStreakCount, q.killStreakCount);
+    EXPECT_EQ(p.deathStreakCount, q.deathStreakCount);
+    EXPECT_EQ(p.sameSecondKills, q.sameSecondKills);
+    for (PlayerSlot other = 1; other <= a.count(); ++other) {
+      EXPECT_EQ(a.killMatrix.at(slot, other), b.killMatrix.at(slot, other));
+      EXPECT_EQ(a.telefragMatrix.at(slot, other), b.telefragMatrix.at(slot, other));
+    }
+  }
+  const std::vector<KillEvent> x = Events(a);
+  const std::vector<KillEvent> y = Events(b);
+  ASSERT_EQ(x.size(), y.size());
+  for (size_t i = 0; i < x.size(); ++i) {
+    EXPECT_EQ(x[i].killer, y[i].killer);
+    EXPECT_EQ(x[i].victim, y[i].victim);
+    EXPECT_EQ(x[i].code, y[i].code);
+    EXPECT_EQ(x[i].time, y[i].time);
+  }
+}
+
+// Kept verdicts book exactly what judging every line afresh books: with players joining
+// mid-game, a new name on both sides of a line, deflections, weapon hints, lines too long to
+// keep and lines split over several prints.
+TEST(ClassifyCompletedLine, KeptVerdictsBookWhatJudgingBooks) {
+  const std::vector<std::string> names = {"A", "B", "", "Satan", "x's", "A B"};
+  const std::vector<std::string> middles = {" was gibbed by ", " accepts ", " was telefragged by ",
+                                            "'s telefrag", " died", " entered the game"};
+  const std::vector<std::string> ends = {"", "'s rocket", "'s shaft"};
+  uint32_t seed = 2024;
+  auto next = [&seed](size_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  for (int game = 0; game < 8; ++game) {
+    GameState cached = FreshState();
+    GameState fresh = FreshState();
+    for (int n = 0; n < 3000; ++n) {
+      std::string line;
+      if (next(10) == 0) line += "Satan's power deflects ";
+      line += next(32) == 0 ? "P" + std::to_string(next(6)) : names[next(names.size())];
+      line += middles[next(middles.size())];
+      line += names[next(names.size())];
+      if (next(12) == 0) line += std::string(60, 'z');
+      line += ends[next(ends.size())] + "\n";
+      const int32_t time = game * 1000 + n / 3;
+      const size_t cut = next(line.size() + 1);
+      fresh.obituaryCache.Clear();
+      for (GameState* state : {&cached, &fresh}) {
+        state->gameClock = time;
+        OnPrint(*state, std::string_view(line).substr(0, cut));
+        OnPrint(*state, std::string_view(line).substr(cut));
+      }
+    }
+    ExpectSameGame(cached, fresh);
+    if (HasFailure()) return;
   }
 }
 

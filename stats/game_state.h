@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "stats/hash_slots.h"
+#include "stats/obituary_cache.h"
 
 namespace analyzer {
 
@@ -123,6 +124,7 @@ struct GameState {
   int32_t graphTimeUnit = 0;
   std::string printLine;
   std::string completedLine;
+  ObituaryCache obituaryCache;
   std::vector<PlayerSlot> playerOrder;  // playerOrder[1..count()]; [0] unused
 
   // Number of players in the roster.

@@ -1,0 +1,46 @@
+#include "stats/obituary_cache.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "stats/game_state.h"
+
+namespace analyzer {
+namespace {
+
+const Verdict kKill{Verdict::kKill, kRockets, 2, 1};
+
+TEST(ObituaryCache, FindsAVerdictOnlyForTheSameLineAndRosterSize) {
+  ObituaryCache cache;
+  const std::string line = "A rides B's rocket";
+  EXPECT_EQ(cache.Find(NameKey(line), line, 2), nullptr);
+  cache.Keep(NameKey(line), line, 2, kKill);
+  const Verdict* kept = cache.Find(NameKey(line), line, 2);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->kind, Verdict::kKill);
+  EXPECT_EQ(kept->code, kRockets);
+  EXPECT_EQ(kept->killer, 2);
+  EXPECT_EQ(kept->victim, 1);
+  EXPECT_EQ(cache.Find(NameKey(line), line, 3), nullptr);  // a player joined since
+  // The same key with other bytes, as after a hash collision, is not the kept line.
+  EXPECT_EQ(cache.Find(NameKey(line), "A rides B's rockeT", 2), nullptr);
+  EXPECT_EQ(cache.Find(NameKey(line), "A rides B's rocke", 2), nullptr);
+  cache.Clear();
+  EXPECT_EQ(cache.Find(NameKey(line), line, 2), nullptr);
+}
+
+TEST(ObituaryCache, KeepsNoLineLongerThanItsLimit) {
+  ObituaryCache cache;
+  const std::string longest(ObituaryCache::kLongestLine, 'x');
+  const std::string tooLong = longest + "x";
+  cache.Keep(NameKey(longest), longest, 0, Verdict{});
+  cache.Keep(NameKey(tooLong), tooLong, 0, Verdict{});
+  EXPECT_NE(cache.Find(NameKey(longest), longest, 0), nullptr);
+  EXPECT_EQ(cache.Find(NameKey(tooLong), tooLong, 0), nullptr);
+  cache.Keep(NameKey(""), "", 0, Verdict{});
+  EXPECT_NE(cache.Find(NameKey(""), "", 0), nullptr);
+}
+
+}  // namespace
+}  // namespace analyzer
