@@ -156,8 +156,12 @@ PlayerSlot ResolvePlayer(GameState& state, PlayerSlot found, std::string_view na
 
 void OnPrint(GameState& state, std::string_view text) {
   std::string& line = state.printLine;
-  const size_t room = demotools::kMaxText - std::min(line.size(), demotools::kMaxText);
-  line.append(text.substr(0, room));
+  if (line.size() + text.size() <= demotools::kMaxText) {
+    line.append(text);  // the common case, written so that it copies through memcpy
+  } else {
+    const size_t room = demotools::kMaxText - std::min(line.size(), demotools::kMaxText);
+    line.append(text.substr(0, room));
+  }
   // A newline cut off by the length limit still completes the line, so that an overlong line
   // cannot hold back every later one.
   const bool textEndsLine = !text.empty() && text.back() == kNewline;
