@@ -169,29 +169,26 @@ void OnPrint(GameState& state, std::string_view text) {
 }
 
 void ClassifyCompletedLine(GameState& state) {
-  std::string& line = state.completedLine;
-  line.swap(state.printLine);
-  state.printLine.clear();
-  if (state.cutoff > 0 && state.gameClock > state.cutoff) return;
-  if (!line.empty() && line.back() == kNewline) line.pop_back();
-
+  std::string& pending = state.printLine;
+  if (state.cutoff > 0 && state.gameClock > state.cutoff) {
+    pending.clear();
+    return;
+  }
+  std::string_view line = pending;
+  if (!line.empty() && line.back() == kNewline) line.remove_suffix(1);
   const uint64_t key = NameKey(line);
   const int32_t rosterSize = state.count();
   if (const Verdict* kept = state.obituaryCache.Find(key, line, rosterSize)) {
     BookVerdict(state, *kept);
-    return;
+  } else {
+    // Judged in a copy, which loses the deflection words; the cache keeps the line as printed,
+    // under the roster size before judging: a line that added a player never finds its verdict.
+    state.completedLine.assign(line);
+    const Verdict verdict = JudgeLine(state);
+    BookVerdict(state, verdict);
+    state.obituaryCache.Keep(key, line, rosterSize, verdict);
   }
-  // The line as printed, for the cache: judging deletes the deflection words from it.
-  char printed[ObituaryCache::kLongestLine];
-  const size_t printedSize = line.size();
-  if (printedSize <= sizeof printed) std::memcpy(printed, line.data(), printedSize);
-
-  const Verdict verdict = JudgeLine(state);
-  BookVerdict(state, verdict);
-  // Under the roster size before judging: a line that added a player never finds its verdict.
-  if (printedSize <= sizeof printed) {
-    state.obituaryCache.Keep(key, std::string_view(printed, printedSize), rosterSize, verdict);
-  }
+  pending.clear();
 }
 
 Verdict JudgeLine(GameState& state) {

@@ -16,9 +16,9 @@ namespace analyzer {
 // line when the kept text ends with a newline or the print text itself did.
 void OnPrint(GameState& state, std::string_view text);
 
-// Moves the pending line into the completed line and, unless the game has passed the cutoff,
-// books the obituary it holds: from the verdict kept for the same line when there is one, else
-// by judging it.
+// Books the obituary of the pending line, without its closing newline, unless the game has
+// passed the cutoff, and empties it: from the verdict kept for the same line when there is one,
+// else by judging a copy of it in the completed line.
 void ClassifyCompletedLine(GameState& state);
 
 // Judges the completed line: deletes the first deflection words, then finds the first phrase of

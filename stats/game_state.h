@@ -122,8 +122,8 @@ struct GameState {
   int32_t gameClock = 0;
   int32_t cutoff = 0;
   int32_t graphTimeUnit = 0;
-  std::string printLine;
-  std::string completedLine;
+  std::string printLine;      // print texts of the line not yet closed by a newline
+  std::string completedLine;  // the last line judged, as the judging left it
   ObituaryCache obituaryCache;
   std::vector<PlayerSlot> playerOrder;  // playerOrder[1..count()]; [0] unused
 
