@@ -106,12 +106,6 @@ void FreeKillLog(KillLog& log, const std::function<void()>& poll) {
   std::vector<std::vector<KillEvent>>().swap(log.blocks);
 }
 
-int32_t TruncateGameTime(double time) {
-  // Exactly the values whose truncation lies in -2^31 .. 2^31 - 1; NaN fails both tests.
-  if (!(time > -2147483649.0 && time < 2147483648.0)) {
-    demotools::FailRun(demotools::kInvalidFloatOperation, "game time");
-  }
-  return static_cast<int32_t>(time);  // the conversion truncates toward zero
-}
+void FailGameTime() { demotools::FailRun(demotools::kInvalidFloatOperation, "game time"); }
 
 }  // namespace analyzer

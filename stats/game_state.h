@@ -152,8 +152,15 @@ void AppendKillEvent(GameState& state, PlayerSlot killer, PlayerSlot victim, uin
 // included, and releases all nodes; the log is left without a head, so a second call does nothing.
 void FreeKillLog(KillLog& log, const std::function<void()>& poll);
 
+// Ends the run with run-time error 207: a game time that no game second can hold.
+[[noreturn]] void FailGameTime();
+
 // The game second of a Time value, truncated toward zero; ends the run with run-time error 207
 // when the truncation does not fit in 32 signed bits or the value is not a number.
-int32_t TruncateGameTime(double time);
+inline int32_t TruncateGameTime(double time) {
+  // Exactly the values whose truncation lies in -2^31 .. 2^31 - 1; NaN fails both tests.
+  if (!(time > -2147483649.0 && time < 2147483648.0)) [[unlikely]] FailGameTime();
+  return static_cast<int32_t>(time);  // the conversion truncates toward zero
+}
 
 }  // namespace analyzer
