@@ -33,14 +33,16 @@ class ObituaryCache {
   // players; null when there is none.
   const Verdict* Find(uint64_t key, std::string_view line, int32_t rosterSize) const;
 
-  // Keeps the verdict of `line`, judged with `rosterSize` players, in place of whatever line
-  // shared its place; a line longer than kLongestLine is not kept.
+  // Keeps the verdict of `line`, judged with `rosterSize` players, in front of the pair its key
+  // picks, where the older of the two verdicts there gives way; a line longer than kLongestLine
+  // is not kept.
   void Keep(uint64_t key, std::string_view line, int32_t rosterSize, const Verdict& verdict);
 
   // Forgets every verdict.
   void Clear() { places_.clear(); }
 
  private:
+  // Places in pairs: a line may stand in either place of the pair its key picks.
   static constexpr size_t kPlaces = 1024;  // a power of two
 
   struct Place {
@@ -51,7 +53,9 @@ class ObituaryCache {
     char text[kLongestLine] = {};
   };
 
-  static size_t PlaceOf(uint64_t key) { return static_cast<size_t>(key >> 54) & (kPlaces - 1); }
+  // The first place of the key's pair.
+  static size_t PairOf(uint64_t key) { return static_cast<size_t>(key >> 54) & (kPlaces - 2); }
+  static bool Holds(const Place& place, uint64_t key, std::string_view line, int32_t rosterSize);
 
   std::vector<Place> places_;  // empty until the first verdict is kept
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "stats/game_state.h"
 
@@ -40,6 +41,26 @@ TEST(ObituaryCache, KeepsNoLineLongerThanItsLimit) {
   EXPECT_EQ(cache.Find(NameKey(tooLong), tooLong, 0), nullptr);
   cache.Keep(NameKey(""), "", 0, Verdict{});
   EXPECT_NE(cache.Find(NameKey(""), "", 0), nullptr);
+}
+
+TEST(ObituaryCache, TwoLinesShareAPlaceTheThirdPushesTheOldestOut) {
+  // Lines whose keys pick the same pair of places.
+  std::vector<std::string> lines = {"A died"};
+  const auto pair = [](const std::string& line) { return (NameKey(line) >> 54) & ~uint64_t{1}; };
+  for (int n = 0; lines.size() < 3; ++n) {
+    const std::string line = "P" + std::to_string(n) + " died";
+    if (pair(line) == pair(lines[0])) lines.push_back(line);
+  }
+  ObituaryCache cache;
+  for (int i = 0; i < 3; ++i) {
+    cache.Keep(NameKey(lines[i]), lines[i], 1, Verdict{Verdict::kSuicide, 13, 0, i + 1});
+  }
+  EXPECT_EQ(cache.Find(NameKey(lines[0]), lines[0], 1), nullptr);
+  for (int i = 1; i < 3; ++i) {
+    const Verdict* kept = cache.Find(NameKey(lines[i]), lines[i], 1);
+    ASSERT_NE(kept, nullptr) << lines[i];
+    EXPECT_EQ(kept->victim, i + 1);
+  }
 }
 
 }  // namespace
