@@ -176,7 +176,7 @@ void ClassifyCompletedLine(GameState& state) {
   }
   std::string_view line = pending;
   if (!line.empty() && line.back() == kNewline) line.remove_suffix(1);
-  const uint64_t key = NameKey(line);
+  const uint64_t key = TextKey(line);
   const int32_t rosterSize = state.count();
   if (const Verdict* kept = state.obituaryCache.Find(key, line, rosterSize)) {
     BookVerdict(state, *kept);

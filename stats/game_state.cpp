@@ -27,7 +27,7 @@ KillEvent* NewKillEvent(KillLog& log) {
 
 }  // namespace
 
-uint64_t NameKey(std::string_view name) {
+uint64_t TextKey(std::string_view text) {
   constexpr uint64_t kMultiplier = 0xFF51AFD7ED558CCDull;
   const auto mix = [](uint64_t h, uint64_t word) {
     h = (h ^ word) * kMultiplier;
@@ -37,8 +37,8 @@ uint64_t NameKey(std::string_view name) {
     std::memcpy(&word, at, sizeof word);
     return static_cast<uint64_t>(word);
   };
-  const char* p = name.data();
-  const size_t n = name.size();
+  const char* p = text.data();
+  const size_t n = text.size();
   // The length goes in first, so that the overlapping loads below cannot make two lengths alike.
   uint64_t h = n * 0x9E3779B97F4A7C15ull;
   if (n >= 8) {
@@ -66,7 +66,7 @@ PlayerSlot AddPlayer(GameState& state, std::string_view name) {
   state.names.emplace_back(name);
   state.stats.emplace_back();
   const PlayerSlot slot = state.count();
-  const uint64_t key = NameKey(name);
+  const uint64_t key = TextKey(name);
   const auto sameName = [&](PlayerSlot other) { return state.names[other] == name; };
   if (int32_t* earlier = state.slotByName.Find(key, sameName)) {
     *earlier = slot;
@@ -80,7 +80,7 @@ PlayerSlot AddPlayer(GameState& state, std::string_view name) {
 
 PlayerSlot LookUpPlayer(const GameState& state, std::string_view name) {
   const int32_t* found = state.slotByName.Find(
-      NameKey(name), [&](PlayerSlot slot) { return state.names[slot] == name; });
+      TextKey(name), [&](PlayerSlot slot) { return state.names[slot] == name; });
   return found == nullptr ? 0 : *found;
 }
 

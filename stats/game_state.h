@@ -112,7 +112,7 @@ struct SlotMatrix {
 
 struct GameState {
   std::vector<std::string> names{std::string()};  // names[slot]; names[0] unused
-  // The latest slot of every name in the roster, keyed by NameKey: of two equal names the later
+  // The latest slot of every name in the roster, keyed by TextKey: of two equal names the later
   // slot wins.
   HashSlots slotByName;
   std::vector<PlayerStats> stats{PlayerStats()};  // stats[slot]; stats[0] unused
@@ -135,8 +135,9 @@ struct GameState {
 // holding only its sentinel, clock, cutoff and graph unit 0, both lines empty.
 void InitKillTracking(GameState& state);
 
-// The roster's hash of a name: every byte and the length count; never HashSlots::kNoKey.
-uint64_t NameKey(std::string_view name);
+// The 64-bit hash under which the roster keeps a name and the obituary cache a line: every byte
+// and the length count; never HashSlots::kNoKey.
+uint64_t TextKey(std::string_view text);
 
 // Puts the name into a new slot behind the last one, growing the records and both matrices;
 // returns the new slot. Does not look the name up first.

@@ -29,7 +29,7 @@ class ObituaryCache {
   // Lines longer than this are judged every time.
   static constexpr size_t kLongestLine = 64;
 
-  // The verdict kept for `line`, whose NameKey is `key`, while the roster has `rosterSize`
+  // The verdict kept for `line`, whose TextKey is `key`, while the roster has `rosterSize`
   // players; null when there is none.
   const Verdict* Find(uint64_t key, std::string_view line, int32_t rosterSize) const;
 
