@@ -1,24 +1,30 @@
 #include "tests/run_program.h"
 
-#include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
 
 namespace e2e {
 
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                     const std::string& cwd) {
+                     const std::string& cwd, const RunLimits& limits) {
   RunResult result;
   int pipeEnds[2];
-  if (pipe(pipeEnds) != 0) return result;
-
+  if (pipe2(pipeEnds, O_CLOEXEC) != 0) return result;
   std::vector<std::string> argvText{program};
   argvText.insert(argvText.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& arg : argvText) argv.push_back(arg.data());
   argv.push_back(nullptr);
 
+  const auto start = std::chrono::steady_clock::now();
   const pid_t child = fork();
   if (child < 0) {
     close(pipeEnds[0]);
@@ -26,34 +32,58 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
     return result;
   }
   if (child == 0) {
-    // Only async-signal-safe calls from here to exec.
+    // Only async-signal-safe calls until exec. An ignored SIGXFSZ stays ignored across exec, so
+    // a write beyond the size limit fails with EFBIG instead of killing the program.
+    if (limits.fileSizeLimit >= 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      struct rlimit limit;
+      limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(limits.fileSizeLimit);
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
     const int nullInput = open("/dev/null", O_RDONLY);
     if (nullInput >= 0) dup2(nullInput, 0);
+    if (nullInput > 2) close(nullInput);
     dup2(pipeEnds[1], 1);
-    close(pipeEnds[0]);
-    close(pipeEnds[1]);
     if (chdir(cwd.c_str()) != 0) _exit(126);
     execv(program.c_str(), argv.data());
     _exit(127);
   }
-
   close(pipeEnds[1]);
-  char buffer[65536];
-  for (;;) {
+
+  const auto deadline = start + std::chrono::duration<double>(limits.deadlineSeconds);
+  bool open = true;
+  while (open) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      result.timedOut = true;
+      kill(child, SIGKILL);
+      break;
+    }
+    struct pollfd waitFor = {pipeEnds[0], POLLIN, 0};
+    const int ready = poll(&waitFor, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno != EINTR) break;
+    if (ready <= 0) continue;
+    char buffer[65536];
     const ssize_t n = read(pipeEnds[0], buffer, sizeof buffer);
     if (n > 0) {
       result.console.append(buffer, static_cast<size_t>(n));
     } else if (n == 0 || errno != EINTR) {
-      break;
+      open = false;
     }
   }
   close(pipeEnds[0]);
 
   int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
+  struct rusage usage = {};
+  // The console pipe closes when the program ends; its exit follows at once, or after the kill.
+  while (wait4(child, &status, 0, &usage) < 0) {
     if (errno != EINTR) return result;
   }
+  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  result.peakMemoryKb = usage.ru_maxrss;
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;
 }
 

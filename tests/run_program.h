@@ -1,20 +1,32 @@
-// Runs a built program as a child process and captures what it writes to its console.
+// Runs a built program as a child process and captures what it writes to its console, under the
+// limits a test sets: a deadline, a file size limit with SIGXFSZ ignored; the child's peak memory
+// and run time are measured.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace e2e {
 
+struct RunLimits {
+  double deadlineSeconds = 60;  // the child is killed when it runs longer
+  int64_t fileSizeLimit = -1;   // RLIMIT_FSIZE in bytes; below 0: none
+};
+
 // The outcome of one run.
 struct RunResult {
-  int exitCode = -1;    // the exit status, or -1 when the program did not end normally
-  std::string console;  // every byte the program wrote to standard output
+  int exitCode = -1;      // the exit status; -1 when the program did not exit normally
+  int signal = 0;         // the signal that ended the program, if any
+  bool timedOut = false;  // killed at the deadline
+  std::string console;    // every byte the program wrote to standard output
+  int64_t peakMemoryKb = 0;
+  double seconds = 0;  // wall time from start to end
 };
 
 // Runs program with args in the working directory cwd, with standard input from /dev/null and
 // standard output captured through a pipe (so it is not a terminal).
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                     const std::string& cwd);
+                     const std::string& cwd, const RunLimits& limits = {});
 
 }  // namespace e2e

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/faults/child_run.h"
 #include "tests/faults/fault_demo.h"
+#include "tests/run_program.h"
 #include "tests/temp_dir.h"
 
 namespace faults {
@@ -70,16 +70,16 @@ TEST(BadValues, EachEndsWithItsOutcome) {
     SCOPED_TRACE(bad.what);
     e2e::TempDir dir;
     ASSERT_TRUE(WriteFile(dir / "bad.dem", bad.bytes));
-    ChildLimits limits;
+    e2e::RunLimits limits;
     limits.deadlineSeconds = kDeadlineSeconds;
 
-    const ChildResult dump = RunChild(MSGDUMP_BIN, {"bad", "all"}, dir.path(), limits);
+    const e2e::RunResult dump = e2e::RunProgram(MSGDUMP_BIN, {"bad", "all"}, dir.path(), limits);
     EXPECT_FALSE(dump.timedOut);
     EXPECT_EQ(dump.exitCode, bad.dumpExit) << dump.console.substr(0, 500);
     const std::string dumped = e2e::ReadFile(dir / "bad.txt");
     EXPECT_NE(dumped.find(bad.dumpHas), std::string::npos) << dumped.substr(0, 500);
 
-    const ChildResult analysis = RunChild(MORVANE_BIN, {"bad"}, dir.path(), limits);
+    const e2e::RunResult analysis = e2e::RunProgram(MORVANE_BIN, {"bad"}, dir.path(), limits);
     EXPECT_FALSE(analysis.timedOut);
     EXPECT_EQ(analysis.exitCode, bad.analysisExit) << analysis.console.substr(0, 500);
     if (bad.analysisExit != 0) {
@@ -103,11 +103,11 @@ TEST(BadValues, NoiseEndsInBoundedTime) {
   for (const Bytes& bytes : {noise, "PACK" + noise, Bytes(kHeaderLine) + noise}) {
     e2e::TempDir dir;
     ASSERT_TRUE(WriteFile(dir / "noise.dem", bytes));
-    ChildLimits limits;
+    e2e::RunLimits limits;
     limits.deadlineSeconds = kDeadlineSeconds;
-    const ChildResult dump = RunChild(MSGDUMP_BIN, {"noise", "all"}, dir.path(), limits);
+    const e2e::RunResult dump = e2e::RunProgram(MSGDUMP_BIN, {"noise", "all"}, dir.path(), limits);
     EXPECT_TRUE(dump.exitCode == 0 || dump.exitCode == 100) << dump.exitCode;
-    const ChildResult analysis = RunChild(MORVANE_BIN, {"noise"}, dir.path(), limits);
+    const e2e::RunResult analysis = e2e::RunProgram(MORVANE_BIN, {"noise"}, dir.path(), limits);
     EXPECT_TRUE(analysis.exitCode == 0 || analysis.exitCode == 100 || analysis.exitCode == 207)
         << analysis.exitCode;
     EXPECT_EQ(e2e::ReadFile(dir / "noise.dem"), bytes);

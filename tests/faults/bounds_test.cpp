@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/faults/child_run.h"
 #include "tests/faults/fault_demo.h"
+#include "tests/run_program.h"
 #include "tests/temp_dir.h"
 
 namespace faults {
@@ -75,9 +75,9 @@ struct Measured {
 
 Measured RunOn(const char* program, const std::vector<std::string>& args, const e2e::TempDir& dir,
                int expectedExit) {
-  ChildLimits limits;
+  e2e::RunLimits limits;
   limits.deadlineSeconds = 600;
-  const ChildResult run = RunChild(program, args, dir.path(), limits);
+  const e2e::RunResult run = e2e::RunProgram(program, args, dir.path(), limits);
   EXPECT_EQ(run.exitCode, expectedExit) << run.console.substr(0, 300);
   return {run.seconds, run.peakMemoryKb, 0};
 }

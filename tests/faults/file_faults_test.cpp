@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/faults/child_run.h"
 #include "tests/faults/fault_demo.h"
+#include "tests/run_program.h"
 #include "tests/temp_dir.h"
 
 namespace faults {
@@ -37,9 +37,9 @@ class FileFaults : public ::testing::Test {
   // Every run leaves the demo as it was.
   void TearDown() override { EXPECT_EQ(e2e::ReadFile(dir_ / "demo.dem"), demo_); }
 
-  ChildResult Run(const char* program, const std::vector<std::string>& args,
-                  const ChildLimits& limits = {}) {
-    return RunChild(program, args, dir_.path(), limits);
+  e2e::RunResult Run(const char* program, const std::vector<std::string>& args,
+                  const e2e::RunLimits& limits = {}) {
+    return e2e::RunProgram(program, args, dir_.path(), limits);
   }
   std::set<std::string> Names() const { return e2e::FileNames(dir_.path()); }
 
@@ -48,20 +48,20 @@ class FileFaults : public ::testing::Test {
 };
 
 TEST_F(FileFaults, MissingDemo) {
-  ChildResult dump = Run(MSGDUMP_BIN, {"nodemo", "all"});
+  e2e::RunResult dump = Run(MSGDUMP_BIN, {"nodemo", "all"});
   EXPECT_EQ(dump.exitCode, 2);
   EXPECT_EQ(dump.console, "Runtime error 2 at open nodemo.dem.\r\n");
-  ChildResult analysis = Run(MORVANE_BIN, {"nodemo"});
+  e2e::RunResult analysis = Run(MORVANE_BIN, {"nodemo"});
   EXPECT_EQ(analysis.exitCode, 1);
   EXPECT_EQ(analysis.console, "NODEMO.dem does not exist.\r\n");
   EXPECT_EQ(Names(), std::set<std::string>{"demo.dem"});
 }
 
 TEST_F(FileFaults, MissingDirectoryInThePath) {
-  ChildResult dump = Run(MSGDUMP_BIN, {"nodir/demo", "all"});
+  e2e::RunResult dump = Run(MSGDUMP_BIN, {"nodir/demo", "all"});
   EXPECT_EQ(dump.exitCode, 3);
   EXPECT_EQ(dump.console, "Runtime error 3 at open nodir/demo.dem.\r\n");
-  ChildResult analysis = Run(MORVANE_BIN, {"nodir/demo"});
+  e2e::RunResult analysis = Run(MORVANE_BIN, {"nodir/demo"});
   EXPECT_EQ(analysis.exitCode, 1);
   EXPECT_EQ(analysis.console, "NODIR/DEMO.dem does not exist.\r\n");
   EXPECT_EQ(Names(), std::set<std::string>{"demo.dem"});
@@ -69,10 +69,10 @@ TEST_F(FileFaults, MissingDirectoryInThePath) {
 
 TEST_F(FileFaults, DirectoryGivenAsTheDemo) {
   ASSERT_EQ(mkdir((dir_ / "dir.dem").c_str(), 0755), 0);
-  ChildResult dump = Run(MSGDUMP_BIN, {"dir", "all"});
+  e2e::RunResult dump = Run(MSGDUMP_BIN, {"dir", "all"});
   EXPECT_EQ(dump.exitCode, 5);
   EXPECT_EQ(dump.console, "Runtime error 5 at open dir.dem.\r\n");
-  ChildResult analysis = Run(MORVANE_BIN, {"dir"});
+  e2e::RunResult analysis = Run(MORVANE_BIN, {"dir"});
   EXPECT_EQ(analysis.exitCode, 1);
   EXPECT_EQ(analysis.console, "DIR.dem does not exist.\r\n");
   EXPECT_EQ(Names(), (std::set<std::string>{"demo.dem", "dir.dem"}));
@@ -81,8 +81,8 @@ TEST_F(FileFaults, DirectoryGivenAsTheDemo) {
 TEST_F(FileFaults, UnreadableDemo) {
   if (geteuid() == 0) GTEST_SKIP() << kRootSkip;
   ASSERT_EQ(chmod((dir_ / "demo.dem").c_str(), 0200), 0);
-  ChildResult dump = Run(MSGDUMP_BIN, {"demo", "all"});
-  ChildResult analysis = Run(MORVANE_BIN, {"demo"});
+  e2e::RunResult dump = Run(MSGDUMP_BIN, {"demo", "all"});
+  e2e::RunResult analysis = Run(MORVANE_BIN, {"demo"});
   ASSERT_EQ(chmod((dir_ / "demo.dem").c_str(), 0644), 0);
   EXPECT_EQ(dump.exitCode, 5);
   EXPECT_EQ(dump.console, "Runtime error 5 at open demo.dem.\r\n");
@@ -94,8 +94,8 @@ TEST_F(FileFaults, UnreadableDemo) {
 TEST_F(FileFaults, OutputDirectoryNotWritable) {
   if (geteuid() == 0) GTEST_SKIP() << kRootSkip;
   ASSERT_EQ(chmod(dir_.path().c_str(), 0555), 0);
-  ChildResult dump = Run(MSGDUMP_BIN, {"demo", "all"});
-  ChildResult analysis = Run(MORVANE_BIN, {"demo"});
+  e2e::RunResult dump = Run(MSGDUMP_BIN, {"demo", "all"});
+  e2e::RunResult analysis = Run(MORVANE_BIN, {"demo"});
   ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
   EXPECT_EQ(dump.exitCode, 5);
   EXPECT_EQ(dump.console, "Runtime error 5 at create demo.txt.\r\n");
@@ -107,22 +107,22 @@ TEST_F(FileFaults, OutputDirectoryNotWritable) {
 // An output name taken by a directory cannot be created, for root as for anyone.
 TEST_F(FileFaults, OutputNameTakenByADirectory) {
   ASSERT_EQ(mkdir((dir_ / "demo.txt").c_str(), 0755), 0);
-  ChildResult dump = Run(MSGDUMP_BIN, {"demo", "all"});
+  e2e::RunResult dump = Run(MSGDUMP_BIN, {"demo", "all"});
   EXPECT_EQ(dump.exitCode, 5);
   EXPECT_EQ(dump.console, "Runtime error 5 at create demo.txt.\r\n");
-  ChildResult analysis = Run(MORVANE_BIN, {"demo"});
+  e2e::RunResult analysis = Run(MORVANE_BIN, {"demo"});
   EXPECT_EQ(analysis.exitCode, 5);
   EXPECT_NE(analysis.console.find("Runtime error 5 at create "), std::string::npos);
 }
 
 TEST_F(FileFaults, WriteBeyondTheFileSizeLimit) {
-  ChildLimits limits;
+  e2e::RunLimits limits;
   limits.fileSizeLimit = 100;  // the dump and the report are both longer
-  ChildResult dump = Run(MSGDUMP_BIN, {"demo", "all"}, limits);
+  e2e::RunResult dump = Run(MSGDUMP_BIN, {"demo", "all"}, limits);
   EXPECT_EQ(dump.exitCode, 101);
   EXPECT_NE(dump.console.find("Runtime error 101 at write demo.txt."), std::string::npos)
       << dump.console;
-  ChildResult analysis = Run(MORVANE_BIN, {"demo"}, limits);
+  e2e::RunResult analysis = Run(MORVANE_BIN, {"demo"}, limits);
   EXPECT_EQ(analysis.exitCode, 101);
   EXPECT_NE(analysis.console.find("Runtime error 101 at "), std::string::npos) << analysis.console;
 }
@@ -130,11 +130,11 @@ TEST_F(FileFaults, WriteBeyondTheFileSizeLimit) {
 TEST_F(FileFaults, WriteToAFullDevice) {
   if (!e2e::Exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
   ASSERT_EQ(symlink("/dev/full", (dir_ / "demo.txt").c_str()), 0);
-  ChildResult dump = Run(MSGDUMP_BIN, {"demo", "all"});
+  e2e::RunResult dump = Run(MSGDUMP_BIN, {"demo", "all"});
   EXPECT_EQ(dump.exitCode, 101);
   EXPECT_NE(dump.console.find("Runtime error 101 at write demo.txt."), std::string::npos)
       << dump.console;
-  ChildResult analysis = Run(MORVANE_BIN, {"demo"});
+  e2e::RunResult analysis = Run(MORVANE_BIN, {"demo"});
   EXPECT_EQ(analysis.exitCode, 101);
   EXPECT_NE(analysis.console.find("Runtime error 101 at "), std::string::npos) << analysis.console;
 }
@@ -192,7 +192,7 @@ TEST_F(FileFaults, OutputThatIsTheDemoItself) {
     ASSERT_TRUE(WriteFile(dir / "demo.dem", demo_));
     ASSERT_TRUE(c.prepare(dir.path()));
     const std::set<std::string> before = e2e::FileNames(dir.path());
-    ChildResult run = RunChild(c.program, c.args, dir.path());
+    e2e::RunResult run = e2e::RunProgram(c.program, c.args, dir.path());
     EXPECT_EQ(run.exitCode, 5);
     EXPECT_EQ(CountLines(run.console), 1u) << run.console;
     EXPECT_NE(run.console.find("is the demo itself"), std::string::npos) << run.console;

@@ -11,8 +11,8 @@
 #include "apps/msgdump/dump_run.h"
 #include "frontend/console.h"
 #include "frontend/demo_scan.h"
-#include "tests/faults/child_run.h"
 #include "tests/faults/fault_demo.h"
+#include "tests/run_program.h"
 #include "tests/temp_dir.h"
 
 namespace faults {
@@ -122,7 +122,7 @@ TEST(Prefixes, SampleOfCutsThroughThePrograms) {
     const int expectedCode = IsBlockEnd(demo, cut) ? 0 : 100;
     ASSERT_TRUE(WriteFile(dir / "cut.dem", prefix));
 
-    const ChildResult dump = RunChild(MSGDUMP_BIN, {"cut", "all"}, dir.path());
+    const e2e::RunResult dump = e2e::RunProgram(MSGDUMP_BIN, {"cut", "all"}, dir.path());
     EXPECT_EQ(dump.exitCode, expectedCode) << dump.console;
     EXPECT_EQ(e2e::ReadFile(dir / "cut.txt"), Dump(prefix, AllSwitches()).output);
     if (expectedCode != 0) {
@@ -130,7 +130,7 @@ TEST(Prefixes, SampleOfCutsThroughThePrograms) {
     }
 
     // The analyzer's CUT.txt is the dump's cut.txt, the entry that matches it ignoring case.
-    const ChildResult analysis = RunChild(MORVANE_BIN, {"cut"}, dir.path());
+    const e2e::RunResult analysis = e2e::RunProgram(MORVANE_BIN, {"cut"}, dir.path());
     EXPECT_EQ(analysis.exitCode, expectedCode) << analysis.console;
     EXPECT_EQ(e2e::ReadFile(dir / "cut.txt").empty(), expectedCode != 0);
 
