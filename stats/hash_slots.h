@@ -39,9 +39,6 @@ class HashSlots {
     return Place(key, value);
   }
 
-  // Number of entries.
-  size_t size() const { return count_; }
-
   // Removes every entry.
   void clear() {
     entries_.clear();
