@@ -41,6 +41,18 @@ class MessageListener {
   virtual void OnTime(double time) = 0;
   // Called for every Message (print) message, with the text read, before its dump line.
   virtual void OnPrint(std::string_view text) = 0;
+  // Called for every ServerInfo message once its first model name (the level's map file, such as
+  // "maps/e1m1.bsp"; empty when the model list is empty) is read: the protocol version, the
+  // level's title and that name.
+  virtual void OnServerInfo(int32_t /*version*/, std::string_view /*title*/,
+                            std::string_view /*mapFile*/) {}
+  // Called for every UpdateName message: the client slot and the player's name in it.
+  virtual void OnUpdateName(uint8_t /*slot*/, std::string_view /*name*/) {}
+  // Called for every UpdateFrags message: the client slot and its frag count.
+  virtual void OnUpdateFrags(uint8_t /*slot*/, int16_t /*frags*/) {}
+  // Called for every UpdateColors message: the client slot and its colours (top colour in the high
+  // four bits, bottom colour, the team in team play, in the low four).
+  virtual void OnUpdateColors(uint8_t /*slot*/, uint8_t /*colors*/) {}
 };
 
 class MessageDecoder {
@@ -69,14 +81,18 @@ class MessageDecoder {
   // The line of a kind whose payload is one integer, read by the caller.
   void DumpInteger(MessageKind kind, std::string_view label, int32_t value);
   void DecodeQuotedText(MessageKind kind, std::string_view label);
+  // LightStyle and UpdateName; the listener hears the names.
   void DecodeIndexedText(MessageKind kind, std::string_view label);
+  // UpdateFrags (a short value) and UpdateColors (a byte); the listener hears both.
   void DecodeIndexedValue(MessageKind kind, std::string_view label, bool shortValue);
   void DecodeUpdateStats();
   void DecodeTime();
   void DecodeMessage();
   void DecodeSetAngle();
   void DecodeServerInfo();
-  void DecodeTextList(bool dump);
+  // Reads a list of texts ended by an empty text, dumping it when `dump`; keeps its first entry in
+  // `first` when given.
+  void DecodeTextList(bool dump, std::string* first = nullptr);
   void DecodeCDTrack();
 
   // Kinds driven by a mask or type byte, and those carrying positions (flag_messages.cpp).
@@ -114,6 +130,8 @@ class MessageDecoder {
   bool dumpMessage_;       // Message (print) has a dump line
   DumpLine line_;          // the dump line being built
   std::string text_;       // the last text read; keeps its capacity from message to message
+  std::string title_;      // the title of the ServerInfo being read, for the listener
+  std::string mapFile_;    // its first model name, for the listener
 
   // How far a block's loop got with the next block's messages, passing them over between its
   // own: the two runs of messages are independent, so the processor overlaps them. Only messages

@@ -74,9 +74,23 @@ class RecordingListener final : public MessageListener {
     prints.emplace_back(text);
     dumpedBefore.push_back(Dumped());
   }
+  void OnServerInfo(int32_t version, std::string_view title, std::string_view mapFile) override {
+    scoreboard.push_back("info " + std::to_string(version) + " " + std::string(title) + " " +
+                         std::string(mapFile));
+  }
+  void OnUpdateName(uint8_t slot, std::string_view name) override {
+    scoreboard.push_back("name " + std::to_string(slot) + " " + std::string(name));
+  }
+  void OnUpdateFrags(uint8_t slot, int16_t frags) override {
+    scoreboard.push_back("frags " + std::to_string(slot) + " " + std::to_string(frags));
+  }
+  void OnUpdateColors(uint8_t slot, uint8_t colors) override {
+    scoreboard.push_back("colors " + std::to_string(slot) + " " + std::to_string(colors));
+  }
   std::vector<double> times;
   std::vector<std::string> prints;
   std::vector<size_t> dumpedBefore;
+  std::vector<std::string> scoreboard;
 
  private:
   size_t Dumped() {
@@ -92,6 +106,7 @@ struct ListenerRun {
   std::vector<double> times;
   std::vector<std::string> prints;
   std::vector<size_t> dumpedBefore;
+  std::vector<std::string> scoreboard;
 };
 
 ListenerRun RunWithListener(std::string_view wire, const DumpSwitches& switches) {
@@ -106,7 +121,7 @@ ListenerRun RunWithListener(std::string_view wire, const DumpSwitches& switches)
     decoder.DispatchMessage(reader.ReadChar());
   }
   output.Flush();
-  return {sink.bytes, listener.times, listener.prints, listener.dumpedBefore};
+  return {sink.bytes, listener.times, listener.prints, listener.dumpedBefore, listener.scoreboard};
 }
 
 // Time 12 s, then prints and the texts that are not prints.
@@ -131,6 +146,22 @@ TEST(DecoderTest, HooksAreCalledBeforeTheDumpLineOfTheirMessage) {
   EXPECT_EQ(run.dump.substr(0, timeLine.size() + printLine.size()), timeLine + printLine);
   EXPECT_EQ(run.dumpedBefore[2], run.dump.size() - std::string("08 - Message: \"\"\r\n").size());
   EXPECT_EQ(run.prints, std::vector<std::string>({"hi\n", ""}));
+}
+
+TEST(DecoderTest, HooksHearEveryLevelAndTheScoreboardWhateverTheSwitches) {
+  // ServerInfo of version 15 (title "The Pit", models "maps/dm9.bsp" and "progs/p.mdl", no
+  // sounds), an empty model list, then a name, frags -2 and colours 0x4d for slot 3.
+  const std::string wire = Bytes({11, 15, 0, 0, 0, 8, 1}) + Text("The Pit") +
+                           Text("maps/dm9.bsp") + Text("progs/p.mdl") + Text("") + Text("") +
+                           Bytes({11, 0x0a, 0x0d, 0, 0, 1, 0}) + Text("") + Text("") + Text("") +
+                           Bytes({13, 3}) + Text("Bob") + Bytes({14, 3, 0xfe, 0xff}) +
+                           Bytes({17, 3, 0x4d});
+  const std::vector<std::string> heard = {"info 15 The Pit maps/dm9.bsp", "info 3338  ",
+                                          "name 3 Bob", "frags 3 -2", "colors 3 77"};
+  for (bool on : {false, true}) {
+    ListenerRun run = RunWithListener(wire, AllSwitches(on));
+    EXPECT_EQ(run.scoreboard, heard);
+  }
 }
 
 }  // namespace

@@ -32,6 +32,7 @@ void MessageDecoder::DecodeQuotedText(MessageKind kind, std::string_view label) 
 void MessageDecoder::DecodeIndexedText(MessageKind kind, std::string_view label) {
   uint8_t index = reader_.ReadByte();
   reader_.ReadString(text_);
+  if (kind == MessageKind::UpdateName && listener_) listener_->OnUpdateName(index, text_);
   if (Dumps(kind)) {
     LineText line = line_.Start(label);
     line.Integer(index);
@@ -45,6 +46,13 @@ void MessageDecoder::DecodeIndexedText(MessageKind kind, std::string_view label)
 void MessageDecoder::DecodeIndexedValue(MessageKind kind, std::string_view label, bool shortValue) {
   uint8_t index = reader_.ReadByte();
   int32_t value = shortValue ? int32_t{reader_.ReadShort()} : int32_t{reader_.ReadByte()};
+  if (listener_) {
+    if (kind == MessageKind::UpdateFrags) {
+      listener_->OnUpdateFrags(index, static_cast<int16_t>(value));
+    } else if (kind == MessageKind::UpdateColors) {
+      listener_->OnUpdateColors(index, static_cast<uint8_t>(value));
+    }
+  }
   if (Dumps(kind)) {
     LineText line = line_.Start(label);
     line.Integer(index);
@@ -103,8 +111,9 @@ void MessageDecoder::DecodeServerInfo() {
   int32_t version = reader_.ReadLong();
   uint8_t maxClients = reader_.ReadByte();
   uint8_t multi = reader_.ReadByte();
-  reader_.ReadString(text_);  // the map
+  reader_.ReadString(text_);  // the level's title
   bool dump = Dumps(MessageKind::ServerInfo);
+  if (listener_) title_ = text_;
   if (dump) {
     LineText line = line_.Start("11 - ServerInfo: Ver:");
     line.Integer(version);
@@ -117,17 +126,20 @@ void MessageDecoder::DecodeServerInfo() {
     line.Char('"');
     line_.Finish(line);
   }
-  DecodeTextList(dump);  // the model names
+  DecodeTextList(dump, listener_ ? &mapFile_ : nullptr);  // the model names, the map file first
+  if (listener_) listener_->OnServerInfo(version, title_, mapFile_);
   DecodeTextList(dump);  // the sound names
 }
 
 // One list of texts ended by an empty text; with `dump`, one line of its entries, each followed by
 // a blank and written as soon as it is read, for the list has no length limit.
-void MessageDecoder::DecodeTextList(bool dump) {
+void MessageDecoder::DecodeTextList(bool dump, std::string* first) {
   if (dump) output_.Write("    > ");
-  for (;;) {
+  if (first) first->clear();
+  for (bool isFirst = true;; isFirst = false) {
     reader_.ReadString(text_);
     if (text_.empty()) break;
+    if (first && isFirst) *first = text_;
     if (dump) {
       output_.Write(text_);
       output_.Put(' ');
