@@ -69,15 +69,40 @@ struct PlayerStats {
   int32_t lastKillTime = 0;
   uint8_t lastKillWeapon = 0;
   int32_t sameSecondKills = 0;
+  // Team kills booked for this player as the killer; no figure of the text report counts them.
+  int32_t teamKills = 0;
 };
+
+// The code of a team kill's event in the kill log: the killer is the player, the victim 0.
+inline constexpr uint8_t kTeamKillCode = 0xff;
 
 // One entry of the kill log.
 struct KillEvent {
   PlayerSlot killer = 0;  // 0 for a suicide
-  PlayerSlot victim = 0;
-  uint8_t code = 0;       // WeaponCode of a kill, SuicideCause of a suicide
+  PlayerSlot victim = 0;  // 0 for a team kill
+  uint8_t code = 0;       // WeaponCode of a kill, SuicideCause of a suicide, kTeamKillCode
+  uint16_t level = 0;     // the number of the level (levels[level - 1]); 0 before any level
   int32_t time = 0;       // GameClock when the obituary was classified
   KillEvent* next = nullptr;  // after the 32-bit fields, so that an event takes 24 bytes
+};
+
+static_assert(sizeof(KillEvent) == 24, "the kill log's memory per obituary");
+
+// One level of the demo: from one ServerInfo message to the next or the demo's end.
+struct Level {
+  std::string mapFile;  // the first model name, e.g. "maps/dm4.bsp"
+  std::string title;    // the ServerInfo's level title, byte for byte
+  int32_t version = 0;  // the ServerInfo's protocol version
+  int32_t start = 0;    // GameClock when the level began
+  int32_t end = 0;      // GameClock when it ended: the last clock reached on it
+};
+
+// What the server's scoreboard last said of one client slot.
+struct ClientScore {
+  bool named = false;  // an UpdateName gave the slot a name (an empty name frees it)
+  std::string name;
+  int16_t frags = 0;
+  uint8_t colors = 0;  // top colour in the high four bits, bottom (the team) in the low four
 };
 
 // A singly linked list with a sentinel head; the log owns its nodes.
@@ -126,6 +151,11 @@ struct GameState {
   std::string completedLine;  // the last line judged, as the judging left it
   ObituaryCache obituaryCache;
   std::vector<PlayerSlot> playerOrder;  // playerOrder[1..count()]; [0] unused
+  std::vector<Level> levels;            // in the order of their ServerInfo messages
+  std::vector<ClientScore> clientScores;  // [client slot] as the scoreboard messages left it
+  // [player slot] the client slot whose latest name equals the player's, -1 for none; [0] unused.
+  // Filled after the scan.
+  std::vector<int32_t> clientSlotOf;
 
   // Number of players in the roster.
   int32_t count() const { return static_cast<int32_t>(names.size()) - 1; }
