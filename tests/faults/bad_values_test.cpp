@@ -23,6 +23,7 @@ struct BadDemo {
   int dumpExit;         // msgdump's exit code
   int analysisExit;     // morvane's exit code
   std::string dumpHas;  // a piece that msgdump's dump file must hold
+  bool reported = false;  // morvane writes a report after its error: a whole block came first
 };
 
 // A block of any size field holding the given messages.
@@ -52,7 +53,7 @@ std::vector<BadDemo> BadDemos() {
        "07 - Time: 1.00000\r\n08 - Message: \"A was nailed by B\n\"\r\n05 - SetView: 0\r\n"},
       {"an endless ServerInfo list at the end of the file",
        header + Block(Time(1.0f)) + RawBlock(40, EndlessServerInfo()), 100, 100,
-       "11 - ServerInfo: Ver:15"},
+       "11 - ServerInfo: Ver:15", true},
       {"a header line with no byte 10", Bytes(1 << 20, 'x'), 100, 100, ""},
       {"a print text with no terminating zero",
        header + RawBlock(10, Time(1.0f) + "\x08" + Bytes(1 << 20, 'a')), 100, 100,
@@ -85,7 +86,7 @@ TEST(BadValues, EachEndsWithItsOutcome) {
     if (bad.analysisExit != 0) {
       EXPECT_NE(analysis.console.find("Runtime error " + std::to_string(bad.analysisExit) + " at "),
                 std::string::npos);
-      EXPECT_EQ(e2e::ReadFile(dir / "bad.txt"), "");
+      EXPECT_EQ(e2e::ReadFile(dir / "bad.txt").empty(), !bad.reported);
     }
     EXPECT_EQ(e2e::ReadFile(dir / "bad.dem"), bad.bytes);
   }
