@@ -101,17 +101,28 @@ TEST(BadValues, NoiseEndsInBoundedTime) {
     state = state * 1103515245u + 12345u;
     noise.push_back(static_cast<char>(state >> 24));
   }
-  for (const Bytes& bytes : {noise, "PACK" + noise, Bytes(kHeaderLine) + noise}) {
+  // Each program warns on standard error of a first line that is not a number, and only then;
+  // the analyzer names the demo as it found it.
+  const std::string kWarning =
+      "Warning: noise.dem does not look like a demo: its first line is not a number.\r\n";
+  const struct {
+    Bytes bytes;
+    std::string warning;
+  } kCases[] = {{noise, kWarning}, {"PACK" + noise, kWarning}, {Bytes(kHeaderLine) + noise, ""}};
+  for (const auto& c : kCases) {
     e2e::TempDir dir;
-    ASSERT_TRUE(WriteFile(dir / "noise.dem", bytes));
+    ASSERT_TRUE(WriteFile(dir / "noise.dem", c.bytes));
     e2e::RunLimits limits;
     limits.deadlineSeconds = kDeadlineSeconds;
     const e2e::RunResult dump = e2e::RunProgram(MSGDUMP_BIN, {"noise", "all"}, dir.path(), limits);
     EXPECT_TRUE(dump.exitCode == 0 || dump.exitCode == 100) << dump.exitCode;
+    EXPECT_EQ(dump.errors, c.warning);
     const e2e::RunResult analysis = e2e::RunProgram(MORVANE_BIN, {"noise"}, dir.path(), limits);
     EXPECT_TRUE(analysis.exitCode == 0 || analysis.exitCode == 100 || analysis.exitCode == 207)
         << analysis.exitCode;
-    EXPECT_EQ(e2e::ReadFile(dir / "noise.dem"), bytes);
+    EXPECT_EQ(analysis.errors, c.warning);
+    EXPECT_EQ(analysis.console.find("Warning"), std::string::npos);
+    EXPECT_EQ(e2e::ReadFile(dir / "noise.dem"), c.bytes);
   }
 }
 
