@@ -1,6 +1,6 @@
 #include "stats/scoreboard.h"
 
-#include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace analyzer {
