@@ -35,7 +35,8 @@ int FailWithMessage(const std::string& text, Console& console) {
 // Reads every block of the demo into the game state, then computes the figures and writes the
 // report. The report file receives its content only here, after the last block. A demo that ends
 // inside a block after at least one whole block is reported as if it ended where it was cut: what
-// was read counts, the pending line is dropped. One cut sooner ends the run with its read error.
+// was read counts, the pending line is dropped. A cut before the end of the first block ends the
+// run with the read error and no report.
 demotools::ScanResult Analyze(demotools::ByteSource& source, int64_t fileSize,
                               const std::string& demoName, analyzer::GameState& state,
                               demotools::TextOutput& report, Console& console,
