@@ -23,9 +23,11 @@ class AnalyzerListener : public demotools::MessageListener {
   void OnPrint(std::string_view text) override;
   // Opens the next level (BeginLevel).
   void OnServerInfo(int32_t version, std::string_view title, std::string_view mapFile) override;
-  // Keep the client slot's latest name, frags and colours.
+  // Keeps the name as the client slot's latest (SetClientName).
   void OnUpdateName(uint8_t slot, std::string_view name) override;
+  // Keeps the frag count as the client slot's latest.
   void OnUpdateFrags(uint8_t slot, int16_t frags) override;
+  // Keeps the colours as the client slot's latest.
   void OnUpdateColors(uint8_t slot, uint8_t colors) override;
 
  private:
