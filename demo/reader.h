@@ -91,12 +91,20 @@ class DemoReader {
   // Loads the next chunk; the front end calls it once for the first chunk.
   void LoadNextChunk();
 
-  // Hands out bytes up to and including the first byte 10, calling poll() before each one.
-  template <class Poll>
-  void SkipHeaderLine(Poll&& poll) {
+  // Hands out bytes up to and including the first byte 10, calling poll() before each one and
+  // look(byte) with each one, the 10 included.
+  template <class Poll, class Look>
+  void SkipHeaderLine(Poll&& poll, Look&& look) {
+    uint8_t byte;
     do {
       poll();
-    } while (ReadChar() != kHeaderLineEnd);
+      byte = ReadChar();
+      look(byte);
+    } while (byte != kHeaderLineEnd);
+  }
+  template <class Poll>
+  void SkipHeaderLine(Poll&& poll) {
+    SkipHeaderLine(poll, [](uint8_t) {});
   }
   void SkipHeaderLine() {
     SkipHeaderLine([] {});
@@ -153,6 +161,8 @@ class DemoReader {
   // Bytes handed out since the last block header.
   int64_t blockConsumed() const { return totalConsumed() - blockStart_; }
   int64_t fileSize() const { return fileSize_; }
+  // The name of the demo in error reports.
+  const std::string& location() const { return location_; }
   int64_t chunkCount() const { return chunkCount_; }
 
  private:

@@ -25,13 +25,21 @@ int64_t SteadyNanoseconds() {
 
 }  // namespace
 
-Console::Console(ByteSink& sink, bool isTerminal)
-    : sink_(sink), out_(sink, "console"), isTerminal_(isTerminal) {}
+Console::Console(ByteSink& sink, bool isTerminal, ByteSink* warnings)
+    : sink_(sink), warnings_(warnings), out_(sink, "console"), isTerminal_(isTerminal) {}
 
 Console& Console::Standard() {
   static DescriptorSink sink(STDOUT_FILENO);
-  static Console console(sink, ::isatty(STDOUT_FILENO) == 1);
+  static DescriptorSink errors(STDERR_FILENO);
+  static Console console(sink, ::isatty(STDOUT_FILENO) == 1, &errors);
   return console;
+}
+
+void Console::Warn(std::string_view line) {
+  Flush();
+  if (warnings_ == nullptr) return;
+  const std::string text = std::string(line) + "\r\n";
+  warnings_->Write(text.data(), text.size());
 }
 
 void Console::Flush() {

@@ -16,8 +16,9 @@ namespace demotools {
 class Console {
  public:
   // Writes through `sink`; `isTerminal` tells whether a person watches the output as it comes.
-  Console(ByteSink& sink, bool isTerminal);
-  // The process's standard output.
+  // Warnings go to `warnings`, or nowhere when it is null.
+  Console(ByteSink& sink, bool isTerminal, ByteSink* warnings = nullptr);
+  // The process's standard output, with warnings on standard error.
   static Console& Standard();
 
   void Write(std::string_view text) {
@@ -36,6 +37,8 @@ class Console {
   }
   // Hands what was written to the console; a failed console write is ignored.
   void Flush();
+  // Flushes, then writes the line and CR LF to the warnings at once; a failed write is ignored.
+  void Warn(std::string_view line);
   // Flush, unless the last one was less than kFlushIntervalNanoseconds ago: nobody can follow
   // faster updates. What this skips goes out with the next flush, at the latest the one at the
   // end of the run.
@@ -67,6 +70,7 @@ class Console {
 
  private:
   ByteSink& sink_;
+  ByteSink* warnings_;
   TextOutput out_;
   bool isTerminal_;
   bool atLineStart_ = true;

@@ -46,5 +46,22 @@ TEST(ShowProgressTest, EveryCountShowsItsOwnFigure) {
   }
 }
 
+// A warning goes to its own sink at once, after what the console held; without a sink it is
+// dropped.
+TEST(ConsoleTest, WarningsGoToTheirOwnSinkAfterAFlush) {
+  StringSink out;
+  StringSink warnings;
+  Console console(out, false, &warnings);
+  console.Write("\r5%  ");
+  console.Warn("Warning: x");
+  EXPECT_EQ(out.bytes, "\r5%  ");
+  EXPECT_EQ(warnings.bytes, "Warning: x\r\n");
+
+  StringSink alone;
+  Console quiet(alone, false);
+  quiet.Warn("Warning: y");
+  EXPECT_EQ(alone.bytes, "");
+}
+
 }  // namespace
 }  // namespace demotools

@@ -29,20 +29,73 @@ void WriteBlockHeaderLine(TextOutput& output, int64_t blockNumber, const BlockHe
   output.Write(std::string_view(line, static_cast<size_t>(p - line)));
 }
 
+namespace {
+
+// Follows a header line byte by byte: a demo's holds an optional "-" and one or more digits.
+class HeaderLineShape {
+ public:
+  // Takes the line's next byte, its end included; true at the one byte that shows that the line
+  // is not a demo's.
+  bool Shows(uint8_t byte) {
+    if (wrong_) return false;
+    if (byte == kHeaderLineEnd) {
+      wrong_ = digits_ == 0;
+    } else if (byte >= '0' && byte <= '9') {
+      ++digits_;
+    } else {
+      wrong_ = byte != '-' || length_ > 0;
+    }
+    ++length_;
+    return wrong_;
+  }
+
+ private:
+  int64_t length_ = 0;
+  int64_t digits_ = 0;
+  bool wrong_ = false;
+};
+
+}  // namespace
+
+ScanResult ScanDemoUntilCut(DemoReader& reader, MessageDecoder& decoder, Console& console,
+                            TextOutput* blockHeaderLines) {
+  ScanResult result;
+  result.bytes = reader.fileSize();
+  try {
+    reader.LoadNextChunk();
+    HeaderLineShape shape;
+    reader.SkipHeaderLine([&] { PollConsole(console); },
+                          [&](uint8_t byte) {
+                            if (shape.Shows(byte)) {
+                              console.Warn("Warning: " + reader.location() +
+                                           " does not look like a demo: its first line is not a "
+                                           "number.");
+                            }
+                          });
+    int64_t blockNumber = 0;
+    do {
+      PollConsole(console);
+      BlockHeader header = reader.ReadBlockHeader();
+      ++blockNumber;
+      if (blockHeaderLines) WriteBlockHeaderLine(*blockHeaderLines, blockNumber, header);
+      decoder.DecodeBlockMessages(header.blockSize, [&] { PollConsole(console); });
+      result.blocks = blockNumber;
+      ShowProgress(console, reader.totalConsumed(), reader.fileSize());
+    } while (reader.totalConsumed() < reader.fileSize());
+  } catch (const RuntimeError& error) {
+    if (error.code != kDiskReadError) throw;
+    result.cut = error;
+    return result;
+  }
+  result.complete = true;
+  return result;
+}
+
 int64_t ScanDemo(DemoReader& reader, MessageDecoder& decoder, Console& console,
                  TextOutput* blockHeaderLines) {
-  reader.LoadNextChunk();
-  reader.SkipHeaderLine([&] { PollConsole(console); });
-  int64_t blockNumber = 0;
-  do {
-    PollConsole(console);
-    BlockHeader header = reader.ReadBlockHeader();
-    ++blockNumber;
-    if (blockHeaderLines) WriteBlockHeaderLine(*blockHeaderLines, blockNumber, header);
-    decoder.DecodeBlockMessages(header.blockSize, [&] { PollConsole(console); });
-    ShowProgress(console, reader.totalConsumed(), reader.fileSize());
-  } while (reader.totalConsumed() < reader.fileSize());
-  return blockNumber;
+  const ScanResult result = ScanDemoUntilCut(reader, decoder, console, blockHeaderLines);
+  if (!result.complete) throw result.cut;
+  return result.blocks;
 }
 
 }  // namespace demotools

@@ -32,10 +32,23 @@ struct Scan {
   }
   StringSink dumpSink;
   StringSink consoleSink;
-  Console console{consoleSink, false};
+  StringSink warnings;
+  Console console{consoleSink, false, &warnings};
   int64_t blocks = 0;
   int code = 0;
 };
+
+// ScanDemoUntilCut on a demo in memory, without dump lines.
+ScanResult ScanUntilCut(const std::string& demo) {
+  MemorySource source(demo);
+  DemoReader reader(source, static_cast<int64_t>(demo.size()), "test.dem");
+  StringSink dump;
+  TextOutput output(dump, "dump");
+  MessageDecoder decoder(reader, output, DumpSwitches{}, nullptr);
+  StringSink consoleSink;
+  Console console(consoleSink, false);
+  return ScanDemoUntilCut(reader, decoder, console, nullptr);
+}
 
 TEST(ScanDemo, ReadsEveryBlockAndShowsProgressAfterEach) {
   std::string demo = "-1\n" + Block(2, "\x01\x01") + Block(1, "\x01");
@@ -58,6 +71,65 @@ TEST(ScanDemo, FileWithOnlyAHeaderLineOrStrayBytesEndsWithAReadError) {
   Scan stray("-1\n" + Block(1, "\x01") + "\x05");
   EXPECT_EQ(stray.code, kDiskReadError);
   EXPECT_EQ(stray.consoleSink.bytes, "\r95%  ");
+}
+
+// A demo that ends inside its header line, a block header, a block or a message stops the scan
+// with the read error and the number of blocks read whole before it.
+TEST(ScanDemoUntilCut, TellsHowFarACutDemoWasRead) {
+  const std::string time1 = std::string("\x07\x00\x00\x80\x3F", 5);  // Time 1.0
+  const std::string whole = "-1\n" + Block(2, "\x01\x01") + Block(5, time1);
+  const struct {
+    size_t cut;
+    bool complete;
+    int64_t blocks;
+  } kCases[] = {
+      {whole.size(), true, 2},
+      {21, true, 1},       // where block 1 ends: a whole, shorter demo
+      {2, false, 0},       // in the header line
+      {3, false, 0},       // after the header line, before any block
+      {20, false, 0},      // in block 1, between its messages
+      {30, false, 1},      // in block 2's header
+      {whole.size() - 1, false, 1},  // in block 2's Time message
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE("cut at byte " + std::to_string(c.cut));
+    const ScanResult result = ScanUntilCut(whole.substr(0, c.cut));
+    EXPECT_EQ(result.complete, c.complete);
+    EXPECT_EQ(result.blocks, c.blocks);
+    EXPECT_EQ(result.bytes, static_cast<int64_t>(c.cut));
+    EXPECT_EQ(result.cut.code, c.complete ? 0 : kDiskReadError);
+  }
+}
+
+// The header line of a demo is an optional "-" and digits; anything else is warned about once,
+// on the warnings, and the scan goes on as ever.
+TEST(ScanDemo, WarnsOfAHeaderLineThatIsNoDemos) {
+  const std::string kWarning =
+      "Warning: test.dem does not look like a demo: its first line is not a number.\r\n";
+  const struct {
+    std::string header;
+    bool warned;
+  } kCases[] = {
+      {"-1\n", false}, {"2\n", false},    {"0123456789\n", false},
+      {"\n", true},    {"-\n", true},     {"--1\n", true},
+      {"1-\n", true},  {"-1\r\n", true}, {" 2\n", true},
+      {"PK\x03\x04\n", true},           {"2 \n", true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.header);
+    Scan scan(c.header + Block(1, "\x01"));
+    EXPECT_EQ(scan.code, 0);
+    EXPECT_EQ(scan.blocks, 1);
+    EXPECT_EQ(scan.warnings.bytes, c.warned ? kWarning : "");
+    EXPECT_EQ(scan.consoleSink.bytes, "\r100%  ");
+  }
+  // A first line without its end: the warning comes with the byte that shows it, before the error.
+  Scan text("This is a text file without a line end.");
+  EXPECT_EQ(text.code, kDiskReadError);
+  EXPECT_EQ(text.warnings.bytes, kWarning);
+  Scan cutNumber("-12");
+  EXPECT_EQ(cutNumber.code, kDiskReadError);
+  EXPECT_EQ(cutNumber.warnings.bytes, "");
 }
 
 TEST(ScanDemo, WritesBlockHeaderLines) {

@@ -100,18 +100,29 @@ void Feed(analyzer::GameState& state, std::string_view piece) {
   analyzer::OnPrint(state, piece.substr(0, kLongestPrint));
 }
 
-// Every kill books one kill and one death, every kill and suicide one event of the log.
+// Every kill books one kill and one death, every kill and suicide one event of the log; every
+// team kill one event of its own, which names the killer alone.
 const char* CheckBookkeeping(const analyzer::GameState& state) {
   int64_t kills = 0;
   int64_t deaths = 0;
   int64_t suicides = 0;
+  int64_t teamKills = 0;
   for (analyzer::PlayerSlot slot = 1; slot <= state.count(); ++slot) {
     kills += state.stats[slot].totalKills;
     deaths += state.stats[slot].totalDeaths;
     suicides += state.stats[slot].totalSuicides;
+    teamKills += state.stats[slot].teamKills;
   }
   int64_t events = 0;
+  int64_t teamKillEvents = 0;
   for (const analyzer::KillEvent* e = state.killLog.head->next; e != nullptr; e = e->next) {
+    if (analyzer::IsTeamKill(*e)) {
+      if (e->victim != 0 || e->killer < 1 || e->killer > state.count()) {
+        return "classifier: a team kill names no killer of the roster, or a victim";
+      }
+      ++teamKillEvents;
+      continue;
+    }
     if (e->victim < 1 || e->victim > state.count() || e->killer < 0 || e->killer > state.count()) {
       return "classifier: an event names no player of the roster";
     }
@@ -119,6 +130,7 @@ const char* CheckBookkeeping(const analyzer::GameState& state) {
   }
   if (kills != deaths) return "classifier: kills and deaths differ";
   if (kills + suicides != events) return "classifier: the log does not match the counts";
+  if (teamKills != teamKillEvents) return "classifier: the log does not match the team kills";
   return nullptr;
 }
 
@@ -194,18 +206,25 @@ const char* AnalyzeInput(std::string_view bytes) {
   console.Flush();
   const std::string& shown = consoleBytes.bytes;
   // Both programs walk the demo through the same loop; only a game time beyond 32-bit seconds
-  // stops the analyzer where the dump tool goes on.
+  // stops the analyzer where the dump tool goes on. The report of a demo that ends early is
+  // followed by one more line.
   if (code != 207) {
     const DumpRun walk = RunDump(bytes, demotools::DumpSwitches{});
-    if (walk.code != code || walk.console != shown) {
-      return "morvane: the scan differs from msgdump's";
+    std::string expected = walk.console;
+    if (code == 100 && !report.empty()) {
+      expected += "The demo ends early at byte " + std::to_string(bytes.size()) +
+                  "; the report covers what was read before it.\r\n";
     }
+    if (walk.code != code || expected != shown) return "morvane: the scan differs from msgdump's";
   }
+  const bool hasTable = report.rfind("+------------------+", 0) == 0;
   if (code == 0) {
-    if (report.rfind("+------------------+", 0) != 0) return "morvane: a report without its table";
+    if (!hasTable) return "morvane: a report without its table";
   } else if (code == 100 || code == 207) {
-    // The report receives its content only after the last block.
-    if (!report.empty()) return "morvane: a failed run wrote a report";
+    // The report receives its content only after the last block; a demo cut after a whole block
+    // is reported on what was read.
+    if (code == 207 && !report.empty()) return "morvane: a failed run wrote a report";
+    if (!report.empty() && !hasTable) return "morvane: a cut demo's report without its table";
     if (!Contains(shown, "Runtime error " + std::to_string(code) + " at ")) {
       return "morvane: a run-time error without its report";
     }

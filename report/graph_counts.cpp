@@ -23,6 +23,7 @@ GraphCounts::GraphCounts(const GameState& state)
   int32_t lastTime = 0;
   int64_t column = 0;  // of time 0
   for (const KillEvent* e = state.killLog.head->next; e != nullptr; e = e->next) {
+    if (IsTeamKill(*e)) continue;  // no graph draws team kills
     if (e->time != lastTime) {
       lastTime = e->time;
       column = e->time / state.graphTimeUnit;

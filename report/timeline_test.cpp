@@ -98,6 +98,21 @@ TEST(TimelineTest, WhatCountsWhere) {
   EXPECT_EQ(Graph(state), FileBytes("▒    \n|----\n0:00      \n|----\n░    \n"));
 }
 
+// A team kill names the killer alone and raises no bar, for the killer or anyone.
+TEST(TimelineTest, TeamKillsAreNotDrawn) {
+  KillEvent teamKill = Kill(kMe, 0, 3);
+  teamKill.code = kTeamKillCode;
+  const std::vector<KillEvent> events = {Kill(kMe, kOther, 1), Kill(kOther, kMe, 7)};
+  std::vector<KillEvent> withTeamKills = {teamKill, events[0], teamKill, events[1], teamKill};
+  const GameState plain = Game(10, 1, events);
+  const GameState teamGame = Game(10, 1, withTeamKills);
+  EXPECT_EQ(Graph(teamGame), Graph(plain));
+  const GraphCounts counts(teamGame);
+  int32_t inSlotZero = 0;
+  counts.of(0).ForEachHeld([&](const Bucket& b) { inSlotZero += b.kills + b.deaths; });
+  EXPECT_EQ(inSlotZero, 0);
+}
+
 TEST(TimelineTest, GridLevelsAndLargeCounts) {
   std::vector<KillEvent> events;
   for (int i = 0; i < 300; ++i) events.push_back(Kill(kMe, kOther, 3));

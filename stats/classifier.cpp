@@ -56,6 +56,15 @@ constexpr PhraseRow kObituaryPhrases[] = {
     {" suicides", false, 14},
 };
 
+// The obituaries of a team kill name only the killer, before the phrase; they are tried, in this
+// order, after every row of the table failed.
+constexpr std::string_view kTeamKillPhrases[] = {
+    " mows down a teammate",
+    " checks his glasses",
+    " gets a frag for the other team",
+    " loses another friend",
+};
+
 // The reverse-telefrag obituary opens with these words; they are deleted before the table is
 // tried, so that the line reads "A's telefrag".
 constexpr std::string_view kSatanDeflects = "Satan's power deflects ";
@@ -197,7 +206,7 @@ Verdict JudgeLine(GameState& state) {
     line.erase(at, kSatanDeflects.size());
   }
   const PhraseMatch match = FirstMatchingPhrase(line);
-  if (match.row == kPhraseCount) return Verdict{};
+  if (match.row == kPhraseCount) return JudgeTeamKill(state);
   const PhraseRow& row = kObituaryPhrases[match.row];
   if (!row.kill) return ResolveSuicide(state, match.at, row.code);
   if (!row.hint.empty() && LastWord(line).find(row.hint) != std::string_view::npos) {
@@ -226,6 +235,19 @@ Verdict ResolveKill(GameState& state, std::string_view phrase, size_t at, uint8_
   return verdict;
 }
 
+Verdict JudgeTeamKill(GameState& state) {
+  const std::string_view line = state.completedLine;
+  for (std::string_view phrase : kTeamKillPhrases) {
+    const size_t at = line.find(phrase);
+    if (at == std::string_view::npos) continue;
+    const std::string_view name = line.substr(0, at);
+    Verdict verdict{Verdict::kTeamKill, kTeamKillCode};
+    verdict.killer = ResolvePlayer(state, LookUpPlayer(state, name), name);
+    return verdict;
+  }
+  return Verdict{};
+}
+
 Verdict ResolveSuicide(GameState& state, size_t at, uint8_t cause) {
   const std::string_view name = std::string_view(state.completedLine).substr(0, at);
   Verdict verdict{Verdict::kSuicide, cause};
@@ -245,6 +267,10 @@ void BookVerdict(GameState& state, const Verdict& verdict) {
   } else if (verdict.kind == Verdict::kSuicide) {
     RecordSuicide(state, victim, verdict.code);
     Increment(state.killMatrix.at(victim, victim));
+  } else if (verdict.kind == Verdict::kTeamKill) {
+    // Counted apart: not a kill, a death or a suicide, and no streak or burst is touched.
+    Increment(state.stats[killer].teamKills);
+    AppendKillEvent(state, killer, 0, kTeamKillCode);
   }
 }
 

@@ -22,11 +22,13 @@ void OnPrint(GameState& state, std::string_view text);
 void ClassifyCompletedLine(GameState& state);
 
 // Judges the completed line: deletes the first deflection words, then finds the first phrase of
-// the table that it contains and the players it names, adding new names to the roster.
+// the table that it contains, or else a team kill phrase, and the players it names, adding new
+// names to the roster.
 Verdict JudgeLine(GameState& state);
 
 // Books a verdict: the records of the players, the kill matrix (and the telefrag matrix for a
-// telefrag) and the kill log; a verdict of nothing books nothing.
+// telefrag) and the kill log; a team kill only the killer's team kills and the log; a verdict of
+// nothing books nothing.
 void BookVerdict(GameState& state, const Verdict& verdict);
 
 // Number of rows of the obituary phrase table.
@@ -52,6 +54,11 @@ std::string_view LastWord(std::string_view line);
 // it, the killer after it (cut before a first "'s"); both are looked up before either is added,
 // the victim first.
 Verdict ResolveKill(GameState& state, std::string_view phrase, size_t at, uint8_t weapon);
+
+// The team kill of the completed line, which no row of the table matched: the first of the team
+// kill phrases that it holds, booked for the player named before its first occurrence (added when
+// new); a verdict of nothing when it holds none.
+Verdict JudgeTeamKill(GameState& state);
 
 // The suicide of the completed line by the player named before `at`, where its phrase first
 // stands; the name is added when it is new.

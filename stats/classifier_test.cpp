@@ -9,13 +9,13 @@
 namespace analyzer {
 namespace {
 
-enum class Kind { kNone, kKill, kSuicide };
+enum class Kind { kNone, kKill, kSuicide, kTeamKill };
 
 struct LineCase {
   std::vector<std::string> prints;
   Kind kind;
-  std::string killer;  // kills only
-  std::string victim;  // the player who died
+  std::string killer;  // kills and team kills only
+  std::string victim;  // the player who died; none for a team kill
   int code;            // weapon of a kill, cause of a suicide
 };
 
@@ -51,6 +51,21 @@ void ExpectBooked(const LineCase& c) {
   }
   ASSERT_EQ(events.size(), 1u);
   const KillEvent& e = events[0];
+  if (c.kind == Kind::kTeamKill) {
+    EXPECT_TRUE(IsTeamKill(e));
+    EXPECT_EQ(e.victim, 0);
+    ASSERT_EQ(state.count(), 1);
+    ASSERT_EQ(e.killer, 1);
+    EXPECT_EQ(state.names[1], c.killer);
+    const PlayerStats& p = state.stats[1];
+    EXPECT_EQ(p.teamKills, 1);
+    // Not a kill, a death or a suicide, and no streak or burst.
+    for (int w = 1; w <= kWeaponCodes; ++w) EXPECT_EQ(p.killsByWeapon[w] + p.deathsByWeapon[w], 0);
+    for (int k = 1; k <= kSuicideCauses; ++k) EXPECT_EQ(p.suicidesByCause[k], 0);
+    EXPECT_EQ(p.currentKillStreak + p.currentDeathStreak + p.sameSecondKills, 0);
+    EXPECT_EQ(state.killMatrix.at(1, 1), 0);
+    return;
+  }
   EXPECT_EQ(e.code, c.code);
   ASSERT_GE(e.victim, 1);
   EXPECT_EQ(state.names[e.victim], c.victim);
@@ -106,6 +121,48 @@ TEST(ClassifyCompletedLine, EveryPhraseOfTheTable) {
       {{"A suicides\n"}, Kind::kSuicide, "", "A", 14},
   };
   for (const LineCase& c : kCases) ExpectBooked(c);
+}
+
+TEST(ClassifyCompletedLine, TeamKillsAfterTheTableFails) {
+  const LineCase kCases[] = {
+      {{"Bob mows down a teammate\n"}, Kind::kTeamKill, "Bob", "", 0},
+      {{"Bob checks his glasses\n"}, Kind::kTeamKill, "Bob", "", 0},
+      {{"Bob gets a frag for the other team\n"}, Kind::kTeamKill, "Bob", "", 0},
+      {{"Bob loses another friend\n"}, Kind::kTeamKill, "Bob", "", 0},
+      {{"Bob", " mows down a teammate", "\n"}, Kind::kTeamKill, "Bob", "", 0},
+      {{" checks his glasses\n"}, Kind::kTeamKill, "", "", 0},
+      {{"A B checks his glasses now\n"}, Kind::kTeamKill, "A B", "", 0},
+      // The first phrase of the team-kill list decides, then its first occurrence.
+      {{"A loses another friend mows down a teammate\n"}, Kind::kTeamKill,
+       "A loses another friend", "", 0},
+      {{"A checks his glasses checks his glasses\n"}, Kind::kTeamKill, "A", "", 0},
+      {{"Satan's power deflects A mows down a teammate\n"}, Kind::kTeamKill, "A", "", 0},
+      // Any row of the table comes first.
+      {{"A died mows down a teammate\n"}, Kind::kSuicide, "", "A", 13},
+      {{"A mows down a teammate was nailed by B\n"}, Kind::kKill, "B",
+       "A mows down a teammate", 4},
+      {{"A Mows down a teammate\n"}, Kind::kNone, "", "", 0},
+  };
+  for (const LineCase& c : kCases) ExpectBooked(c);
+}
+
+// A team kill leaves the killer's streaks and bursts as they were: the kills around it make one
+// streak and one burst.
+TEST(ClassifyCompletedLine, TeamKillBreaksNoStreakOrBurst) {
+  GameState state = FreshState();
+  state.gameClock = 10;
+  OnPrint(state, "B was nailed by A\n");
+  OnPrint(state, "A mows down a teammate\n");
+  OnPrint(state, "C mows down a teammate\n");
+  OnPrint(state, "B was nailed by A\n");
+  const PlayerSlot a = LookUpPlayer(state, "A");
+  ASSERT_EQ(state.count(), 3);
+  EXPECT_EQ(state.stats[a].currentKillStreak, 2);
+  EXPECT_EQ(state.stats[a].sameSecondKills, 1);
+  EXPECT_EQ(state.stats[a].teamKills, 1);
+  EXPECT_EQ(state.stats[3].teamKills, 1);
+  EXPECT_EQ(state.names[3], "C");
+  EXPECT_EQ(Events(state).size(), 4u);
 }
 
 TEST(ClassifyCompletedLine, AssemblyNamesAndTableOrder) {
@@ -290,6 +347,7 @@ void ExpectSameGame(const GameState& a, const GameState& b) {
     EXPECT_EQ(p.killStreakCount, q.killStreakCount);
     EXPECT_EQ(p.deathStreakCount, q.deathStreakCount);
     EXPECT_EQ(p.sameSecondKills, q.sameSecondKills);
+    EXPECT_EQ(p.teamKills, q.teamKills);
     for (PlayerSlot other = 1; other <= a.count(); ++other) {
       EXPECT_EQ(a.killMatrix.at(slot, other), b.killMatrix.at(slot, other));
       EXPECT_EQ(a.telefragMatrix.at(slot, other), b.telefragMatrix.at(slot, other));
@@ -307,12 +365,13 @@ void ExpectSameGame(const GameState& a, const GameState& b) {
 }
 
 // Kept verdicts book exactly what judging every line afresh books: with players joining
-// mid-game, a new name on both sides of a line, deflections, weapon hints, lines too long to
-// keep and lines split over several prints.
+// mid-game, a new name on both sides of a line, deflections, weapon hints, team kills, lines too
+// long to keep and lines split over several prints.
 TEST(ClassifyCompletedLine, KeptVerdictsBookWhatJudgingBooks) {
   const std::vector<std::string> names = {"A", "B", "", "Satan", "x's", "A B"};
   const std::vector<std::string> middles = {" was gibbed by ", " accepts ", " was telefragged by ",
-                                            "'s telefrag", " died", " entered the game"};
+                                            "'s telefrag", " died", " entered the game",
+                                            " mows down a teammate", " loses another friend"};
   const std::vector<std::string> ends = {"", "'s rocket", "'s shaft"};
   uint32_t seed = 2024;
   auto next = [&seed](size_t n) {

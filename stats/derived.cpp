@@ -4,6 +4,7 @@
 
 #include "stats/bookkeeping.h"
 #include "stats/counters.h"
+#include "stats/scoreboard.h"
 
 namespace analyzer {
 
@@ -88,6 +89,7 @@ void FinishGame(GameState& state) {
   ComputeGraphTimeUnit(state);
   for (PlayerSlot slot = 1; slot <= state.count(); ++slot) ComputeDerivedStats(state, slot);
   SortPlayerOrder(state);
+  MatchClientSlots(state);
 }
 
 }  // namespace analyzer

@@ -153,5 +153,15 @@ TEST(SortPlayerOrder, ExchangeSortOnTotalKills) {
   }
 }
 
+// The end of the scan also matches the players to the scoreboard's client slots.
+TEST(FinishGame, MatchesThePlayersToTheScoreboard) {
+  GameState state = StateWithPlayers(2);
+  state.clientScores.resize(3);
+  state.clientScores[2].named = true;
+  state.clientScores[2].name = "1";
+  FinishGame(state);
+  EXPECT_EQ(state.clientSlotOf, (std::vector<int32_t>{-1, 2, -1}));
+}
+
 }  // namespace
 }  // namespace analyzer

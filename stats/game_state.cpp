@@ -90,6 +90,7 @@ void AppendKillEvent(GameState& state, PlayerSlot killer, PlayerSlot victim, uin
   event->victim = victim;
   event->code = code;
   event->time = state.gameClock;
+  event->level = static_cast<uint16_t>(state.levels.size());
   state.killLog.tail->next = event;
   state.killLog.tail = event;
 }

@@ -6,6 +6,7 @@
 // no player. The roster has no fixed size: every table below grows with it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -76,6 +77,10 @@ struct PlayerStats {
 // The code of a team kill's event in the kill log: the killer is the player, the victim 0.
 inline constexpr uint8_t kTeamKillCode = 0xff;
 
+// The most levels a demo's list keeps: a KillEvent names its level in 16 bits. The levels after
+// the last one kept count as part of it.
+inline constexpr size_t kMostLevels = 0xffff;
+
 // One entry of the kill log.
 struct KillEvent {
   PlayerSlot killer = 0;  // 0 for a suicide
@@ -87,6 +92,9 @@ struct KillEvent {
 };
 
 static_assert(sizeof(KillEvent) == 24, "the kill log's memory per obituary");
+
+// True for the event of a team kill, which no figure of the text report counts.
+inline bool IsTeamKill(const KillEvent& event) { return event.code == kTeamKillCode; }
 
 // One level of the demo: from one ServerInfo message to the next or the demo's end.
 struct Level {
@@ -152,6 +160,13 @@ struct GameState {
   ObituaryCache obituaryCache;
   std::vector<PlayerSlot> playerOrder;  // playerOrder[1..count()]; [0] unused
   std::vector<Level> levels;            // in the order of their ServerInfo messages
+  // Added to every Time message's game second: the game clock that the levels before the current
+  // one reached, where the game time started again.
+  int32_t levelOffset = 0;
+  // A ServerInfo came and the next Time message has not yet told whether the game time restarted.
+  bool levelTimePending = false;
+  // ServerInfo messages met; more than levels.size() once the list is full.
+  int64_t levelsMet = 0;
   std::vector<ClientScore> clientScores;  // [client slot] as the scoreboard messages left it
   // [player slot] the client slot whose latest name equals the player's, -1 for none; [0] unused.
   // Filled after the scan.
@@ -176,7 +191,7 @@ PlayerSlot AddPlayer(GameState& state, std::string_view name);
 // The highest slot whose name equals `name` byte for byte; 0 when no slot does.
 PlayerSlot LookUpPlayer(const GameState& state, std::string_view name);
 
-// Links a new event stamped with the current game clock behind the log's tail.
+// Links a new event stamped with the current game clock and level behind the log's tail.
 void AppendKillEvent(GameState& state, PlayerSlot killer, PlayerSlot victim, uint8_t code);
 
 // Walks the log from its sentinel, calling `poll` once for every node released, the sentinel

@@ -50,5 +50,25 @@ TEST_F(ListenerTest, PrintsReachTheClassifierStampedWithTheClock) {
   EXPECT_EQ(state.killLog.tail->code, kNailgun);
 }
 
+TEST_F(ListenerTest, LevelsAndTheScoreboardReachTheState) {
+  listener.OnServerInfo(15, "Solstice", "maps/lqdm1.bsp");
+  listener.OnTime(305.13);
+  listener.OnServerInfo(15, "Episode Select", "maps/start.bsp");
+  listener.OnTime(1.31);
+  EXPECT_EQ(state.gameClock, 306);
+  ASSERT_EQ(state.levels.size(), 2u);
+  EXPECT_EQ(state.levels[0].title, "Solstice");
+  EXPECT_EQ(state.levels[1].mapFile, "maps/start.bsp");
+  EXPECT_EQ(state.levels[1].start, 306);
+
+  listener.OnUpdateName(2, "Gypsy");
+  listener.OnUpdateFrags(2, 47);
+  listener.OnUpdateColors(2, 0xBA);
+  ASSERT_EQ(state.clientScores.size(), 3u);
+  EXPECT_EQ(state.clientScores[2].name, "Gypsy");
+  EXPECT_EQ(state.clientScores[2].frags, 47);
+  EXPECT_EQ(state.clientScores[2].colors, 0xBA);
+}
+
 }  // namespace
 }  // namespace analyzer

@@ -17,10 +17,10 @@ namespace analyzer {
 
 // What a completed line books.
 struct Verdict {
-  enum Kind : uint8_t { kNothing, kKill, kSuicide };
+  enum Kind : uint8_t { kNothing, kKill, kSuicide, kTeamKill };
   Kind kind = kNothing;
   uint8_t code = 0;       // WeaponCode of a kill, SuicideCause of a suicide
-  int32_t killer = 0;     // slot of the killer, kills only
+  int32_t killer = 0;     // slot of the killer, kills and team kills only
   int32_t victim = 0;     // slot of the player who died, by a kill or a suicide
 };
 

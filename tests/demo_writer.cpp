@@ -1,16 +1,34 @@
 #include "tests/demo_writer.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace demobytes {
 
-Bytes GameScriptDemo(const std::vector<ScriptEvent>& events, float endTime) {
+std::vector<Bytes> GameScriptBlocks(const std::vector<ScriptEvent>& events, float endTime) {
   std::vector<Bytes> blocks;
   for (size_t i = 0; i < events.size(); ++i) {
     if (i == 0 || events[i].time != events[i - 1].time) blocks.push_back(Time(events[i].time));
     blocks.back() += Prints(events[i].pieces);
   }
   blocks.push_back(Time(endTime));
+  return blocks;
+}
+
+Bytes GameScriptDemo(const std::vector<ScriptEvent>& events, float endTime) {
+  return DemoOfBlocks(GameScriptBlocks(events, endTime));
+}
+
+Bytes LevelsDemo(const std::vector<LevelScript>& levels) {
+  std::vector<Bytes> blocks;
+  for (const LevelScript& level : levels) {
+    blocks.push_back(ServerInfo(15, 8, 1, level.title, {level.mapFile, "progs/player.mdl"},
+                                {"weapons/r_exp3.wav"}) +
+                     Signon(1));
+    for (Bytes& block : GameScriptBlocks(level.events, level.endTime)) {
+      blocks.push_back(std::move(block));
+    }
+  }
   return DemoOfBlocks(blocks);
 }
 

@@ -50,5 +50,16 @@ TEST(DemoWriterTest, GameScriptSplitsObituariesAndStampsBlocksWithTime) {
                       block2 + "\x05\0\0\0"s + noAngles + block3);
 }
 
+TEST(DemoWriterTest, EveryLevelOpensWithItsServerInfo) {
+  const Bytes demo = LevelsDemo({{"One", "maps/one.bsp", {{2.0f, {"hi\n"}}}, 3.0f},
+                                 {"Two", "maps/two.bsp", {}, 1.0f}});
+  const auto greeting = [](std::string_view title, std::string_view map) {
+    return ServerInfo(15, 8, 1, title, {map, "progs/player.mdl"}, {"weapons/r_exp3.wav"}) +
+           Signon(1);
+  };
+  EXPECT_EQ(demo, DemoOfBlocks({greeting("One", "maps/one.bsp"), Time(2.0f) + Print("hi\n"),
+                                Time(3.0f), greeting("Two", "maps/two.bsp"), Time(1.0f)}));
+}
+
 }  // namespace
 }  // namespace demobytes

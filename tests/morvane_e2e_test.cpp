@@ -135,6 +135,86 @@ TEST_F(MorvaneTest, ReportsMatchTheHandCheckedGoldenFiles) {
   }
 }
 
+// The events with their times moved on by `seconds`.
+std::vector<ScriptEvent> Shifted(std::vector<ScriptEvent> events, float seconds) {
+  for (ScriptEvent& event : events) event.time += seconds;
+  return events;
+}
+
+// A duel on dm4 that ends at 200.5 s, and one on dm6 whose game time starts again at 1.5 s with
+// a kill, then ends at 60.5 s.
+const std::vector<ScriptEvent> kFirstLevel = {
+    {12.5f, KillPieces("Bob", kRocket, "Alice")},
+    {80.5f, KillPieces("Alice", kNailgun, "Bob")},
+    {80.5f, KillPieces("Bob", kShotgun, "Alice")},
+    {199.5f, SuicidePieces("Bob", " fell to his death")},
+};
+const std::vector<ScriptEvent> kSecondLevel = {
+    {1.5f, KillPieces("Alice", kGrenade, "Bob")},
+    {30.5f, KillPieces("Bob", kRocketGib, "Alice")},
+    {59.5f, KillPieces("Bob", kRocketGib, "Alice")},
+};
+
+// A demo that goes on to the next level reports one game as long as both levels together: the
+// report is that of one level whose second part starts where the first left off, in its total
+// time, its rates and its graphs, and a kill at the start of level 2 comes after level 1's last.
+TEST_F(MorvaneTest, LevelsAddUpToOneGame) {
+  WriteDemo("LEVELS.dem", LevelsDemo({{"The Abandoned Base", "maps/dm4.bsp", kFirstLevel, 200.5f},
+                                      {"The Dark Zone", "maps/dm6.bsp", kSecondLevel, 60.5f}}));
+  std::vector<ScriptEvent> oneGame = kFirstLevel;
+  for (const ScriptEvent& event : Shifted(kSecondLevel, 200.0f)) oneGame.push_back(event);
+  WriteDemo("ONE.dem", GameScriptDemo(oneGame, 260.5f));
+  for (const char* name : {"levels", "one"}) EXPECT_EQ(Run({name}).exitCode, 0) << name;
+
+  const std::string report = ReadFile(dir_ / "LEVELS.txt");
+  EXPECT_EQ(report, ReadFile(dir_ / "ONE.txt"));
+  EXPECT_EQ(LineStartingWith(report, "Total Time: "), "Total Time: 4:20");
+  // Unit 5: 53 columns, the last label at 4:10.
+  EXPECT_EQ(LineStartingWith(report, "0:00 "), "0:00      0:50      1:40      2:30      3:20      "
+                                               "4:10      ");
+}
+
+// A ServerInfo within a level, with no new start of the game time, keeps the clock as it was.
+TEST_F(MorvaneTest, ServerInfoWithoutANewGameTimeKeepsTheClock) {
+  WriteDemo("AGAIN.dem", LevelsDemo({{"The Abandoned Base", "maps/dm4.bsp", kFirstLevel, 200.5f},
+                                     {"The Abandoned Base", "maps/dm4.bsp",
+                                      Shifted(kSecondLevel, 200.0f), 260.5f}}));
+  std::vector<ScriptEvent> oneGame = kFirstLevel;
+  for (const ScriptEvent& event : Shifted(kSecondLevel, 200.0f)) oneGame.push_back(event);
+  WriteDemo("ONE.dem", GameScriptDemo(oneGame, 260.5f));
+  for (const char* name : {"again", "one"}) EXPECT_EQ(Run({name}).exitCode, 0) << name;
+  EXPECT_EQ(ReadFile(dir_ / "AGAIN.txt"), ReadFile(dir_ / "ONE.txt"));
+}
+
+// Team kills are booked apart: the text report of a team game is that of the same game without
+// its team-kill lines.
+TEST_F(MorvaneTest, TeamKillLinesLeaveTheReportAsItWas) {
+  std::vector<ScriptEvent> events = {
+      {1.0f, {"Alice entered the game\n"}},
+      {20.5f, KillPieces("Bob", kShotgun, "Alice")},
+      {21.5f, {"Alice", " mows down a teammate\n"}},
+      {45.5f, KillPieces("Bob", kNailgun, "Alice")},
+      {45.5f, {"Bob checks his glasses\n"}},
+      {70.25f, {"Alice gets a frag for the other team\n"}},
+      {70.25f, KillPieces("Bob", kRocket, "Alice")},
+      {70.25f, {"Alice loses another friend\n"}},
+      {70.75f, KillPieces("Bob", kRocket, "Alice")},
+      {100.5f, KillPieces("Alice", kShotgun, "Bob")},
+  };
+  WriteDemo("TEAM.dem", GameScriptDemo(events, 130.5f));
+  std::erase_if(events, [](const ScriptEvent& e) {
+    const std::string line = e.pieces.size() == 1 ? e.pieces[0] : e.pieces[0] + e.pieces[1];
+    return line.find(" mows down") != std::string::npos ||
+           line.find(" checks his") != std::string::npos ||
+           line.find(" gets a frag") != std::string::npos ||
+           line.find(" loses another") != std::string::npos;
+  });
+  ASSERT_EQ(events.size(), 6u);
+  WriteDemo("PLAIN.dem", GameScriptDemo(events, 130.5f));
+  for (const char* name : {"team", "plain"}) EXPECT_EQ(Run({name}).exitCode, 0) << name;
+  EXPECT_EQ(ReadFile(dir_ / "TEAM.txt"), ReadFile(dir_ / "PLAIN.txt"));
+}
+
 // The console holds a carriage return and the rounded percentage after every block, nothing else.
 TEST_F(MorvaneTest, ConsoleShowsProgressAfterEveryBlock) {
   // 3 header bytes, then blocks of 38, 59 and 100 bytes: they end at 20.5%, 50% and 100% of 200.

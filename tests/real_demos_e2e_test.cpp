@@ -1,10 +1,13 @@
 // Both programs run on the real demos kept beside the project (MORVANE_SHARED, or ../shared from
-// the source tree): four single-player demos without obituaries and one bot deathmatch.
+// the source tree): four single-player demos without obituaries, one bot deathmatch, and one that
+// goes on to the next level.
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -127,6 +130,8 @@ TEST_P(RealDemoTest, MorvaneReportsTheGame) {
               WithoutTotalTime(ReadFile(std::string(GOLDEN_DIR) + "/no_players.txt")));
     return;
   }
+  // A demo of one level: the report as it was before levels were told apart.
+  EXPECT_TRUE(report == ReadFile(std::string(GOLDEN_DIR) + "/dm_lqdm2_bots.txt"));
   // 55 obituaries: 53 kills and 2 suicides. The summary rows follow the four header lines and
   // end at the next rule.
   const std::vector<std::string> lines = Lines(report);
@@ -154,6 +159,72 @@ INSTANTIATE_TEST_SUITE_P(SharedDemos, RealDemoTest, ::testing::ValuesIn(kRealDem
                          [](const ::testing::TestParamInfo<RealDemo>& param) {
                            return std::string(param.param.name);
                          });
+
+// The file offset of block `number` (from 1): the header line, then 16 bytes and the size field's
+// message bytes for each block before it.
+size_t BlockOffset(const std::string& demo, int64_t number) {
+  size_t at = demo.find('\n') + 1;
+  for (int64_t block = 1; block < number && at + 4 <= demo.size(); ++block) {
+    uint32_t size = 0;
+    for (int i = 0; i < 4; ++i) {
+      size |= static_cast<uint32_t>(static_cast<uint8_t>(demo[at + i])) << (8 * i);
+    }
+    at += 16 + static_cast<int32_t>(size);
+  }
+  return at;
+}
+
+// The report up to its total time line.
+std::string BeforeTotalTime(const std::string& report) {
+  return report.substr(0, report.find("Total Time: "));
+}
+
+// The bot deathmatch on lqdm1 runs on into start.bsp, where the game time starts again: the game
+// lasts both levels, 5:05 and 12 s, and its figures are those of the first level alone, which
+// holds every obituary.
+TEST(LevelChangeDemo, ReportsBothLevelsAsOneGame) {
+  const std::string source = SharedDemoPath("dm_lqdm1_levelchange");
+  if (!Exists(source)) GTEST_SKIP() << "shared demo " << source << " not found; set MORVANE_SHARED";
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string demo = ReadFile(source);
+  std::filesystem::copy_file(source, dir / "both.dem");
+
+  // The block of the second ServerInfo, from the dump of block headers and ServerInfo lines.
+  ASSERT_EQ(RunProgram(MSGDUMP_BIN, {"both", "b", "11"}, dir.path()).exitCode, 0);
+  int64_t block = 0;
+  int64_t secondLevelBlock = 0;
+  int serverInfos = 0;
+  for (const std::string& line : Lines(ReadFile(dir / "both.txt"))) {
+    if (line.starts_with("***Block ")) block = std::stoll(line.substr(9));
+    if (line.starts_with("11 - ServerInfo") && ++serverInfos == 2) secondLevelBlock = block;
+  }
+  ASSERT_EQ(serverInfos, 2);
+  {
+    std::ofstream first(dir / "first.dem", std::ios::binary);
+    first << demo.substr(0, BlockOffset(demo, secondLevelBlock));
+    ASSERT_TRUE(first.flush());
+  }
+
+  for (const char* name : {"both", "first"}) {
+    const RunResult run = RunProgram(MORVANE_BIN, {name}, dir.path());
+    EXPECT_EQ(run.exitCode, 0) << name;
+    EXPECT_TRUE(run.console.ends_with("\r100%  ")) << name;
+  }
+  // The analyzer's BOTH.txt is the dump's both.txt, the entry that matches it ignoring case.
+  const std::string both = ReadFile(dir / "both.txt");
+  const std::string first = ReadFile(dir / "FIRST.txt");
+  EXPECT_NE(both.find("\r\nTotal Time: 5:17\r\n"), std::string::npos);
+  EXPECT_NE(first.find("\r\nTotal Time: 5:05\r\n"), std::string::npos);
+  // The summary table and the kill matrix: 247 obituaries, all on the first level.
+  EXPECT_FALSE(BeforeTotalTime(both).empty());
+  EXPECT_EQ(BeforeTotalTime(both), BeforeTotalTime(first));
+  // Kills per minute over 5:17: Gypsy's 47 kills and 37 deaths.
+  EXPECT_NE(both.find("\r\nGypsy                 47  37   0   47   10     1.270     8.896    "
+                      "7.003\r\n"),
+            std::string::npos);
+  EXPECT_TRUE(ReadFile(dir / "both.dem") == demo) << "the demo was changed";
+}
 
 }  // namespace
 }  // namespace e2e

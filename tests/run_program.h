@@ -20,12 +20,13 @@ struct RunResult {
   int signal = 0;         // the signal that ended the program, if any
   bool timedOut = false;  // killed at the deadline
   std::string console;    // every byte the program wrote to standard output
+  std::string errors;     // every byte the program wrote to standard error
   int64_t peakMemoryKb = 0;
   double seconds = 0;  // wall time from start to end
 };
 
 // Runs program with args in the working directory cwd, with standard input from /dev/null and
-// standard output captured through a pipe (so it is not a terminal).
+// standard output and standard error captured through pipes (so they are not terminals).
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::string& cwd, const RunLimits& limits = {});
 

@@ -1,6 +1,7 @@
 #include "apps/morvane/analysis_run.h"
 
 #include <optional>
+#include <string>
 
 #include "apps/morvane/command_line.h"
 #include "apps/morvane/demo_paths.h"
@@ -32,19 +33,25 @@ int FailWithMessage(const std::string& text, Console& console) {
 }
 
 // Reads every block of the demo into the game state, then computes the figures and writes the
-// report. The report file receives its content only here, after the last block.
-void Analyze(demotools::ByteSource& source, int64_t fileSize, const std::string& demoName,
-             analyzer::GameState& state, demotools::TextOutput& report, Console& console,
-             demotools::FileSource* demoFile) {
+// report. The report file receives its content only here, after the last block. A demo that ends
+// inside a block after at least one whole block is reported as if it ended where it was cut: what
+// was read counts, the pending line is dropped. A cut before the end of the first block ends the
+// run with the read error and no report.
+demotools::ScanResult Analyze(demotools::ByteSource& source, int64_t fileSize,
+                              const std::string& demoName, analyzer::GameState& state,
+                              demotools::TextOutput& report, Console& console,
+                              demotools::FileSource* demoFile) {
   demotools::DemoReader reader(source, fileSize, demoName);
   analyzer::AnalyzerListener listener(state);
   demotools::DumpSwitches switches{};
   demotools::MessageDecoder decoder(reader, report, switches, &listener);
-  demotools::ScanDemo(reader, decoder, console, nullptr);
+  const demotools::ScanResult scan = demotools::ScanDemoUntilCut(reader, decoder, console, nullptr);
+  if (!scan.complete && scan.blocks == 0) throw scan.cut;
   if (demoFile) demoFile->Close();
   analyzer::FinishGame(state);
   analyzer::WriteReport(state, report);
   report.Flush();
+  return scan;
 }
 
 int ReportError(const RuntimeError& error, Console& console) {
@@ -52,6 +59,17 @@ int ReportError(const RuntimeError& error, Console& console) {
   console.Line(demotools::RuntimeErrorText(error));
   console.Flush();
   return error.code;
+}
+
+// After the report of a demo that ends early: its read error, where the demo ends, and that the
+// report covers what came before; the read error's code is the exit code.
+int ReportCutDemo(const demotools::ScanResult& scan, Console& console) {
+  console.StartLine();
+  console.Line(demotools::RuntimeErrorText(scan.cut));
+  console.Line("The demo ends early at byte " + std::to_string(scan.bytes) +
+               "; the report covers what was read before it.");
+  console.Flush();
+  return scan.cut.code;
 }
 
 }  // namespace
@@ -85,9 +103,11 @@ int RunAnalyzer(const std::vector<std::string>& parameters, Console& console) {
     }
     demotools::FileSink reportFile(reportPath);
     demotools::TextOutput report(reportFile, "write " + reportPath);
-    Analyze(demo, entry.size, *demoPath, state, report, console, &demo);
+    const demotools::ScanResult scan =
+        Analyze(demo, entry.size, *demoPath, state, report, console, &demo);
     if (!reportFile.Close()) demotools::FailRun(demotools::kDiskWriteError, "close " + reportPath);
     analyzer::FreeKillLog(state.killLog, [&] { demotools::PollConsole(console); });
+    if (!scan.complete) return ReportCutDemo(scan, console);
     console.Flush();
     return 0;
   } catch (const RuntimeError& error) {
@@ -108,8 +128,10 @@ int AnalyzeBytes(std::string_view demo, int32_t cutoff, int32_t graphTimeUnit, s
   demotools::MemorySource source(demo);
   int code = 0;
   try {
-    Analyze(source, static_cast<int64_t>(demo.size()), "demo", state, output, console, nullptr);
+    const demotools::ScanResult scan =
+        Analyze(source, static_cast<int64_t>(demo.size()), "demo", state, output, console, nullptr);
     analyzer::FreeKillLog(state.killLog, [&] { demotools::PollConsole(console); });
+    if (!scan.complete) code = ReportCutDemo(scan, console);
   } catch (const RuntimeError& error) {
     code = ReportError(error, console);
   } catch (const demotools::Interrupted&) {

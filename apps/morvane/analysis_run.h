@@ -15,7 +15,8 @@ namespace morvane {
 inline constexpr int kMissingDemoExitCode = 1;
 
 // Runs the analyzer on the command line's parameters; returns the exit code: 0, 1 for a missing
-// demo, 255 after an interrupt, or the run-time error code (reported on the console).
+// demo, 255 after an interrupt, or the run-time error code (reported on the console); 100 also
+// after the report of a demo that ends inside a block after at least one whole block.
 int RunAnalyzer(const std::vector<std::string>& parameters, demotools::Console& console);
 
 // Analyzes a demo held in memory and writes its report into `report`; returns the exit code as

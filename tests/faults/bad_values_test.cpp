@@ -23,6 +23,7 @@ struct BadDemo {
   int dumpExit;         // msgdump's exit code
   int analysisExit;     // morvane's exit code
   std::string dumpHas;  // a piece that msgdump's dump file must hold
+  bool reported = false;  // morvane writes a report after its error: a whole block came first
 };
 
 // A block of any size field holding the given messages.
@@ -52,7 +53,7 @@ std::vector<BadDemo> BadDemos() {
        "07 - Time: 1.00000\r\n08 - Message: \"A was nailed by B\n\"\r\n05 - SetView: 0\r\n"},
       {"an endless ServerInfo list at the end of the file",
        header + Block(Time(1.0f)) + RawBlock(40, EndlessServerInfo()), 100, 100,
-       "11 - ServerInfo: Ver:15"},
+       "11 - ServerInfo: Ver:15", true},
       {"a header line with no byte 10", Bytes(1 << 20, 'x'), 100, 100, ""},
       {"a print text with no terminating zero",
        header + RawBlock(10, Time(1.0f) + "\x08" + Bytes(1 << 20, 'a')), 100, 100,
@@ -85,7 +86,7 @@ TEST(BadValues, EachEndsWithItsOutcome) {
     if (bad.analysisExit != 0) {
       EXPECT_NE(analysis.console.find("Runtime error " + std::to_string(bad.analysisExit) + " at "),
                 std::string::npos);
-      EXPECT_EQ(e2e::ReadFile(dir / "bad.txt"), "");
+      EXPECT_EQ(e2e::ReadFile(dir / "bad.txt").empty(), !bad.reported);
     }
     EXPECT_EQ(e2e::ReadFile(dir / "bad.dem"), bad.bytes);
   }
@@ -100,17 +101,28 @@ TEST(BadValues, NoiseEndsInBoundedTime) {
     state = state * 1103515245u + 12345u;
     noise.push_back(static_cast<char>(state >> 24));
   }
-  for (const Bytes& bytes : {noise, "PACK" + noise, Bytes(kHeaderLine) + noise}) {
+  // Each program warns on standard error of a first line that is not a number, and only then;
+  // the analyzer names the demo as it found it.
+  const std::string kWarning =
+      "Warning: noise.dem does not look like a demo: its first line is not a number.\r\n";
+  const struct {
+    Bytes bytes;
+    std::string warning;
+  } kCases[] = {{noise, kWarning}, {"PACK" + noise, kWarning}, {Bytes(kHeaderLine) + noise, ""}};
+  for (const auto& c : kCases) {
     e2e::TempDir dir;
-    ASSERT_TRUE(WriteFile(dir / "noise.dem", bytes));
+    ASSERT_TRUE(WriteFile(dir / "noise.dem", c.bytes));
     e2e::RunLimits limits;
     limits.deadlineSeconds = kDeadlineSeconds;
     const e2e::RunResult dump = e2e::RunProgram(MSGDUMP_BIN, {"noise", "all"}, dir.path(), limits);
     EXPECT_TRUE(dump.exitCode == 0 || dump.exitCode == 100) << dump.exitCode;
+    EXPECT_EQ(dump.errors, c.warning);
     const e2e::RunResult analysis = e2e::RunProgram(MORVANE_BIN, {"noise"}, dir.path(), limits);
     EXPECT_TRUE(analysis.exitCode == 0 || analysis.exitCode == 100 || analysis.exitCode == 207)
         << analysis.exitCode;
-    EXPECT_EQ(e2e::ReadFile(dir / "noise.dem"), bytes);
+    EXPECT_EQ(analysis.errors, c.warning);
+    EXPECT_EQ(analysis.console.find("Warning"), std::string::npos);
+    EXPECT_EQ(e2e::ReadFile(dir / "noise.dem"), c.bytes);
   }
 }
 

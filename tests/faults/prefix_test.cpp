@@ -1,6 +1,7 @@
 // Every prefix of a small demo, as left by a truncated download or a crashed recording: a cut
 // inside a block ends with the read error 100, the dump keeps every line decoded before the cut,
-// the analyzer's report stays empty; a cut where a block ends leaves a whole, shorter demo.
+// the analyzer reports the messages read before the cut unless it came before the first whole
+// block; a cut where a block ends leaves a whole, shorter demo.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -80,6 +81,26 @@ bool IsBlockEnd(const LaidOutDemo& demo, size_t cut) {
   return std::find(demo.blockEnds.begin(), demo.blockEnds.end(), cut) != demo.blockEnds.end();
 }
 
+// A whole demo of the messages that end before the cut, in their blocks: what the analyzer must
+// report of a demo cut there.
+std::string WholeDemoReadBefore(const LaidOutDemo& demo, size_t cut) {
+  std::vector<std::vector<Bytes>> blocks;
+  for (size_t b = 0; b < demo.blocks.size() && demo.headerEnds[b] <= cut; ++b) {
+    std::vector<Bytes> messages;
+    for (size_t m = 0; m < demo.blocks[b].size() && demo.messageEnds[b][m] <= cut; ++m) {
+      messages.push_back(demo.blocks[b][m]);
+    }
+    if (!messages.empty()) blocks.push_back(messages);
+  }
+  return LayOut(blocks).bytes;
+}
+
+// The console's last lines after the report of a demo cut at byte `cut`.
+std::string CutDemoLines(const std::string& location, size_t cut) {
+  return "Runtime error 100 at read " + location + ".\r\nThe demo ends early at byte " +
+         std::to_string(cut) + "; the report covers what was read before it.\r\n";
+}
+
 TEST(Prefixes, EveryCutInProcess) {
   const LaidOutDemo demo = SmallDeathmatchDemo();
   const InProcessRun whole = Dump(demo.bytes, AllSwitches());
@@ -101,7 +122,20 @@ TEST(Prefixes, EveryCutInProcess) {
 
     const InProcessRun analysis = Analyze(prefix);
     EXPECT_EQ(analysis.code, shorterDemo ? 0 : 100);
-    EXPECT_EQ(analysis.output.empty(), !shorterDemo);
+    if (cut < demo.blockEnds[0]) {
+      // Inside the header line or the first block: nothing whole to report on.
+      EXPECT_EQ(analysis.output, "");
+      EXPECT_TRUE(analysis.console.ends_with("\r\nRuntime error 100 at read demo.\r\n") ||
+                  analysis.console == "Runtime error 100 at read demo.\r\n")
+          << analysis.console;
+      continue;
+    }
+    const InProcessRun read = Analyze(WholeDemoReadBefore(demo, cut));
+    ASSERT_EQ(read.code, 0);
+    EXPECT_EQ(analysis.output, read.output);
+    if (!shorterDemo) {
+      EXPECT_TRUE(analysis.console.ends_with(CutDemoLines("demo", cut))) << analysis.console;
+    }
   }
 }
 
@@ -132,7 +166,11 @@ TEST(Prefixes, SampleOfCutsThroughThePrograms) {
     // The analyzer's CUT.txt is the dump's cut.txt, the entry that matches it ignoring case.
     const e2e::RunResult analysis = e2e::RunProgram(MORVANE_BIN, {"cut"}, dir.path());
     EXPECT_EQ(analysis.exitCode, expectedCode) << analysis.console;
-    EXPECT_EQ(e2e::ReadFile(dir / "cut.txt").empty(), expectedCode != 0);
+    EXPECT_EQ(e2e::ReadFile(dir / "cut.txt"), Analyze(prefix).output);
+    EXPECT_EQ(e2e::ReadFile(dir / "cut.txt").empty(), cut < demo.blockEnds[0]);
+    if (expectedCode != 0 && cut >= demo.blockEnds[0]) {
+      EXPECT_TRUE(analysis.console.ends_with(CutDemoLines("cut.dem", cut))) << analysis.console;
+    }
 
     EXPECT_EQ(e2e::ReadFile(dir / "cut.dem"), prefix);
     EXPECT_EQ(e2e::FileNames(dir.path()), (std::set<std::string>{"cut.dem", "cut.txt"}));
