@@ -51,6 +51,15 @@ class Buckets {
     for (const Bucket& b : dense_) visit(b);
     for (const auto& [column, b] : sparseColumns_) visit(b);
   }
+  // Calls visit(column, bucket) for every column with an event, in order.
+  template <typename Visit>
+  void ForEachWithEvents(Visit visit) const {
+    for (size_t i = 0; i < dense_.size(); ++i) {
+      const Bucket& b = dense_[i];
+      if (b.kills != 0 || b.deaths != 0) visit(static_cast<int64_t>(i), b);
+    }
+    for (const auto& [column, b] : sparseColumns_) visit(column, b);
+  }
 
  private:
   bool sparse_;
