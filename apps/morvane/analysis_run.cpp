@@ -1,5 +1,7 @@
 #include "apps/morvane/analysis_run.h"
 
+#include <unistd.h>
+
 #include <optional>
 
 #include "apps/morvane/command_line.h"
@@ -7,6 +9,8 @@
 #include "demo/reader.h"
 #include "frontend/demo_scan.h"
 #include "messages/decoder.h"
+#include "report/figures.h"
+#include "report/json_report.h"
 #include "report/report.h"
 #include "stats/derived.h"
 #include "stats/game_state.h"
@@ -32,19 +36,45 @@ int FailWithMessage(const std::string& text, Console& console) {
 }
 
 // Reads every block of the demo into the game state, then computes the figures and writes the
-// report. The report file receives its content only here, after the last block.
-void Analyze(demotools::ByteSource& source, int64_t fileSize, const std::string& demoName,
-             analyzer::GameState& state, demotools::TextOutput& report, Console& console,
-             demotools::FileSource* demoFile) {
+// report; returns the number of blocks read. The report file receives its content only here,
+// after the last block.
+int64_t Analyze(demotools::ByteSource& source, int64_t fileSize, const std::string& demoName,
+                analyzer::GameState& state, demotools::TextOutput& report, Console& console,
+                demotools::FileSource* demoFile) {
   demotools::DemoReader reader(source, fileSize, demoName);
   analyzer::AnalyzerListener listener(state);
   demotools::DumpSwitches switches{};
   demotools::MessageDecoder decoder(reader, report, switches, &listener);
-  demotools::ScanDemo(reader, decoder, console, nullptr);
+  const int64_t blocks = demotools::ScanDemo(reader, decoder, console, nullptr);
   if (demoFile) demoFile->Close();
   analyzer::FinishGame(state);
   analyzer::WriteReport(state, report);
   report.Flush();
+  return blocks;
+}
+
+// The JSON report of a finished game.
+std::string JsonText(const analyzer::GameState& state, const std::string& demoPath,
+                     int64_t fileSize, int64_t blocks) {
+  const analyzer::GraphCounts counts(state);
+  analyzer::DemoFacts demo{demoPath, fileSize, blocks, true};
+  return analyzer::JsonReportText(analyzer::BuildFigures(state, counts, std::move(demo)));
+}
+
+// Writes the JSON report into the file at `path`, or to standard output when `path` is empty.
+void WriteJson(const std::string& path, const std::string& text) {
+  if (path.empty()) {
+    demotools::DescriptorSink standardOutput(STDOUT_FILENO);
+    demotools::TextOutput out(standardOutput, "write standard output");
+    out.Write(text);
+    out.Flush();
+    return;
+  }
+  demotools::FileSink file(path);
+  demotools::TextOutput out(file, "write " + path);
+  out.Write(text);
+  out.Flush();
+  if (!file.Close()) demotools::FailRun(demotools::kDiskWriteError, "close " + path);
 }
 
 int ReportError(const RuntimeError& error, Console& console) {
@@ -56,15 +86,20 @@ int ReportError(const RuntimeError& error, Console& console) {
 
 }  // namespace
 
-int RunAnalyzer(const std::vector<std::string>& parameters, Console& console) {
+int RunAnalyzer(const std::vector<std::string>& parameters, Console& standardConsole) {
   if (WantsHelp(parameters)) {
-    for (const std::string& line : HelpText()) console.Line(line);
-    console.Flush();
+    for (const std::string& line : HelpText()) standardConsole.Line(line);
+    standardConsole.Flush();
     return 0;
   }
+  AnalyzerSettings settings = ParseCommandLine(parameters);
+  // With the JSON on standard output, the progress and the messages go to standard error.
+  demotools::DescriptorSink standardError(STDERR_FILENO);
+  Console errorConsole(standardError, ::isatty(STDERR_FILENO) == 1);
+  Console& console =
+      settings.json == JsonTarget::kStandardOutput ? errorConsole : standardConsole;
   analyzer::GameState state;
   analyzer::InitKillTracking(state);
-  AnalyzerSettings settings = ParseCommandLine(parameters);
   state.cutoff = settings.cutoff;
   state.graphTimeUnit = settings.graphTimeUnit;
 
@@ -83,10 +118,23 @@ int RunAnalyzer(const std::vector<std::string>& parameters, Console& console) {
       console.Flush();
       return demotools::kAccessDenied;
     }
+    std::string jsonPath;
+    if (settings.json == JsonTarget::kBesideReport) {
+      jsonPath = ReportPathBeside(*demoPath, settings.jsonFileName);
+      if (demotools::SameFile(jsonPath, *demoPath)) {
+        console.Line("The report " + jsonPath + " is the demo itself; nothing was written.");
+        console.Flush();
+        return demotools::kAccessDenied;
+      }
+    }
     demotools::FileSink reportFile(reportPath);
     demotools::TextOutput report(reportFile, "write " + reportPath);
-    Analyze(demo, entry.size, *demoPath, state, report, console, &demo);
+    const int64_t blocks = Analyze(demo, entry.size, *demoPath, state, report, console, &demo);
     if (!reportFile.Close()) demotools::FailRun(demotools::kDiskWriteError, "close " + reportPath);
+    if (settings.json != JsonTarget::kNone) {
+      console.Flush();
+      WriteJson(jsonPath, JsonText(state, *demoPath, entry.size, blocks));
+    }
     analyzer::FreeKillLog(state.killLog, [&] { demotools::PollConsole(console); });
     console.Flush();
     return 0;
@@ -98,7 +146,7 @@ int RunAnalyzer(const std::vector<std::string>& parameters, Console& console) {
 }
 
 int AnalyzeBytes(std::string_view demo, int32_t cutoff, int32_t graphTimeUnit, std::string& report,
-                 Console& console) {
+                 Console& console, std::string* json) {
   analyzer::GameState state;
   analyzer::InitKillTracking(state);
   state.cutoff = cutoff;
@@ -108,7 +156,9 @@ int AnalyzeBytes(std::string_view demo, int32_t cutoff, int32_t graphTimeUnit, s
   demotools::MemorySource source(demo);
   int code = 0;
   try {
-    Analyze(source, static_cast<int64_t>(demo.size()), "demo", state, output, console, nullptr);
+    const int64_t blocks =
+        Analyze(source, static_cast<int64_t>(demo.size()), "demo", state, output, console, nullptr);
+    if (json) *json = JsonText(state, "demo", static_cast<int64_t>(demo.size()), blocks);
     analyzer::FreeKillLog(state.killLog, [&] { demotools::PollConsole(console); });
   } catch (const RuntimeError& error) {
     code = ReportError(error, console);
