@@ -42,10 +42,28 @@ TEST(FiguresTest, PlayersComeInReportOrderAndIndexEachOtherSo) {
   EXPECT_EQ(alice.slot, kAlice);
   EXPECT_EQ(bob.name, "Bob");
   // Rows of the kill and telefrag matrices by place: Alice's own entry is her suicide.
-  EXPECT_EQ(alice.killsOf, (std::vector<int32_t>{1, 12}));
-  EXPECT_EQ(bob.killsOf, (std::vector<int32_t>{5, 0}));
-  EXPECT_EQ(alice.telefragsOf, (std::vector<int32_t>{0, 0}));
-  EXPECT_EQ(bob.telefragsOf, (std::vector<int32_t>{2, 0}));
+  EXPECT_EQ(alice.killsOf.ToVector(), (std::vector<int32_t>{1, 12}));
+  EXPECT_EQ(bob.killsOf.ToVector(), (std::vector<int32_t>{5, 0}));
+  EXPECT_EQ(alice.telefragsOf.ToVector(), (std::vector<int32_t>{0, 0}));
+  EXPECT_EQ(bob.telefragsOf.ToVector(), (std::vector<int32_t>{2, 0}));
+}
+
+TEST(FiguresTest, PlaceCountsReadLikeAnArrayAndHoldOnlyWhatIsNotZero) {
+  PlaceCounts counts(6);
+  counts.Append(1, 4);
+  counts.Append(2, 0);
+  counts.Append(5, -2);
+  EXPECT_EQ(counts.size(), 6u);
+  EXPECT_EQ(counts.held().size(), 2u);
+  const int32_t expected[] = {0, 4, 0, 0, 0, -2};
+  std::vector<int32_t> walked;
+  for (int32_t count : counts) walked.push_back(count);
+  EXPECT_EQ(walked, std::vector<int32_t>(std::begin(expected), std::end(expected)));
+  for (size_t i = 0; i < 6; ++i) EXPECT_EQ(counts[i], expected[i]) << i;
+  EXPECT_EQ(counts.ToVector(), walked);
+  std::vector<int32_t> none;
+  for (int32_t count : PlaceCounts(0)) none.push_back(count);
+  EXPECT_TRUE(none.empty());
 }
 
 TEST(FiguresTest, TheDerivedFiguresAreTheStatesOwn) {
