@@ -51,6 +51,15 @@ class Buckets {
     for (const Bucket& b : dense_) visit(b);
     for (const auto& [column, b] : sparseColumns_) visit(b);
   }
+  // Calls visit(column, bucket) for every column with an event, in order.
+  template <typename Visit>
+  void ForEachWithEvents(Visit visit) const {
+    for (size_t i = 0; i < dense_.size(); ++i) {
+      const Bucket& b = dense_[i];
+      if (b.kills != 0 || b.deaths != 0) visit(static_cast<int64_t>(i), b);
+    }
+    for (const auto& [column, b] : sparseColumns_) visit(column, b);
+  }
 
  private:
   bool sparse_;
@@ -61,8 +70,8 @@ class Buckets {
 // The buckets of every slot, for the axis the game clock and graph time unit give.
 class GraphCounts {
  public:
-  // Counts the log's events; needs a graph time unit of at least 1. Team kills, and events beyond
-  // the last column or in a column below 0, are left out.
+  // Counts the log's kills and suicides; needs a graph time unit of at least 1. Team kills, and
+  // events beyond the last column or in a column below 0, are left out.
   explicit GraphCounts(const GameState& state);
 
   // Columns of the axis: one for every unit up to and including the game clock's.

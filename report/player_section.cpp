@@ -1,6 +1,7 @@
 #include "report/player_section.h"
 
 #include "report/cells.h"
+#include "report/figures.h"
 #include "report/timeline.h"
 #include "support/numbers.h"
 #include "support/text.h"
@@ -142,19 +143,18 @@ void WriteWeaponLine(const GameState& state, PlayerSlot slot, int code, std::str
                      demotools::TextOutput& out) {
   const PlayerStats& p = state.stats[slot];
   const bool paired = !suffix.empty();
-  int32_t kills = p.killsByWeapon[code];
-  int32_t deaths = p.deathsByWeapon[code];
+  const WeaponFigures own = WeaponFiguresOf(p, code);
+  int32_t kills = own.kills;
+  int32_t deaths = own.deaths;
   // Two-kill groups, three-kill groups, and every larger group together.
-  int32_t groups[3] = {p.multiKills[code][1], p.multiKills[code][2], 0};
-  for (int n = 3; n <= kBurstColumns; ++n) groups[2] = AddCounts(groups[2], p.multiKills[code][n]);
+  int32_t groups[3] = {own.doubles, own.triples, own.quadPlus};
   if (paired) {
-    kills = AddCounts(kills, p.killsByWeapon[code + 1]);
-    deaths = AddCounts(deaths, p.deathsByWeapon[code + 1]);
-    groups[0] = AddCounts(groups[0], p.multiKills[code + 1][1]);
-    groups[1] = AddCounts(groups[1], p.multiKills[code + 1][2]);
-    for (int n = 3; n <= kBurstColumns; ++n) {
-      groups[2] = AddCounts(groups[2], p.multiKills[code + 1][n]);
-    }
+    const WeaponFigures next = WeaponFiguresOf(p, code + 1);
+    kills = AddCounts(kills, next.kills);
+    deaths = AddCounts(deaths, next.deaths);
+    groups[0] = AddCounts(groups[0], next.doubles);
+    groups[1] = AddCounts(groups[1], next.triples);
+    groups[2] = AddCounts(groups[2], next.quadPlus);
   }
 
   out.Write(demotools::PadRight(WeaponName(code), 15));

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "report/cells.h"
+#include "report/figures.h"
 #include "support/text.h"
 
 namespace analyzer {
@@ -39,9 +40,7 @@ void WriteSummaryRow(const GameState& state, PlayerSlot slot, demotools::TextOut
   out.Put('|');
   out.Put(' ');
   // Gibs among the explosive kills: grenade and rocket gibs over all grenade and rocket kills.
-  int32_t gibs = AddCounts(p.killsByWeapon[kGrenadeGibs], p.killsByWeapon[kRocketGibs]);
-  int32_t explosive = AddCounts(AddCounts(gibs, p.killsByWeapon[kGrenades]), p.killsByWeapon[kRockets]);
-  out.Write(FormatPercent(gibs, explosive));
+  out.Write(FormatPercent(GibKills(p), ExplosiveKills(p)));
   out.Put('|');
   out.EndLine();
 }

@@ -1,5 +1,7 @@
 #include "apps/morvane/analysis_run.h"
 
+#include <unistd.h>
+
 #include <optional>
 #include <string>
 
@@ -8,6 +10,8 @@
 #include "demo/reader.h"
 #include "frontend/demo_scan.h"
 #include "messages/decoder.h"
+#include "report/figures.h"
+#include "report/json_report.h"
 #include "report/report.h"
 #include "stats/derived.h"
 #include "stats/game_state.h"
@@ -54,6 +58,29 @@ demotools::ScanResult Analyze(demotools::ByteSource& source, int64_t fileSize,
   return scan;
 }
 
+// The figures of a finished game for its JSON report.
+analyzer::GameFigures JsonFigures(const analyzer::GameState& state, const std::string& demoPath,
+                                  int64_t fileSize, const demotools::ScanResult& scan) {
+  const analyzer::GraphCounts counts(state);
+  return analyzer::BuildFigures(state, counts, {demoPath, fileSize, scan.blocks, scan.complete});
+}
+
+// Writes the JSON report into the file at `path`, or to standard output when `path` is empty.
+void WriteJson(const std::string& path, const analyzer::GameFigures& figures) {
+  if (path.empty()) {
+    demotools::DescriptorSink standardOutput(STDOUT_FILENO);
+    demotools::TextOutput out(standardOutput, "write standard output");
+    analyzer::WriteJsonReport(figures, out);
+    out.Flush();
+    return;
+  }
+  demotools::FileSink file(path);
+  demotools::TextOutput out(file, "write " + path);
+  analyzer::WriteJsonReport(figures, out);
+  out.Flush();
+  if (!file.Close()) demotools::FailRun(demotools::kDiskWriteError, "close " + path);
+}
+
 int ReportError(const RuntimeError& error, Console& console) {
   console.StartLine();
   console.Line(demotools::RuntimeErrorText(error));
@@ -74,15 +101,20 @@ int ReportCutDemo(const demotools::ScanResult& scan, Console& console) {
 
 }  // namespace
 
-int RunAnalyzer(const std::vector<std::string>& parameters, Console& console) {
+int RunAnalyzer(const std::vector<std::string>& parameters, Console& standardConsole) {
   if (WantsHelp(parameters)) {
-    for (const std::string& line : HelpText()) console.Line(line);
-    console.Flush();
+    for (const std::string& line : HelpText()) standardConsole.Line(line);
+    standardConsole.Flush();
     return 0;
   }
+  AnalyzerSettings settings = ParseCommandLine(parameters);
+  // With the JSON on standard output, the progress and the messages go to standard error.
+  demotools::DescriptorSink standardError(STDERR_FILENO);
+  Console errorConsole(standardError, ::isatty(STDERR_FILENO) == 1);
+  Console& console =
+      settings.json == JsonTarget::kStandardOutput ? errorConsole : standardConsole;
   analyzer::GameState state;
   analyzer::InitKillTracking(state);
-  AnalyzerSettings settings = ParseCommandLine(parameters);
   state.cutoff = settings.cutoff;
   state.graphTimeUnit = settings.graphTimeUnit;
 
@@ -101,11 +133,24 @@ int RunAnalyzer(const std::vector<std::string>& parameters, Console& console) {
       console.Flush();
       return demotools::kAccessDenied;
     }
+    std::string jsonPath;
+    if (settings.json == JsonTarget::kBesideReport) {
+      jsonPath = ReportPathBeside(*demoPath, settings.jsonFileName);
+      if (demotools::SameFile(jsonPath, *demoPath)) {
+        console.Line("The report " + jsonPath + " is the demo itself; nothing was written.");
+        console.Flush();
+        return demotools::kAccessDenied;
+      }
+    }
     demotools::FileSink reportFile(reportPath);
     demotools::TextOutput report(reportFile, "write " + reportPath);
     const demotools::ScanResult scan =
         Analyze(demo, entry.size, *demoPath, state, report, console, &demo);
     if (!reportFile.Close()) demotools::FailRun(demotools::kDiskWriteError, "close " + reportPath);
+    if (settings.json != JsonTarget::kNone) {
+      console.Flush();
+      WriteJson(jsonPath, JsonFigures(state, *demoPath, entry.size, scan));
+    }
     analyzer::FreeKillLog(state.killLog, [&] { demotools::PollConsole(console); });
     if (!scan.complete) return ReportCutDemo(scan, console);
     console.Flush();
@@ -118,7 +163,7 @@ int RunAnalyzer(const std::vector<std::string>& parameters, Console& console) {
 }
 
 int AnalyzeBytes(std::string_view demo, int32_t cutoff, int32_t graphTimeUnit, std::string& report,
-                 Console& console) {
+                 Console& console, std::string* json) {
   analyzer::GameState state;
   analyzer::InitKillTracking(state);
   state.cutoff = cutoff;
@@ -130,6 +175,10 @@ int AnalyzeBytes(std::string_view demo, int32_t cutoff, int32_t graphTimeUnit, s
   try {
     const demotools::ScanResult scan =
         Analyze(source, static_cast<int64_t>(demo.size()), "demo", state, output, console, nullptr);
+    if (json) {
+      *json = analyzer::JsonReportText(
+          JsonFigures(state, "demo", static_cast<int64_t>(demo.size()), scan));
+    }
     analyzer::FreeKillLog(state.killLog, [&] { demotools::PollConsole(console); });
     if (!scan.complete) code = ReportCutDemo(scan, console);
   } catch (const RuntimeError& error) {

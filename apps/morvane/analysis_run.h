@@ -19,9 +19,9 @@ inline constexpr int kMissingDemoExitCode = 1;
 // after the report of a demo that ends inside a block after at least one whole block.
 int RunAnalyzer(const std::vector<std::string>& parameters, demotools::Console& console);
 
-// Analyzes a demo held in memory and writes its report into `report`; returns the exit code as
-// RunAnalyzer does for a demo that exists.
+// Analyzes a demo held in memory and writes its report into `report`, and when `json` is not null
+// its JSON report there; returns the exit code as RunAnalyzer does for a demo that exists.
 int AnalyzeBytes(std::string_view demo, int32_t cutoff, int32_t graphTimeUnit, std::string& report,
-                 demotools::Console& console);
+                 demotools::Console& console, std::string* json = nullptr);
 
 }  // namespace morvane

@@ -19,11 +19,16 @@ AnalyzerSettings ParseCommandLine(const std::vector<std::string>& parameters) {
   std::string demoName;
   for (const std::string& given : parameters) {
     std::string parameter = demotools::UpperCase(given);
-    if (!parameter.empty() && (parameter[0] == '/' || parameter[0] == '-')) {
+    if (parameter == "--JSON") {
+      settings.json = JsonTarget::kBesideReport;
+    } else if (parameter == "--JSON=-") {
+      settings.json = JsonTarget::kStandardOutput;
+    } else if (!parameter.empty() && (parameter[0] == '/' || parameter[0] == '-')) {
       char option = parameter.size() > 1 ? parameter[1] : '\0';
       std::string_view value = parameter.size() > 2 ? std::string_view(parameter).substr(2) : "";
       if (option == 'C') settings.cutoff = demotools::OptionValue(value);
       if (option == 'T') settings.graphTimeUnit = demotools::OptionValue(value);
+      if (option == 'J') settings.json = JsonTarget::kBesideReport;
     } else {
       demoName = parameter;
     }
@@ -31,6 +36,7 @@ AnalyzerSettings ParseCommandLine(const std::vector<std::string>& parameters) {
   settings.demoBaseName = demotools::CutExtension(demoName);
   settings.demoFileName = settings.demoBaseName + ".dem";
   settings.reportFileName = settings.demoBaseName + ".txt";
+  settings.jsonFileName = settings.demoBaseName + ".json";
   return settings;
 }
 

@@ -1,5 +1,5 @@
-// The analyzer's command line: `morvane <demofile> [/C<cutoff>] [/T<timeunit>]`, options also
-// with "-" and in either case, "?" anywhere for the help text.
+// The analyzer's command line: `morvane <demofile> [/C<cutoff>] [/T<timeunit>] [/J]`, options
+// also with "-" and in either case, "--json" and "--json=-", "?" anywhere for the help text.
 #pragma once
 
 #include <cstdint>
@@ -8,12 +8,17 @@
 
 namespace morvane {
 
+// Where the JSON report goes, if anywhere.
+enum class JsonTarget { kNone, kBesideReport, kStandardOutput };
+
 struct AnalyzerSettings {
   std::string demoBaseName;    // the last non-option parameter, upper-cased, without extension
   std::string demoFileName;    // demoBaseName + ".dem"
   std::string reportFileName;  // demoBaseName + ".txt"
   int32_t cutoff = 0;          // below 1: no cutoff
   int32_t graphTimeUnit = 0;   // below 1: chosen from the game's length
+  std::string jsonFileName;    // demoBaseName + ".json"
+  JsonTarget json = JsonTarget::kNone;  // "--json" or "/J": beside the report; "--json=-": stdout
 };
 
 // True when the help text is wanted: no parameters, or a "?" in any of them.

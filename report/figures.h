@@ -1,0 +1,182 @@
+// Every figure of a finished game as plain values: the demo, its levels, the game's length and
+// graph unit, each player's figures in report order, and the kill log. The JSON report and the
+// HTML page are written from this one model; it takes the derived figures of the text report as
+// they are and adds no figure of its own but sums of counters the text report also sums.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "report/graph_counts.h"
+#include "stats/game_state.h"
+
+namespace analyzer {
+
+// What the run knows of the demo file itself.
+struct DemoFacts {
+  std::string file;       // the demo's path as it was found on disk
+  int64_t bytes = 0;      // the file's size
+  int64_t blocks = 0;     // whole blocks read
+  bool complete = true;   // false when the demo ended inside a block
+};
+
+// One level: from one ServerInfo message to the next or the demo's end.
+struct LevelFigures {
+  std::string mapFile;  // demo bytes, e.g. "maps/dm4.bsp"
+  std::string title;    // demo bytes
+  int32_t protocol = 0;
+  int32_t start = 0;    // game clock seconds
+  int32_t end = 0;
+};
+
+// One weapon code of one player, not folded with its gib or discharge code.
+struct WeaponFigures {
+  int32_t kills = 0;
+  int32_t deaths = 0;
+  int32_t doubles = 0;   // bursts of two kills in one second
+  int32_t triples = 0;   // bursts of three
+  int32_t quadPlus = 0;  // bursts of four or more
+};
+
+// The server's scoreboard entry of the client slot that carried the player's name.
+struct ServerFigures {
+  int32_t frags = 0;
+  uint8_t colors = 0;  // top colour in the high four bits, bottom (team) in the low four
+};
+
+// One graph column in which the player has events.
+struct TimelineColumn {
+  int64_t column = 0;
+  Bucket counts;
+};
+
+// Counts by place in GameFigures::players, read like an array of `size()` counts. Only the
+// counts that are not 0 are held, so that a roster of thousands costs memory in proportion to its
+// kills, not to the square of its size.
+class PlaceCounts {
+ public:
+  // One place whose count is not 0.
+  struct Held {
+    size_t index;
+    int32_t count;
+  };
+  PlaceCounts() = default;
+  // `size` places, all 0.
+  explicit PlaceCounts(size_t size) : size_(size) {}
+  // The number of places: the number of players.
+  size_t size() const { return size_; }
+  // The count of the place; 0 for a place that holds none.
+  int32_t operator[](size_t index) const;
+  // Sets the count of a place beyond every place set before; a count of 0 is not held.
+  void Append(size_t index, int32_t count);
+  // The places with counts, ascending.
+  const std::vector<Held>& held() const { return held_; }
+  // Every count in place order, zeros included.
+  std::vector<int32_t> ToVector() const;
+
+  // Walks every place in order, zeros included.
+  class Iterator {
+   public:
+    Iterator(const PlaceCounts& counts, size_t index, size_t next)
+        : counts_(&counts), index_(index), next_(next) {}
+    int32_t operator*() const {
+      return next_ < counts_->held_.size() && counts_->held_[next_].index == index_
+                 ? counts_->held_[next_].count
+                 : 0;
+    }
+    Iterator& operator++() {
+      if (next_ < counts_->held_.size() && counts_->held_[next_].index == index_) ++next_;
+      ++index_;
+      return *this;
+    }
+    bool operator!=(const Iterator& other) const { return index_ != other.index_; }
+
+   private:
+    const PlaceCounts* counts_;
+    size_t index_;
+    size_t next_;  // the first held entry at or after index_
+  };
+  Iterator begin() const { return Iterator(*this, 0, 0); }
+  Iterator end() const { return Iterator(*this, size_, held_.size()); }
+
+ private:
+  size_t size_ = 0;
+  std::vector<Held> held_;
+};
+
+// One player's figures; every "index" is a place in GameFigures::players.
+struct PlayerFigures {
+  PlayerSlot slot = 0;
+  std::string name;  // demo bytes
+  int32_t frags = 0;     // kills of others, as the report's Frg
+  int32_t deaths = 0;    // by others' hands
+  int32_t suicides = 0;
+  int32_t score = 0;
+  int32_t deathsAll = 0;  // deaths and suicides
+  int32_t killDeathDifference = 0;
+  double killDeathRatio = 0;
+  double killsPerMinute = 0;
+  double deathsPerMinute = 0;
+  std::optional<double> gibPercent;  // gib share of explosive kills in percent; none without any
+  std::array<int32_t, kBestStreaks> bestKillStreaks{};   // longest first
+  std::array<int32_t, kBestStreaks> bestDeathStreaks{};  // longest first
+  double averageKillStreak = 0;
+  double averageDeathStreak = 0;
+  std::array<WeaponFigures, kWeaponCodes> weapons{};  // [WeaponCode - 1]
+  PlaceCounts killsOf;      // [index]: kills of that player; the own entry the suicides
+  PlaceCounts telefragsOf;  // [index]: telefrags of that player
+  std::vector<std::pair<int, int32_t>> suicideCauses;  // (SuicideCause, count), non-zero, ascending
+  int32_t teamKills = 0;
+  std::optional<ServerFigures> server;  // none when no client slot carried the name
+  std::vector<TimelineColumn> timeline;  // columns with events, ascending
+};
+
+// What an entry of the kill log stands for.
+enum class EventKind : uint8_t { kKill, kSuicide, kTeamKill };
+
+// One entry of the kill log: a kill (player killed victim with a weapon), a suicide (of player,
+// with its cause) or a team kill (by player).
+struct EventFigures {
+  EventKind kind = EventKind::kKill;
+  int32_t time = 0;     // game clock seconds
+  int32_t level = 0;    // 1-based level number, 0 before any level
+  int32_t player = 0;   // index of the killer, or of the player of a suicide or team kill
+  int32_t victim = -1;  // index of the victim of a kill, -1 otherwise
+  uint8_t code = 0;     // WeaponCode of a kill, SuicideCause of a suicide
+};
+
+// The whole game.
+struct GameFigures {
+  DemoFacts demo;
+  std::vector<LevelFigures> levels;
+  int32_t length = 0;                 // seconds, as the report's Total Time
+  std::optional<int32_t> cutoff;      // seconds; none without a cutoff
+  int32_t timeUnit = 0;               // seconds per graph column
+  int64_t columns = 0;                // graph columns, 0 .. length div timeUnit
+  std::vector<PlayerFigures> players;  // in report order
+  std::vector<EventFigures> events;    // in log order
+};
+
+// Builds the model of a state after FinishGame; `counts` are that state's graph counts.
+GameFigures BuildFigures(const GameState& state, const GraphCounts& counts, DemoFacts demo);
+
+// The figures of one weapon code of the player, as the weapon lines of the report count them.
+WeaponFigures WeaponFiguresOf(const PlayerStats& p, int code);
+
+// Grenade and rocket gib kills of the player.
+int32_t GibKills(const PlayerStats& p);
+
+// All grenade and rocket kills of the player, gibs included.
+int32_t ExplosiveKills(const PlayerStats& p);
+
+// The lower-case key of a weapon code ("axe", ..., "telefrag"); empty outside 1..12.
+std::string_view WeaponKey(int code);
+
+// The lower-case key of a suicide cause ("own_grenade", ...); empty outside 1..15.
+std::string_view SuicideCauseKey(int cause);
+
+}  // namespace analyzer

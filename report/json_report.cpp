@@ -1,0 +1,180 @@
+#include "report/json_report.h"
+
+#include <nlohmann/json.hpp>
+
+#include "support/quake_chars.h"
+
+namespace analyzer {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json Streaks(const std::array<int32_t, kBestStreaks>& best, double average) {
+  Json j;
+  j["best"] = best;
+  j["average"] = average;
+  return j;
+}
+
+Json Counts(const PlaceCounts& counts) {
+  Json j = Json::array();
+  for (int32_t count : counts) j.push_back(count);
+  return j;
+}
+
+Json Player(const PlayerFigures& p) {
+  Json j;
+  j["name"] = ReadableName(p.name);
+  j["name_raw"] = RawName(p.name);
+  j["frags"] = p.frags;
+  j["deaths"] = p.deaths;
+  j["suicides"] = p.suicides;
+  j["score"] = p.score;
+  j["deaths_all"] = p.deathsAll;
+  j["kill_death_difference"] = p.killDeathDifference;
+  j["kill_death_ratio"] = p.killDeathRatio;
+  j["kills_per_minute"] = p.killsPerMinute;
+  j["deaths_per_minute"] = p.deathsPerMinute;
+  j["gib_percent"] = p.gibPercent ? Json(*p.gibPercent) : Json(nullptr);
+  j["kill_streaks"] = Streaks(p.bestKillStreaks, p.averageKillStreak);
+  j["death_streaks"] = Streaks(p.bestDeathStreaks, p.averageDeathStreak);
+  Json weapons = Json::object();
+  for (int code = 1; code <= kWeaponCodes; ++code) {
+    const WeaponFigures& w = p.weapons[static_cast<size_t>(code - 1)];
+    Json& weapon = weapons[std::string(WeaponKey(code))];
+    weapon["kills"] = w.kills;
+    weapon["deaths"] = w.deaths;
+    weapon["double"] = w.doubles;
+    weapon["triple"] = w.triples;
+    weapon["quad_plus"] = w.quadPlus;
+  }
+  j["weapons"] = std::move(weapons);
+  j["kills_of"] = Counts(p.killsOf);
+  j["telefrags_of"] = Counts(p.telefragsOf);
+  Json causes = Json::object();
+  for (const auto& [cause, count] : p.suicideCauses) causes[std::string(SuicideCauseKey(cause))] = count;
+  j["suicide_causes"] = std::move(causes);
+  j["team_kills"] = p.teamKills;
+  if (p.server) {
+    j["server"] = {{"frags", p.server->frags}, {"colors", p.server->colors}};
+  } else {
+    j["server"] = nullptr;
+  }
+  Json timeline = Json::array();
+  for (const TimelineColumn& c : p.timeline) {
+    timeline.push_back({{"column", c.column},
+                        {"kills", c.counts.kills},
+                        {"deaths", c.counts.deaths},
+                        {"suicides", c.counts.suicides}});
+  }
+  j["timeline"] = std::move(timeline);
+  return j;
+}
+
+Json Event(const EventFigures& e) {
+  Json j;
+  j["time"] = e.time;
+  j["level"] = e.level;
+  switch (e.kind) {
+    case EventKind::kKill:
+      j["killer"] = e.player;
+      j["victim"] = e.victim;
+      j["weapon"] = std::string(WeaponKey(e.code));
+      break;
+    case EventKind::kSuicide:
+      j["player"] = e.player;
+      j["cause"] = std::string(SuicideCauseKey(e.code));
+      break;
+    case EventKind::kTeamKill:
+      j["player"] = e.player;
+      j["team_kill"] = true;
+      break;
+  }
+  return j;
+}
+
+// A value on one line; bytes that are not UTF-8 (only the demo's path can hold them) become
+// U+FFFD.
+std::string OneLine(const Json& value) {
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// Writes `"key": ` and the items of an array, one a line.
+template <typename Item, typename ToJson>
+void WriteArray(std::string_view key, const std::vector<Item>& items, ToJson toJson,
+                demotools::TextOutput& out) {
+  out.Write("  \"");
+  out.Write(key);
+  out.Write("\": [");
+  for (size_t i = 0; i < items.size(); ++i) {
+    out.Write(i == 0 ? "\n    " : ",\n    ");
+    out.Write(OneLine(toJson(items[i])));
+  }
+  out.Write(items.empty() ? "]" : "\n  ]");
+}
+
+Json LevelJson(const LevelFigures& level) {
+  Json l;
+  l["map"] = ReadableName(level.mapFile);
+  l["title"] = ReadableName(level.title);
+  l["title_raw"] = RawName(level.title);
+  l["protocol"] = level.protocol;
+  l["start"] = level.start;
+  l["end"] = level.end;
+  return l;
+}
+
+}  // namespace
+
+std::string ReadableName(std::string_view bytes) {
+  // Every readable character is ASCII, so the text is its own UTF-8.
+  return demotools::ReadableQuakeText(bytes);
+}
+
+std::string RawName(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (char c : bytes) demotools::AppendUtf8(out, static_cast<uint8_t>(c));
+  return out;
+}
+
+void WriteJsonReport(const GameFigures& figures, demotools::TextOutput& out) {
+  Json demo;
+  demo["file"] = figures.demo.file;
+  demo["bytes"] = figures.demo.bytes;
+  demo["blocks"] = figures.demo.blocks;
+  demo["complete"] = figures.demo.complete;
+  demo["protocol"] = figures.levels.empty() ? Json(nullptr) : Json(figures.levels.front().protocol);
+  Json game;
+  game["length"] = figures.length;
+  game["cutoff"] = figures.cutoff ? Json(*figures.cutoff) : Json(nullptr);
+  game["time_unit"] = figures.timeUnit;
+  game["columns"] = figures.columns;
+
+  out.Write("{\n  \"format\": \"morvane-report\",\n  \"version\": ");
+  out.Write(std::to_string(kJsonReportVersion));
+  out.Write(",\n  \"generator\": ");
+  out.Write(OneLine({{"name", "morvane"}, {"version", MORVANE_VERSION}}));
+  out.Write(",\n  \"demo\": ");
+  out.Write(OneLine(demo));
+  out.Write(",\n");
+  WriteArray("levels", figures.levels, LevelJson, out);
+  out.Write(",\n  \"game\": ");
+  out.Write(OneLine(game));
+  out.Write(",\n");
+  // One player at a time, so that only one player's document is held at once.
+  WriteArray("players", figures.players, Player, out);
+  out.Write(",\n");
+  WriteArray("events", figures.events, Event, out);
+  out.Write("\n}\n");
+}
+
+std::string JsonReportText(const GameFigures& figures) {
+  demotools::StringSink sink;
+  demotools::TextOutput out(sink, "JSON report");
+  WriteJsonReport(figures, out);
+  out.Flush();
+  return std::move(sink.bytes);
+}
+
+}  // namespace analyzer
