@@ -19,6 +19,8 @@ class Console {
   Console(ByteSink& sink, bool isTerminal);
   // The process's standard output.
   static Console& Standard();
+  // The process's standard error.
+  static Console& StandardError();
 
   void Write(std::string_view text) {
     if (text.empty()) return;
@@ -41,6 +43,14 @@ class Console {
   // end of the run.
   void FlushWhenDue();
   bool isTerminal() const { return isTerminal_; }
+  // With the progress hidden, ShowProgress writes nothing (the quiet option).
+  void HideProgress() { progressHidden_ = true; }
+  bool progressHidden() const { return progressHidden_; }
+  // On a terminal, ends the line that the progress figure stands on, so that what follows (the
+  // shell's prompt) starts on a line of its own; elsewhere the bytes stay as they are.
+  void EndProgressLine() {
+    if (isTerminal_) StartLine();
+  }
 
   static constexpr int64_t kFlushIntervalNanoseconds = 4'000'000;
 
@@ -70,12 +80,27 @@ class Console {
   TextOutput out_;
   bool isTerminal_;
   bool atLineStart_ = true;
+  bool progressHidden_ = false;
   int64_t lastFlush_ = 0;         // steady-clock nanoseconds of the last flush, 0 before any
   ProgressText progress_;
 };
 
-// Makes Ctrl-C (SIGINT) a request that the next PollConsole acts on.
+// The process's standard streams as the programs use them.
+struct StandardStreams {
+  Console& out;          // console text, standard output
+  Console& err;          // warnings; the console text when the output goes to standard output
+  ByteSink& outputBytes; // standard output as the destination of a report or dump ("-o -")
+};
+// The streams of this process.
+StandardStreams ProcessStreams();
+
+// Makes Ctrl-C (SIGINT) a request that the next PollConsole acts on; a SIGINT that the process
+// was started with ignored stays ignored.
 void InstallInterruptHandler();
+
+// Ends the process by SIGINT itself, so that the shell sees an interrupted program (status 130)
+// and stops a loop; the caller has flushed and closed what it must.
+[[noreturn]] void EndByInterruptSignal();
 
 // Sets the pending interrupt request, as Ctrl-C does.
 void RequestInterrupt();
@@ -93,6 +118,7 @@ void ShowNewProgress(Console& console, int64_t totalConsumed, int64_t fileSize);
 // Rewrites the progress figure: a carriage return, the whole percentage of the demo handed out so
 // far, "%" and two spaces.
 inline void ShowProgress(Console& console, int64_t totalConsumed, int64_t fileSize) {
+  if (console.progressHidden()) return;
   // The text changes about a hundred times in a run; in between it is written as it stands.
   const Console::ProgressText& progress = console.progress();
   if (fileSize != progress.fileSize || totalConsumed < progress.from ||

@@ -22,6 +22,7 @@ namespace {
 
 // Light magenta on a terminal; plain bytes anywhere else.
 int FailWithMessage(const std::string& text, Console& console) {
+  console.StartLine();  // after the progress of a demo before it
   if (console.isTerminal()) {
     console.Line("\x1b[95m" + text + "\x1b[0m");
   } else {
@@ -54,40 +55,54 @@ int ReportError(const RuntimeError& error, Console& console) {
   return error.code;
 }
 
-}  // namespace
+// The demo that the names stand for: the name as spelled when such a file exists, else the
+// upper-cased name matched regardless of case; nothing when neither is a file.
+std::optional<std::string> FindDemo(const DemoNames& names, demotools::FileEntry& entry) {
+  entry = demotools::LookUpFile(names.spelledFileName);
+  if (entry.error == 0 && !entry.isDirectory) return names.spelledFileName;
+  std::optional<std::string> demoPath = ResolveSpelledPath(names.demoFileName);
+  if (demoPath) entry = demotools::LookUpFile(*demoPath);
+  if (!demoPath || entry.error != 0 || entry.isDirectory) return std::nullopt;
+  return demoPath;
+}
 
-int RunAnalyzer(const std::vector<std::string>& parameters, Console& console) {
-  if (WantsHelp(parameters)) {
-    for (const std::string& line : HelpText()) console.Line(line);
-    console.Flush();
-    return 0;
-  }
+// Analyzes one demo and writes its report: beside the demo, to the output file, or to standard
+// output. A report file is written whole or not at all.
+int AnalyzeDemo(const DemoNames& names, const AnalyzerSettings& settings, Console& console,
+                demotools::ByteSink& standardOutput) {
   analyzer::GameState state;
   analyzer::InitKillTracking(state);
-  AnalyzerSettings settings = ParseCommandLine(parameters);
   state.cutoff = settings.cutoff;
   state.graphTimeUnit = settings.graphTimeUnit;
 
-  std::optional<std::string> demoPath = ResolveSpelledPath(settings.demoFileName);
   demotools::FileEntry entry;
-  if (demoPath) entry = demotools::LookUpFile(*demoPath);
-  if (!demoPath || entry.error != 0 || entry.isDirectory) {
-    return FailWithMessage(settings.demoFileName + " does not exist.", console);
-  }
+  std::optional<std::string> demoPath = FindDemo(names, entry);
+  if (!demoPath) return FailWithMessage(names.demoFileName + " does not exist.", console);
   try {
     demotools::FileSource demo(*demoPath);
-    std::string reportPath = ReportPathBeside(*demoPath, settings.reportFileName);
-    // Creating the report empties it, so it must never be the demo itself.
+    if (settings.output == kStandardOutputName) {
+      demotools::TextOutput report(standardOutput, "write standard output");
+      Analyze(demo, entry.size, *demoPath, state, report, console, &demo);
+      analyzer::FreeKillLog(state.killLog, [&] { demotools::PollConsole(console); });
+      console.Flush();
+      return 0;
+    }
+    std::string reportPath = settings.output.empty()
+                                 ? ReportPathBeside(*demoPath, names.reportFileName)
+                                 : settings.output;
+    // The report must never replace the demo itself.
     if (demotools::SameFile(reportPath, *demoPath)) {
       console.Line("The report " + reportPath + " is the demo itself; nothing was written.");
       console.Flush();
       return demotools::kAccessDenied;
     }
-    demotools::FileSink reportFile(reportPath);
+    demotools::WholeFileSink reportFile(reportPath);
     demotools::TextOutput report(reportFile, "write " + reportPath);
     Analyze(demo, entry.size, *demoPath, state, report, console, &demo);
-    if (!reportFile.Close()) demotools::FailRun(demotools::kDiskWriteError, "close " + reportPath);
     analyzer::FreeKillLog(state.killLog, [&] { demotools::PollConsole(console); });
+    // An interrupt that came while the report was written still keeps it from replacing the old.
+    demotools::PollConsole(console);
+    reportFile.Commit();
     console.Flush();
     return 0;
   } catch (const RuntimeError& error) {
@@ -95,6 +110,44 @@ int RunAnalyzer(const std::vector<std::string>& parameters, Console& console) {
   } catch (const demotools::Interrupted&) {
     return demotools::kInterruptedExitCode;
   }
+}
+
+}  // namespace
+
+int RunAnalyzer(const std::vector<std::string>& parameters, demotools::StandardStreams streams) {
+  AnalyzerSettings settings = ParseCommandLine(parameters);
+  for (const std::string& warning : settings.warnings) streams.err.Line(warning);
+  streams.err.Flush();
+  switch (settings.action) {
+    case Action::kHelp:
+      for (const std::string& line : HelpText()) streams.out.Line(line);
+      streams.out.Flush();
+      return 0;
+    case Action::kVersion:
+      streams.out.Line(VersionLine());
+      streams.out.Flush();
+      return 0;
+    case Action::kUsageError:
+      streams.err.Line(settings.usageError);
+      streams.err.Flush();
+      return kUsageErrorExitCode;
+    case Action::kAnalyze:
+      break;
+  }
+  // With the report on standard output, the console text goes to standard error.
+  Console& console = settings.output == kStandardOutputName ? streams.err : streams.out;
+  if (settings.quiet) console.HideProgress();
+  // Without a demo name the demo is ".dem", which is reported missing.
+  if (settings.demos.empty()) settings.demos.push_back(NamesOfDemo(""));
+  int result = 0;
+  for (const DemoNames& names : settings.demos) {
+    const int code = AnalyzeDemo(names, settings, console, streams.outputBytes);
+    console.EndProgressLine();
+    console.Flush();
+    if (code == demotools::kInterruptedExitCode) return code;
+    if (result == 0) result = code;
+  }
+  return result;
 }
 
 int AnalyzeBytes(std::string_view demo, int32_t cutoff, int32_t graphTimeUnit, std::string& report,

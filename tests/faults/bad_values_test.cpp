@@ -85,7 +85,8 @@ TEST(BadValues, EachEndsWithItsOutcome) {
     if (bad.analysisExit != 0) {
       EXPECT_NE(analysis.console.find("Runtime error " + std::to_string(bad.analysisExit) + " at "),
                 std::string::npos);
-      EXPECT_EQ(e2e::ReadFile(dir / "bad.txt"), "");
+      // The run that failed leaves the older file of the report's name, the dump, as it was.
+      EXPECT_EQ(e2e::ReadFile(dir / "bad.txt"), dumped);
     }
     EXPECT_EQ(e2e::ReadFile(dir / "bad.dem"), bad.bytes);
   }

@@ -1,6 +1,6 @@
 // Every prefix of a small demo, as left by a truncated download or a crashed recording: a cut
 // inside a block ends with the read error 100, the dump keeps every line decoded before the cut,
-// the analyzer's report stays empty; a cut where a block ends leaves a whole, shorter demo.
+// the analyzer writes no report; a cut where a block ends leaves a whole, shorter demo.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -129,10 +129,16 @@ TEST(Prefixes, SampleOfCutsThroughThePrograms) {
       EXPECT_NE(dump.console.find("Runtime error 100 at "), std::string::npos) << dump.console;
     }
 
-    // The analyzer's CUT.txt is the dump's cut.txt, the entry that matches it ignoring case.
+    // The analyzer's CUT.txt is the dump's cut.txt, the entry that matches it ignoring case; a
+    // run that fails leaves that older file as it was.
+    const std::string dumpBefore = e2e::ReadFile(dir / "cut.txt");
     const e2e::RunResult analysis = e2e::RunProgram(MORVANE_BIN, {"cut"}, dir.path());
     EXPECT_EQ(analysis.exitCode, expectedCode) << analysis.console;
-    EXPECT_EQ(e2e::ReadFile(dir / "cut.txt").empty(), expectedCode != 0);
+    if (expectedCode != 0) {
+      EXPECT_EQ(e2e::ReadFile(dir / "cut.txt"), dumpBefore);
+    } else {
+      EXPECT_FALSE(e2e::ReadFile(dir / "cut.txt").empty());
+    }
 
     EXPECT_EQ(e2e::ReadFile(dir / "cut.dem"), prefix);
     EXPECT_EQ(e2e::FileNames(dir.path()), (std::set<std::string>{"cut.dem", "cut.txt"}));
