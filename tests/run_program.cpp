@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 
@@ -17,7 +18,13 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
                      const std::string& cwd, const RunLimits& limits) {
   RunResult result;
   int pipeEnds[2];
+  int errorEnds[2];
   if (pipe2(pipeEnds, O_CLOEXEC) != 0) return result;
+  if (pipe2(errorEnds, O_CLOEXEC) != 0) {
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
+    return result;
+  }
   std::vector<std::string> argvText{program};
   argvText.insert(argvText.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -27,8 +34,7 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   const auto start = std::chrono::steady_clock::now();
   const pid_t child = fork();
   if (child < 0) {
-    close(pipeEnds[0]);
-    close(pipeEnds[1]);
+    for (int fd : {pipeEnds[0], pipeEnds[1], errorEnds[0], errorEnds[1]}) close(fd);
     return result;
   }
   if (child == 0) {
@@ -40,19 +46,25 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
       limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(limits.fileSizeLimit);
       setrlimit(RLIMIT_FSIZE, &limit);
     }
+    // The program meets SIGINT as a program started from a shell does.
+    signal(SIGINT, SIG_DFL);
     const int nullInput = open("/dev/null", O_RDONLY);
     if (nullInput >= 0) dup2(nullInput, 0);
     if (nullInput > 2) close(nullInput);
     dup2(pipeEnds[1], 1);
+    dup2(errorEnds[1], 2);
     if (chdir(cwd.c_str()) != 0) _exit(126);
     execv(program.c_str(), argv.data());
     _exit(127);
   }
   close(pipeEnds[1]);
+  close(errorEnds[1]);
 
   const auto deadline = start + std::chrono::duration<double>(limits.deadlineSeconds);
-  bool open = true;
-  while (open) {
+  struct pollfd waitFor[2] = {{pipeEnds[0], POLLIN, 0}, {errorEnds[0], POLLIN, 0}};
+  std::string* into[2] = {&result.console, &result.errors};
+  int open = 2;
+  while (open > 0) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
@@ -60,23 +72,36 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
       kill(child, SIGKILL);
       break;
     }
-    struct pollfd waitFor = {pipeEnds[0], POLLIN, 0};
-    const int ready = poll(&waitFor, 1, static_cast<int>(left.count()));
+    if (limits.interruptWhen && !result.interrupted && limits.interruptWhen(child)) {
+      kill(child, SIGINT);
+      result.interrupted = true;
+    }
+    const bool watching = limits.interruptWhen && !result.interrupted;
+    const int wait = watching ? std::min<int>(2, static_cast<int>(left.count()))
+                              : static_cast<int>(left.count());
+    const int ready = poll(waitFor, 2, wait);
     if (ready < 0 && errno != EINTR) break;
     if (ready <= 0) continue;
-    char buffer[65536];
-    const ssize_t n = read(pipeEnds[0], buffer, sizeof buffer);
-    if (n > 0) {
-      result.console.append(buffer, static_cast<size_t>(n));
-    } else if (n == 0 || errno != EINTR) {
-      open = false;
+    for (int i = 0; i < 2; ++i) {
+      if (waitFor[i].fd < 0 || waitFor[i].revents == 0) continue;
+      char buffer[65536];
+      const ssize_t n = read(waitFor[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        into[i]->append(buffer, static_cast<size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        close(waitFor[i].fd);
+        waitFor[i].fd = -1;
+        --open;
+      }
     }
   }
-  close(pipeEnds[0]);
+  for (const struct pollfd& end : waitFor) {
+    if (end.fd >= 0) close(end.fd);
+  }
 
   int status = 0;
   struct rusage usage = {};
-  // The console pipe closes when the program ends; its exit follows at once, or after the kill.
+  // The console pipes close when the program ends; its exit follows at once, or after the kill.
   while (wait4(child, &status, 0, &usage) < 0) {
     if (errno != EINTR) return result;
   }
