@@ -28,6 +28,9 @@ OptionMatch MatchProgramOption(std::span<const ProgramOption> table,
         match.error = "option " + std::string(parameter) + " needs a value";
       }
     }
+    if (option.value == Value::kRequired && match.hasValue && match.value.empty()) {
+      match.error = "option " + std::string(option.longWord) + " needs a value that is not empty";
+    }
     return match;
   }
   return match;

@@ -30,7 +30,7 @@ struct OptionMatch {
   std::string value;                      // the value given, if any
   bool hasValue = false;
   size_t used = 1;    // the parameters taken, the option's own word included
-  std::string error;  // not empty: the option lacks the value it needs
+  std::string error;  // not empty: the option lacks the value it needs (or it is empty)
 };
 
 // Matches parameters[at] (and, for a value, the parameter after it) against the table.
