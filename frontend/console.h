@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "support/files.h"
+#include "support/run_end.h"
 
 namespace demotools {
 
@@ -110,6 +111,17 @@ void PollConsoleSlow(Console& console);
 extern volatile std::sig_atomic_t gInterruptRequested;
 inline void PollConsole(Console& console) {
   if (gInterruptRequested) PollConsoleSlow(console);
+}
+
+// True, after showing "^C" as PollConsole does, when an interrupt came since the last poll: for
+// the end of a run, where no later poll would act on it.
+inline bool InterruptCame(Console& console) {
+  try {
+    PollConsole(console);
+  } catch (const Interrupted&) {
+    return true;
+  }
+  return false;
 }
 
 // ShowProgress for a figure other than the one kept.

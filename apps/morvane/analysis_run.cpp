@@ -141,7 +141,10 @@ int RunAnalyzer(const std::vector<std::string>& parameters, demotools::StandardS
   if (settings.demos.empty()) settings.demos.push_back(NamesOfDemo(""));
   int result = 0;
   for (const DemoNames& names : settings.demos) {
-    const int code = AnalyzeDemo(names, settings, console, streams.outputBytes);
+    int code = AnalyzeDemo(names, settings, console, streams.outputBytes);
+    if (code != demotools::kInterruptedExitCode && demotools::InterruptCame(console)) {
+      code = demotools::kInterruptedExitCode;
+    }
     console.EndProgressLine();
     console.Flush();
     if (code == demotools::kInterruptedExitCode) return code;

@@ -105,7 +105,10 @@ int RunDump(const DumpSettings& settings, demotools::StandardStreams streams) {
   // With the dump on standard output, the console text goes to standard error.
   Console& console = settings.output == kStandardOutputName ? streams.err : streams.out;
   if (settings.quiet) console.HideProgress();
-  const int code = DumpDemo(settings, console, streams.outputBytes);
+  int code = DumpDemo(settings, console, streams.outputBytes);
+  if (code != demotools::kInterruptedExitCode && demotools::InterruptCame(console)) {
+    code = demotools::kInterruptedExitCode;
+  }
   console.EndProgressLine();
   console.Flush();
   return code;
