@@ -25,26 +25,34 @@ constexpr std::array kOptions = {
 
 std::string Warning(const std::string& text) { return "morvane: warning: " + text; }
 
-// An old-style option: "/" or "-", a letter and perhaps a value, the whole parameter upper-cased.
+// The old-style options: "/" or "-", a letter in either case, and for a number its value.
+struct LetterOption {
+  char letter;                          // upper case
+  int32_t AnalyzerSettings::*number;    // set to the option's value
+  const char* whenNotANumber;           // what a value that is no number means
+};
+constexpr LetterOption kLetterOptions[] = {
+    {'C', &AnalyzerSettings::cutoff, "the cutoff is off"},
+    {'T', &AnalyzerSettings::graphTimeUnit, "the graph unit follows from the game"},
+};
+
+// Applies an old-style option; the whole parameter is upper-cased first.
 void ApplyLetterOption(const std::string& given, AnalyzerSettings& settings) {
   const std::string parameter = demotools::UpperCase(given);
   if (parameter.size() < 2) return;  // a lone "/" or "-" names no option
-  const char letter = parameter[1];
-  int32_t* setting = letter == 'C' ? &settings.cutoff
-                     : letter == 'T' ? &settings.graphTimeUnit
-                                     : nullptr;
-  if (!setting) {
-    settings.warnings.push_back(Warning("unknown option " + given + " is ignored"));
+  for (const LetterOption& option : kLetterOptions) {
+    if (parameter[1] != option.letter) continue;
+    const std::string_view value = std::string_view(parameter).substr(2);
+    std::optional<int32_t> number = demotools::ParseOptionValue(value);
+    settings.*option.number = number.value_or(0);
+    if (!number) {
+      settings.warnings.push_back(Warning(given + ": \"" + given.substr(2) +
+                                          "\" is not a whole number, so " +
+                                          option.whenNotANumber));
+    }
     return;
   }
-  const std::string_view value = std::string_view(parameter).substr(2);
-  std::optional<int32_t> number = demotools::ParseOptionValue(value);
-  *setting = number.value_or(0);
-  if (!number) {
-    settings.warnings.push_back(
-        Warning(given + ": \"" + given.substr(2) + "\" is not a whole number, so " +
-                (letter == 'C' ? "the cutoff is off" : "the graph unit follows from the game")));
-  }
+  settings.warnings.push_back(Warning("unknown option " + given + " is ignored"));
 }
 
 // True when the parameter is an old-style option: it starts with "-", or with "/" and holds no
