@@ -24,10 +24,11 @@ struct RuntimeError {
   std::string location;
 };
 
-// The user pressed Ctrl-C (our Ctrl-Break); the run ends with exit code 255.
+// The user pressed Ctrl-C (our Ctrl-Break); the run ends at once.
 struct Interrupted {};
 
-// Exit code of a run that the user interrupted.
+// What a run that the user interrupted returns; the programs then end by SIGINT itself, which a
+// shell shows as status 130.
 inline constexpr int kInterruptedExitCode = 255;
 
 // Throws RuntimeError{code, location}.
