@@ -1,6 +1,7 @@
 #include "demo/reader.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "support/run_end.h"
 
@@ -22,7 +23,9 @@ void DemoReader::LoadNextChunk() {
   // Until the chunk is loaded nothing of it has been handed out.
   pos_ = end_ = buffer_.get();
   if (bytes <= 0) FailRead();
-  if (source_.Read(buffer_.get(), bytes) != bytes) FailRead();
+  const int64_t got = source_.Read(buffer_.get(), bytes);
+  if (got < 0) FailRunBecause(kDiskReadError, "read " + location_, errno);
+  if (got != bytes) FailRead();
   end_ = buffer_.get() + bytes;
 }
 

@@ -35,6 +35,18 @@ Console& Console::Standard() {
   return console;
 }
 
+Console& Console::StandardError() {
+  static DescriptorSink sink(STDERR_FILENO);
+  // Its warnings go to the same stream, after what the console holds.
+  static Console console(sink, ::isatty(STDERR_FILENO) == 1, &sink);
+  return console;
+}
+
+StandardStreams ProcessStreams() {
+  static DescriptorSink outputBytes(STDOUT_FILENO);
+  return {Console::Standard(), Console::StandardError(), outputBytes};
+}
+
 void Console::Warn(std::string_view line) {
   Flush();
   if (warnings_ == nullptr) return;
@@ -56,11 +68,26 @@ void Console::FlushWhenDue() {
 }
 
 void InstallInterruptHandler() {
+  struct sigaction before = {};
+  if (sigaction(SIGINT, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) return;
   struct sigaction action = {};
   action.sa_handler = OnInterruptSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   sigaction(SIGINT, &action, nullptr);
+}
+
+void EndByInterruptSignal() {
+  struct sigaction action = {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigset_t interrupt;
+  sigemptyset(&interrupt);
+  sigaddset(&interrupt, SIGINT);
+  sigprocmask(SIG_UNBLOCK, &interrupt, nullptr);
+  raise(SIGINT);
+  _exit(128 + SIGINT);  // only if the signal could not end the process
 }
 
 void RequestInterrupt() { gInterruptRequested = 1; }

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "support/files.h"
+#include "support/run_end.h"
 
 namespace demotools {
 
@@ -20,6 +21,8 @@ class Console {
   Console(ByteSink& sink, bool isTerminal, ByteSink* warnings = nullptr);
   // The process's standard output, with warnings on standard error.
   static Console& Standard();
+  // The process's standard error.
+  static Console& StandardError();
 
   void Write(std::string_view text) {
     if (text.empty()) return;
@@ -44,6 +47,14 @@ class Console {
   // end of the run.
   void FlushWhenDue();
   bool isTerminal() const { return isTerminal_; }
+  // With the progress hidden, ShowProgress writes nothing (the quiet option).
+  void HideProgress() { progressHidden_ = true; }
+  bool progressHidden() const { return progressHidden_; }
+  // On a terminal, ends the line that the progress figure stands on, so that what follows (the
+  // shell's prompt) starts on a line of its own; elsewhere the bytes stay as they are.
+  void EndProgressLine() {
+    if (isTerminal_) StartLine();
+  }
 
   static constexpr int64_t kFlushIntervalNanoseconds = 4'000'000;
 
@@ -74,12 +85,27 @@ class Console {
   TextOutput out_;
   bool isTerminal_;
   bool atLineStart_ = true;
+  bool progressHidden_ = false;
   int64_t lastFlush_ = 0;         // steady-clock nanoseconds of the last flush, 0 before any
   ProgressText progress_;
 };
 
-// Makes Ctrl-C (SIGINT) a request that the next PollConsole acts on.
+// The process's standard streams as the programs use them.
+struct StandardStreams {
+  Console& out;          // console text, standard output
+  Console& err;          // warnings; the console text when the output goes to standard output
+  ByteSink& outputBytes; // standard output as the destination of a report or dump ("-o -")
+};
+// The streams of this process.
+StandardStreams ProcessStreams();
+
+// Makes Ctrl-C (SIGINT) a request that the next PollConsole acts on; a SIGINT that the process
+// was started with ignored stays ignored.
 void InstallInterruptHandler();
+
+// Ends the process by SIGINT itself, so that the shell sees an interrupted program (status 130)
+// and stops a loop; the caller has flushed and closed what it must.
+[[noreturn]] void EndByInterruptSignal();
 
 // Sets the pending interrupt request, as Ctrl-C does.
 void RequestInterrupt();
@@ -91,12 +117,24 @@ inline void PollConsole(Console& console) {
   if (gInterruptRequested) PollConsoleSlow(console);
 }
 
+// True, after showing "^C" as PollConsole does, when an interrupt came since the last poll: for
+// the end of a run, where no later poll would act on it.
+inline bool InterruptCame(Console& console) {
+  try {
+    PollConsole(console);
+  } catch (const Interrupted&) {
+    return true;
+  }
+  return false;
+}
+
 // ShowProgress for a figure other than the one kept.
 void ShowNewProgress(Console& console, int64_t totalConsumed, int64_t fileSize);
 
 // Rewrites the progress figure: a carriage return, the whole percentage of the demo handed out so
 // far, "%" and two spaces.
 inline void ShowProgress(Console& console, int64_t totalConsumed, int64_t fileSize) {
+  if (console.progressHidden()) return;
   // The text changes about a hundred times in a run; in between it is written as it stands.
   const Console::ProgressText& progress = console.progress();
   if (fileSize != progress.fileSize || totalConsumed < progress.from ||

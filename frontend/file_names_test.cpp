@@ -14,7 +14,11 @@ TEST(FileNames, ExtensionIsFoundInTheLastComponentOnly) {
   const Case cases[] = {
       {"demo", false, "demo"},
       {"demo.dem", true, "demo"},
-      {"demo.x.y", true, "demo"},
+      {"demo.x.y", true, "demo.x"},
+      {"Final Match v1.2.dem", true, "Final Match v1.2"},
+      {"Final Match v1.2", true, "Final Match v1"},
+      {"clan.war.2024.dem", true, "clan.war.2024"},
+      {"/home/q/v1.2/duel1", false, "/home/q/v1.2/duel1"},
       {"./demo", false, "./demo"},
       {"../x/demo", false, "../x/demo"},
       {"../x.d/demo.dm2", true, "../x.d/demo"},

@@ -2,7 +2,7 @@
 
 namespace demotools {
 
-int32_t OptionValue(std::string_view text) {
+std::optional<int32_t> ParseOptionValue(std::string_view text) {
   size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
   bool negative = false;
@@ -13,7 +13,7 @@ int32_t OptionValue(std::string_view text) {
   uint64_t value = 0;
   if (i < text.size() && text[i] == '$') {
     ++i;
-    if (i == text.size()) return 0;
+    if (i == text.size()) return std::nullopt;
     for (; i < text.size(); ++i) {
       char c = text[i];
       int digit;
@@ -24,23 +24,25 @@ int32_t OptionValue(std::string_view text) {
       } else if (c >= 'A' && c <= 'F') {
         digit = c - 'A' + 10;
       } else {
-        return 0;
+        return std::nullopt;
       }
       value = value * 16 + static_cast<uint64_t>(digit);
-      if (value > 0xFFFFFFFFu) return 0;
+      if (value > 0xFFFFFFFFu) return std::nullopt;
     }
   } else {
-    if (i == text.size()) return 0;
+    if (i == text.size()) return std::nullopt;
     for (; i < text.size(); ++i) {
       char c = text[i];
-      if (c < '0' || c > '9') return 0;
+      if (c < '0' || c > '9') return std::nullopt;
       value = value * 10 + static_cast<uint64_t>(c - '0');
-      if (value > 2147483647u) return 0;
+      if (value > 2147483647u) return std::nullopt;
     }
   }
   uint32_t pattern = static_cast<uint32_t>(value);
   if (negative) pattern = 0u - pattern;
   return static_cast<int32_t>(pattern);
 }
+
+int32_t OptionValue(std::string_view text) { return ParseOptionValue(text).value_or(0); }
 
 }  // namespace demotools

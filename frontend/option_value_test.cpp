@@ -23,5 +23,15 @@ TEST(OptionValue, ReadsDecimalAndHexadecimalIntegers) {
   for (const Case& c : cases) EXPECT_EQ(OptionValue(c.text), c.value) << '"' << c.text << '"';
 }
 
+// A text is a whole number exactly when its value does not come from the fallback 0.
+TEST(OptionValue, TellsAWholeNumberFromOtherText) {
+  for (const char* number : {"0", "-0", "  0", "$0", "120", "$FFFFFFFF", "-2147483647"}) {
+    EXPECT_TRUE(ParseOptionValue(number).has_value()) << '"' << number << '"';
+  }
+  for (const char* other : {"", "60s", "2147483648", "$", "-", "abc", "12 "}) {
+    EXPECT_FALSE(ParseOptionValue(other).has_value()) << '"' << other << '"';
+  }
+}
+
 }  // namespace
 }  // namespace demotools

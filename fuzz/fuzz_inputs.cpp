@@ -20,6 +20,7 @@
 #include "stats/derived.h"
 #include "stats/game_state.h"
 #include "support/files.h"
+#include "support/text.h"
 
 namespace fuzzing {
 namespace {
@@ -47,16 +48,28 @@ std::vector<std::string_view> SplitAtZero(std::string_view input) {
 
 // --- Command lines
 
+// True when a parameter is one of the word options both programs take (or could take), so that
+// the checks below that read every parameter as a name or a switch leave such command lines out.
+bool IsWordOption(const std::string& parameter) {
+  return parameter == "-o" || parameter == "-q" || parameter == "-h" || parameter.starts_with("--");
+}
+
 const char* CheckDumpCommandLine(const std::vector<std::string>& parameters) {
   const msgdump::DumpSettings settings = msgdump::ParseDumpCommandLine(parameters);
-  const std::string first = parameters.empty() ? std::string() : parameters.front();
+  if (parameters.empty() && settings.action != msgdump::DumpAction::kUsage) {
+    return "msgdump: no usage text without parameters";
+  }
+  bool plain = !parameters.empty();
+  for (const std::string& p : parameters) plain = plain && !IsWordOption(p);
+  if (!plain) return nullptr;
+  if (settings.action != msgdump::DumpAction::kDump) return "msgdump: a plain command line not run";
+  const std::string& first = parameters.front();
   if (settings.demoFileName != first && settings.demoFileName != first + ".dem") {
     return "msgdump: the demo name is not the first parameter";
   }
-  if (!EndsWith(settings.dumpFileName, ".txt")) return "msgdump: the dump name lacks .txt";
-  const std::string_view dumpBase =
-      std::string_view(settings.dumpFileName).substr(0, settings.dumpFileName.size() - 4);
-  if (demotools::HasExtension(dumpBase)) return "msgdump: the dump name keeps an extension";
+  if (settings.dumpFileName != demotools::CutExtension(first) + ".txt") {
+    return "msgdump: the dump name is not the demo's without its extension";
+  }
   // The options applied one at a time give the same switches.
   demotools::DumpSwitches stepwise{};
   for (size_t i = 1; i < parameters.size(); ++i)
@@ -66,18 +79,26 @@ const char* CheckDumpCommandLine(const std::vector<std::string>& parameters) {
 }
 
 const char* CheckAnalyzerCommandLine(const std::vector<std::string>& parameters) {
-  bool question = parameters.empty();
-  for (const std::string& p : parameters) question = question || Contains(p, "?");
-  if (morvane::WantsHelp(parameters) != question) return "morvane: help wanted wrongly";
-
   const morvane::AnalyzerSettings settings = morvane::ParseCommandLine(parameters);
-  if (settings.demoFileName != settings.demoBaseName + ".dem" ||
-      settings.reportFileName != settings.demoBaseName + ".txt") {
-    return "morvane: file names not built from the base";
+  bool question = parameters.empty();
+  bool plain = true;
+  for (const std::string& p : parameters) {
+    question = question || Contains(p, "?");
+    plain = plain && !IsWordOption(p);
   }
-  if (demotools::HasExtension(settings.demoBaseName)) return "morvane: the base keeps an extension";
-  for (char c : settings.demoBaseName) {
-    if (c >= 'a' && c <= 'z') return "morvane: the base is not upper-cased";
+  if (plain && (settings.action == morvane::Action::kHelp) != question) {
+    return "morvane: help wanted wrongly";
+  }
+  for (const morvane::DemoNames& names : settings.demos) {
+    if (names.demoFileName != names.demoBaseName + ".dem" ||
+        names.reportFileName != names.demoBaseName + ".txt") {
+      return "morvane: file names not built from the base";
+    }
+    if (!EndsWith(names.spelledFileName, ".dem")) return "morvane: the spelled name lacks .dem";
+    const std::string spelledBase = names.spelledFileName.substr(0, names.spelledFileName.size() - 4);
+    if (demotools::UpperCase(spelledBase) != names.demoBaseName) {
+      return "morvane: the base is not the spelled name upper-cased";
+    }
   }
   for (const std::string& p : parameters) {
     if (demotools::OptionValue(" " + p) != demotools::OptionValue(p)) {

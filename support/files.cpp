@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "support/run_end.h"
 
@@ -35,6 +37,19 @@ bool WriteAll(int fd, const char* data, size_t n) {
   return true;
 }
 
+// Opens `path` for writing, created when missing, with the extra open flags given; throws the
+// run-time error at "create NAME" when that fails.
+int CreateOrFail(const std::string& path, const std::string& name, int flags) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0666);
+  if (fd < 0) {
+    int err = errno;
+    int code = RuntimeErrorCodeForErrno(err, kAccessDenied);
+    if (err == ENOENT) code = kPathNotFound;
+    FailRunBecause(code, "create " + name, err);
+  }
+  return fd;
+}
+
 bool IsDirectory(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -51,6 +66,7 @@ FileEntry LookUpFile(const std::string& path) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) {
     int err = errno;
+    entry.reason = err;
     entry.error = RuntimeErrorCodeForErrno(err, kFileNotFound);
     if (err == ENOENT && !IsDirectory(ParentOf(path))) entry.error = kPathNotFound;
     return entry;
@@ -70,15 +86,17 @@ bool SameFile(const std::string& a, const std::string& b) {
 FileSource::FileSource(const std::string& path) : path_(path) {
   fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) {
-    int code = RuntimeErrorCodeForErrno(errno, kFileNotFound);
-    if (errno == ENOENT && !IsDirectory(ParentOf(path))) code = kPathNotFound;
-    FailRun(code, "open " + path);
+    int err = errno;
+    int code = RuntimeErrorCodeForErrno(err, kFileNotFound);
+    if (err == ENOENT && !IsDirectory(ParentOf(path))) code = kPathNotFound;
+    FailRunBecause(code, "open " + path, err);
   }
   struct stat st;
   if (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
+    int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
     ::close(fd_);
     fd_ = -1;
-    FailRun(kAccessDenied, "open " + path);
+    FailRunBecause(kAccessDenied, "open " + path, err);
   }
 }
 
@@ -103,7 +121,7 @@ int64_t FileSource::Read(uint8_t* buffer, int64_t n) {
 void FileSource::Close() {
   int fd = fd_;
   fd_ = -1;
-  if (fd >= 0 && ::close(fd) != 0) FailRun(kDiskReadError, "close " + path_);
+  if (fd >= 0 && ::close(fd) != 0) FailRunBecause(kDiskReadError, "close " + path_, errno);
 }
 
 int64_t MemorySource::Read(uint8_t* buffer, int64_t n) {
@@ -114,12 +132,7 @@ int64_t MemorySource::Read(uint8_t* buffer, int64_t n) {
 }
 
 FileSink::FileSink(const std::string& path) {
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd_ < 0) {
-    int code = RuntimeErrorCodeForErrno(errno, kAccessDenied);
-    if (errno == ENOENT) code = kPathNotFound;
-    FailRun(code, "create " + path);
-  }
+  fd_ = CreateOrFail(path, path, O_TRUNC);
 }
 
 FileSink::~FileSink() {
@@ -136,19 +149,94 @@ bool FileSink::Close() {
   return fd < 0 || ::close(fd) == 0;
 }
 
+WholeFileSink::WholeFileSink(const std::string& path) : path_(path), target_(path) {
+  struct stat st;
+  bool exists = ::stat(path.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) FailRunBecause(kAccessDenied, "create " + path, EISDIR);
+  if (exists && !S_ISREG(st.st_mode)) {
+    fd_ = CreateOrFail(path, path, O_TRUNC);
+    return;
+  }
+  struct stat link;
+  if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    if (!exists) {  // a link to nothing yet: the file it names is created
+      fd_ = CreateOrFail(path, path, O_TRUNC);
+      return;
+    }
+    std::unique_ptr<char, void (*)(void*)> resolved(::realpath(path.c_str(), nullptr), std::free);
+    if (resolved) target_ = resolved.get();
+  }
+  // A name of its own in the same directory, so that the rename stays on one file system; the
+  // process id and a count keep two runs, and two files of one run, apart.
+  static unsigned count = 0;
+  size_t slash = target_.find_last_of('/');
+  std::string directory = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
+  std::string base = target_.substr(directory.size());
+  if (base.size() > 200) base.resize(200);  // room for the additions within a name's 255 bytes
+  for (int attempt = 0;; ++attempt) {
+    std::string candidate = directory + "." + base + "." + std::to_string(::getpid()) + "." +
+                            std::to_string(++count) + ".tmp";
+    fd_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd_ >= 0) {
+      temporary_ = candidate;
+      break;
+    }
+    if (errno != EEXIST || attempt == 100) CreateOrFail(candidate, path, O_EXCL);
+  }
+  // The report that replaces an older one keeps the older one's permissions.
+  if (exists) (void)::fchmod(fd_, st.st_mode & 07777);
+}
+
+WholeFileSink::~WholeFileSink() {
+  if (fd_ >= 0) ::close(fd_);
+  RemoveTemporary();
+}
+
+void WholeFileSink::RemoveTemporary() {
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  temporary_.clear();
+}
+
+bool WholeFileSink::Write(const char* data, size_t n) { return WriteAll(fd_, data, n); }
+
+void WholeFileSink::Commit() {
+  int fd = fd_;
+  fd_ = -1;
+  if (fd >= 0 && ::close(fd) != 0) {
+    int err = errno;
+    RemoveTemporary();
+    FailRunBecause(kDiskWriteError, "close " + path_, err);
+  }
+  if (temporary_.empty()) return;
+  if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    int err = errno;
+    RemoveTemporary();
+    FailRunBecause(RuntimeErrorCodeForErrno(err, kAccessDenied), "replace " + path_, err);
+  }
+  temporary_.clear();
+}
+
 TextOutput::TextOutput(ByteSink& sink, std::string location)
     : sink_(sink), location_(std::move(location)), buffer_(new char[kCapacity]) {}
 
 void TextOutput::Flush() {
   size_t n = used_;
   used_ = 0;
-  if (n > 0 && !sink_.Write(buffer_.get(), n)) FailRun(kDiskWriteError, location_);
+  if (n > 0) WriteOrFail(buffer_.get(), n);
+}
+
+void TextOutput::WriteOrFail(const char* data, size_t n) {
+  errno = 0;
+  if (sink_.Write(data, n)) return;
+  int err = errno;
+  if (err != 0) FailRunBecause(kDiskWriteError, location_, err);
+  FailRun(kDiskWriteError, location_);
 }
 
 void TextOutput::WriteLarge(std::string_view text) {
   Flush();
   if (text.size() >= kCapacity) {
-    if (!sink_.Write(text.data(), text.size())) FailRun(kDiskWriteError, location_);
+    WriteOrFail(text.data(), text.size());
     return;
   }
   std::memcpy(buffer_.get(), text.data(), text.size());

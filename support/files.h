@@ -14,6 +14,7 @@ namespace demotools {
 // What the directory lists for one name.
 struct FileEntry {
   int error = 0;           // 0 when the entry exists, else the run-time error code (2, 3, 5, ...)
+  int reason = 0;          // the errno value of a failed look-up, 0 when it succeeded
   bool isDirectory = false;
   int64_t size = 0;        // bytes, for a file
 };
@@ -95,6 +96,35 @@ class FileSink final : public ByteSink {
   int fd_ = -1;
 };
 
+// A file written whole or not at all. The bytes go to a temporary file in the file's directory,
+// which Commit() renames over the file; a sink destroyed before Commit() removes its temporary
+// file, so an older file of that name stays as it was. A link is followed: the file it names is
+// replaced and the link stays. A name that stands for something other than a regular file (a
+// terminal, /dev/null, a pipe) is written directly, as there is nothing to rename over.
+class WholeFileSink final : public ByteSink {
+ public:
+  // Creates the temporary file; throws the run-time error of the failure at "create PATH" (a
+  // directory of that name is error 5).
+  explicit WholeFileSink(const std::string& path);
+  ~WholeFileSink() override;
+  WholeFileSink(const WholeFileSink&) = delete;
+  WholeFileSink& operator=(const WholeFileSink&) = delete;
+  bool Write(const char* data, size_t n) override;
+  // Closes the temporary file and renames it over the file; throws the run-time error of a
+  // failed close (101) or rename, after which the temporary file is gone as well.
+  void Commit();
+  // The temporary file's path; empty when the file is written directly or after Commit().
+  const std::string& temporaryPath() const { return temporary_; }
+
+ private:
+  void RemoveTemporary();
+
+  int fd_ = -1;
+  std::string path_;       // the name given, for the error locations
+  std::string target_;     // the file replaced: path_, or the regular file that its link names
+  std::string temporary_;  // empty when written directly
+};
+
 // Collects the bytes in a string, for tests and in-memory runs.
 class StringSink final : public ByteSink {
  public:
@@ -146,6 +176,8 @@ class TextOutput {
  private:
   static constexpr size_t kCapacity = 1 << 16;
   void WriteLarge(std::string_view text);
+  // Hands n bytes to the sink; throws RuntimeError 101, with the system's reason when known.
+  void WriteOrFail(const char* data, size_t n);
 
   ByteSink& sink_;
   std::string location_;

@@ -7,6 +7,55 @@ namespace demotools {
 
 void FailRun(int code, std::string location) { throw RuntimeError{code, std::move(location)}; }
 
+void FailRunBecause(int code, std::string location, int err) {
+  throw RuntimeError{code, std::move(location) + " (" + ErrnoReason(err) + ")"};
+}
+
+std::string ErrnoReason(int err) {
+  // The wording of the C library's messages, without their capital: the text must not follow
+  // the user's language, so that scripts and tests read the same line everywhere.
+  struct Reason {
+    int err;
+    const char* text;
+  };
+  static constexpr Reason kReasons[] = {
+      {EPERM, "operation not permitted"},
+      {ENOENT, "no such file or directory"},
+      {EINTR, "interrupted system call"},
+      {EIO, "input/output error"},
+      {ENXIO, "no such device or address"},
+      {EBADF, "bad file descriptor"},
+      {EAGAIN, "resource temporarily unavailable"},
+      {ENOMEM, "cannot allocate memory"},
+      {EACCES, "permission denied"},
+      {EBUSY, "device or resource busy"},
+      {EEXIST, "file exists"},
+      {EXDEV, "invalid cross-device link"},
+      {ENODEV, "no such device"},
+      {ENOTDIR, "not a directory"},
+      {EISDIR, "is a directory"},
+      {EINVAL, "invalid argument"},
+      {ENFILE, "too many open files in system"},
+      {EMFILE, "too many open files"},
+      {ETXTBSY, "text file busy"},
+      {EFBIG, "file too large"},
+      {ENOSPC, "no space left on device"},
+      {ESPIPE, "illegal seek"},
+      {EROFS, "read-only file system"},
+      {EMLINK, "too many links"},
+      {EPIPE, "broken pipe"},
+      {ENAMETOOLONG, "file name too long"},
+      {ELOOP, "too many levels of symbolic links"},
+      {EOVERFLOW, "value too large for defined data type"},
+      {EDQUOT, "disk quota exceeded"},
+      {ESTALE, "stale file handle"},
+  };
+  for (const Reason& reason : kReasons) {
+    if (reason.err == err) return reason.text;
+  }
+  return "system error " + std::to_string(err);
+}
+
 int RuntimeErrorCodeForErrno(int err, int fallback) {
   switch (err) {
     case ENOENT:

@@ -24,14 +24,23 @@ struct RuntimeError {
   std::string location;
 };
 
-// The user pressed Ctrl-C (our Ctrl-Break); the run ends with exit code 255.
+// The user pressed Ctrl-C (our Ctrl-Break); the run ends at once.
 struct Interrupted {};
 
-// Exit code of a run that the user interrupted.
+// What a run that the user interrupted returns; the programs then end by SIGINT itself, which a
+// shell shows as status 130.
 inline constexpr int kInterruptedExitCode = 255;
 
 // Throws RuntimeError{code, location}.
 [[noreturn]] void FailRun(int code, std::string location);
+
+// Throws the run-time error of a file operation that the operating system refused with `err`:
+// the location is followed by the reason in parentheses, "create DUEL1.txt (permission denied)".
+[[noreturn]] void FailRunBecause(int code, std::string location, int err);
+
+// The reason for an errno value as lower-case English text, the same whatever the locale
+// ("permission denied"); "system error N" for a value not in the table.
+std::string ErrnoReason(int err);
 
 // Maps an errno value of a failed open, stat or read to a run-time error code.
 int RuntimeErrorCodeForErrno(int err, int fallback);

@@ -492,7 +492,7 @@ TEST_F(JsonReportTest, TheSwitchesOfTheJsonReport) {
   std::filesystem::remove(dir_ / "RICH.json");
 
   // /J in either case and with either lead writes the same file; without a switch there is none.
-  for (const char* option : {"/J", "-j", "--JSON"}) {
+  for (const char* option : {"/J", "-j", "/j"}) {
     ASSERT_EQ(Run({"rich", option}).exitCode, 0) << option;
     EXPECT_EQ(ReadFile(dir_ / "RICH.json"), beside) << option;
     EXPECT_EQ(ReadFile(dir_ / "RICH.txt"), report) << option;
@@ -507,6 +507,29 @@ TEST_F(JsonReportTest, TheSwitchesOfTheJsonReport) {
   EXPECT_EQ(run.console, beside);
   EXPECT_FALSE(Exists(dir_ / "RICH.json"));
   EXPECT_EQ(ReadFile(dir_ / "RICH.txt"), report);
+
+  // With -o FILE the JSON goes beside FILE, under its name with .json in place of its extension;
+  // with -o - beside the demo, as without -o.
+  std::filesystem::remove(dir_ / "RICH.txt");
+  ASSERT_EQ(Run({"rich", "-o", "game.v2.txt", "--json"}).exitCode, 0);
+  EXPECT_EQ(ReadFile(dir_ / "game.v2.json"), beside);
+  EXPECT_EQ(ReadFile(dir_ / "game.v2.txt"), report);
+  const RunResult toOutput = Run({"rich", "-o", "-", "--json"});
+  EXPECT_EQ(toOutput.console, report);
+  EXPECT_EQ(ReadFile(dir_ / "RICH.json"), beside);
+  EXPECT_FALSE(Exists(dir_ / "RICH.txt"));
+}
+
+// A demo cut inside a block gets both reports of what was read; the JSON says it is not complete.
+TEST_F(JsonReportTest, ACutDemoIsReportedAsIncomplete) {
+  const std::string whole = RichDemo("Dave");
+  ASSERT_TRUE(WriteDemoFile(dir_ / "rich.dem", whole.substr(0, whole.size() - 3)));
+  const RunResult run = Run({"rich", "--json"});
+  EXPECT_EQ(run.exitCode, 100);
+  const Json doc = Json::parse(ReadFile(dir_ / "RICH.json"));
+  EXPECT_EQ(doc["demo"]["complete"], false);
+  EXPECT_EQ(doc["demo"]["bytes"], whole.size() - 3);
+  EXPECT_FALSE(ReadFile(dir_ / "RICH.txt").empty());
 }
 
 class RealDemoJsonTest : public JsonReportTest, public ::testing::WithParamInterface<RealDemo> {};

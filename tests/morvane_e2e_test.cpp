@@ -248,7 +248,6 @@ TEST_F(MorvaneTest, CommandLinesThatWriteAReport) {
       {{"DeMo"}, "Total Time: 1:40", 2, "|---------|-+-------|"},
       {{"demo.dm2"}, "Total Time: 1:40", 2, "|---------|-+-------|"},
       {{"demo.txt"}, "Total Time: 1:40", 2, "|---------|-+-------|"},
-      {{"missing", "demo"}, "Total Time: 1:40", 2, "|---------|-+-------|"},
       {{"demo", "/c60"}, "Total Time: 1:00", 1, kMinuteAxis},
       {{"-C60", "demo"}, "Total Time: 1:00", 1, kMinuteAxis},
       {{"demo", "/C50"}, "Total Time: 0:50", 1, kFiftySecondAxis},
@@ -294,7 +293,25 @@ const char kHelpAfterCredits[] =
     "         time has run out.\r\n"
     "\r\n"
     "timeunit - use this number of seconds as the divisions for the graph.  If not\r\n"
-    "           included, morvane defaults to an optimum number.\r\n";
+    "           included, morvane defaults to an optimum number.\r\n"
+    "\r\n"
+    "Several demos may be given: each gets its own report, and the options apply\r\n"
+    "to all of them. A name that starts with \"/\" and holds another \"/\" is an\r\n"
+    "absolute path; after \"--\" every parameter is a demo name.\r\n"
+    "\r\n"
+    "  -o FILE, --output FILE  write the report of the one demo to FILE; with \"-\" to\r\n"
+    "                          standard output (the console text to standard error)\r\n"
+    "  -q, --quiet             show no progress\r\n"
+    "  --json, /J              also write the JSON report BASE.json beside the report\r\n"
+    "  --json=-                write the JSON report to standard output instead\r\n"
+    "  -h, --help              show this text\r\n"
+    "  --version               show the program's name and version\r\n"
+    "\r\n"
+    "Exit status: 0 the report was written, 1 the demo does not exist, 2 the command\r\n"
+    "line cannot run, 3 to 5 a file could not be opened or created, 100 a read\r\n"
+    "error (a cut or damaged demo), 101 a write error, 207 a game time beyond\r\n"
+    "32-bit seconds; Ctrl-C ends the program by SIGINT (a shell shows 130). With\r\n"
+    "several demos: the status of the first that failed.\r\n";
 
 // The help text after its banner, empty line, three credit lines and empty line.
 std::string HelpAfterCredits(const std::string& console) {
@@ -317,7 +334,6 @@ TEST_F(MorvaneTest, CommandLinesThatWriteNoReport) {
       {{"de?mo"}, 0, nullptr},
       {{"?", "nothere"}, 0, nullptr},
       {{"nothere"}, 1, "NOTHERE.dem does not exist.\r\n"},
-      {{"demo", "nothere.dem"}, 1, "NOTHERE.dem does not exist.\r\n"},
       {{"/C60"}, 1, ".dem does not exist.\r\n"},
       {{"demo.dem.bak/x"}, 1, "DEMO.DEM.BAK/X.dem does not exist.\r\n"},
   };

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 
@@ -33,7 +34,7 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   const auto start = std::chrono::steady_clock::now();
   const pid_t child = fork();
   if (child < 0) {
-    for (int end : {pipeEnds[0], pipeEnds[1], errorEnds[0], errorEnds[1]}) close(end);
+    for (int fd : {pipeEnds[0], pipeEnds[1], errorEnds[0], errorEnds[1]}) close(fd);
     return result;
   }
   if (child == 0) {
@@ -45,6 +46,8 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
       limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(limits.fileSizeLimit);
       setrlimit(RLIMIT_FSIZE, &limit);
     }
+    // The program meets SIGINT as a program started from a shell does.
+    signal(SIGINT, SIG_DFL);
     const int nullInput = open("/dev/null", O_RDONLY);
     if (nullInput >= 0) dup2(nullInput, 0);
     if (nullInput > 2) close(nullInput);
@@ -58,10 +61,10 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   close(errorEnds[1]);
 
   const auto deadline = start + std::chrono::duration<double>(limits.deadlineSeconds);
-  // Both pipes are read until both close; a closed one is polled no more (a negative fd).
   struct pollfd waitFor[2] = {{pipeEnds[0], POLLIN, 0}, {errorEnds[0], POLLIN, 0}};
   std::string* into[2] = {&result.console, &result.errors};
-  while (waitFor[0].fd >= 0 || waitFor[1].fd >= 0) {
+  int open = 2;
+  while (open > 0) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
@@ -69,7 +72,14 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
       kill(child, SIGKILL);
       break;
     }
-    const int ready = poll(waitFor, 2, static_cast<int>(left.count()));
+    if (limits.interruptWhen && !result.interrupted && limits.interruptWhen(child)) {
+      kill(child, SIGINT);
+      result.interrupted = true;
+    }
+    const bool watching = limits.interruptWhen && !result.interrupted;
+    const int wait = watching ? std::min<int>(2, static_cast<int>(left.count()))
+                              : static_cast<int>(left.count());
+    const int ready = poll(waitFor, 2, wait);
     if (ready < 0 && errno != EINTR) break;
     if (ready <= 0) continue;
     for (int i = 0; i < 2; ++i) {
@@ -79,16 +89,19 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
       if (n > 0) {
         into[i]->append(buffer, static_cast<size_t>(n));
       } else if (n == 0 || errno != EINTR) {
+        close(waitFor[i].fd);
         waitFor[i].fd = -1;
+        --open;
       }
     }
   }
-  close(pipeEnds[0]);
-  close(errorEnds[0]);
+  for (const struct pollfd& end : waitFor) {
+    if (end.fd >= 0) close(end.fd);
+  }
 
   int status = 0;
   struct rusage usage = {};
-  // The pipes close when the program ends; its exit follows at once, or after the kill.
+  // The console pipes close when the program ends; its exit follows at once, or after the kill.
   while (wait4(child, &status, 0, &usage) < 0) {
     if (errno != EINTR) return result;
   }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,9 @@ namespace e2e {
 struct RunLimits {
   double deadlineSeconds = 60;  // the child is killed when it runs longer
   int64_t fileSizeLimit = -1;   // RLIMIT_FSIZE in bytes; below 0: none
+  // Asked every few milliseconds while the program runs, with its process id; the first time it
+  // says true, the program is sent SIGINT, as Ctrl-C on a terminal would.
+  std::function<bool(int pid)> interruptWhen;
 };
 
 // The outcome of one run.
@@ -21,12 +25,13 @@ struct RunResult {
   bool timedOut = false;  // killed at the deadline
   std::string console;    // every byte the program wrote to standard output
   std::string errors;     // every byte the program wrote to standard error
+  bool interrupted = false;  // SIGINT was sent
   int64_t peakMemoryKb = 0;
   double seconds = 0;  // wall time from start to end
 };
 
 // Runs program with args in the working directory cwd, with standard input from /dev/null and
-// standard output and standard error captured through pipes (so they are not terminals).
+// standard output and standard error captured through pipes (so neither is a terminal).
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::string& cwd, const RunLimits& limits = {});
 

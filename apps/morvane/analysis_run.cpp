@@ -9,6 +9,7 @@
 #include "apps/morvane/demo_paths.h"
 #include "demo/reader.h"
 #include "frontend/demo_scan.h"
+#include "frontend/file_names.h"
 #include "messages/decoder.h"
 #include "report/figures.h"
 #include "report/json_report.h"
@@ -27,6 +28,7 @@ namespace {
 
 // Light magenta on a terminal; plain bytes anywhere else.
 int FailWithMessage(const std::string& text, Console& console) {
+  console.StartLine();  // after the progress of a demo before it
   if (console.isTerminal()) {
     console.Line("\x1b[95m" + text + "\x1b[0m");
   } else {
@@ -65,22 +67,6 @@ analyzer::GameFigures JsonFigures(const analyzer::GameState& state, const std::s
   return analyzer::BuildFigures(state, counts, {demoPath, fileSize, scan.blocks, scan.complete});
 }
 
-// Writes the JSON report into the file at `path`, or to standard output when `path` is empty.
-void WriteJson(const std::string& path, const analyzer::GameFigures& figures) {
-  if (path.empty()) {
-    demotools::DescriptorSink standardOutput(STDOUT_FILENO);
-    demotools::TextOutput out(standardOutput, "write standard output");
-    analyzer::WriteJsonReport(figures, out);
-    out.Flush();
-    return;
-  }
-  demotools::FileSink file(path);
-  demotools::TextOutput out(file, "write " + path);
-  analyzer::WriteJsonReport(figures, out);
-  out.Flush();
-  if (!file.Close()) demotools::FailRun(demotools::kDiskWriteError, "close " + path);
-}
-
 int ReportError(const RuntimeError& error, Console& console) {
   console.StartLine();
   console.Line(demotools::RuntimeErrorText(error));
@@ -99,59 +85,75 @@ int ReportCutDemo(const demotools::ScanResult& scan, Console& console) {
   return scan.cut.code;
 }
 
-}  // namespace
+// The demo that the names stand for: the name as spelled when such a file exists, else the
+// upper-cased name matched regardless of case; nothing when neither is a file.
+std::optional<std::string> FindDemo(const DemoNames& names, demotools::FileEntry& entry) {
+  entry = demotools::LookUpFile(names.spelledFileName);
+  if (entry.error == 0 && !entry.isDirectory) return names.spelledFileName;
+  std::optional<std::string> demoPath = ResolveSpelledPath(names.demoFileName);
+  if (demoPath) entry = demotools::LookUpFile(*demoPath);
+  if (!demoPath || entry.error != 0 || entry.isDirectory) return std::nullopt;
+  return demoPath;
+}
 
-int RunAnalyzer(const std::vector<std::string>& parameters, Console& standardConsole) {
-  if (WantsHelp(parameters)) {
-    for (const std::string& line : HelpText()) standardConsole.Line(line);
-    standardConsole.Flush();
-    return 0;
-  }
-  AnalyzerSettings settings = ParseCommandLine(parameters);
-  // With the JSON on standard output, the progress and the messages go to standard error.
-  demotools::DescriptorSink standardError(STDERR_FILENO);
-  Console errorConsole(standardError, ::isatty(STDERR_FILENO) == 1);
-  Console& console =
-      settings.json == JsonTarget::kStandardOutput ? errorConsole : standardConsole;
+// Analyzes one demo and writes its report: beside the demo, to the output file, or to standard
+// output. A report file is written whole or not at all.
+int AnalyzeDemo(const DemoNames& names, const AnalyzerSettings& settings, Console& console,
+                demotools::ByteSink& standardOutput) {
   analyzer::GameState state;
   analyzer::InitKillTracking(state);
   state.cutoff = settings.cutoff;
   state.graphTimeUnit = settings.graphTimeUnit;
 
-  std::optional<std::string> demoPath = ResolveSpelledPath(settings.demoFileName);
   demotools::FileEntry entry;
-  if (demoPath) entry = demotools::LookUpFile(*demoPath);
-  if (!demoPath || entry.error != 0 || entry.isDirectory) {
-    return FailWithMessage(settings.demoFileName + " does not exist.", console);
-  }
+  std::optional<std::string> demoPath = FindDemo(names, entry);
+  if (!demoPath) return FailWithMessage(names.demoFileName + " does not exist.", console);
   try {
     demotools::FileSource demo(*demoPath);
-    std::string reportPath = ReportPathBeside(*demoPath, settings.reportFileName);
-    // Creating the report empties it, so it must never be the demo itself.
-    if (demotools::SameFile(reportPath, *demoPath)) {
-      console.Line("The report " + reportPath + " is the demo itself; nothing was written.");
-      console.Flush();
-      return demotools::kAccessDenied;
-    }
+    // Every report's file; empty for standard output.
+    const std::string reportPath =
+        settings.output == kStandardOutputName ? std::string()
+        : settings.output.empty()              ? ReportPathBeside(*demoPath, names.reportFileName)
+                                               : settings.output;
     std::string jsonPath;
-    if (settings.json == JsonTarget::kBesideReport) {
-      jsonPath = ReportPathBeside(*demoPath, settings.jsonFileName);
-      if (demotools::SameFile(jsonPath, *demoPath)) {
-        console.Line("The report " + jsonPath + " is the demo itself; nothing was written.");
+    if (settings.json == SideTarget::kBesideReport) {
+      jsonPath = settings.output.empty() || settings.output == kStandardOutputName
+                     ? ReportPathBeside(*demoPath, names.jsonFileName)
+                     : demotools::CutExtension(settings.output) + ".json";
+    }
+    // No report may replace the demo itself.
+    for (const std::string& path : {reportPath, jsonPath}) {
+      if (!path.empty() && demotools::SameFile(path, *demoPath)) {
+        console.Line("The report " + path + " is the demo itself; nothing was written.");
         console.Flush();
         return demotools::kAccessDenied;
       }
     }
-    demotools::FileSink reportFile(reportPath);
-    demotools::TextOutput report(reportFile, "write " + reportPath);
+    // Files are written whole or not at all: each replaces its older self only once every report
+    // of the demo is complete.
+    std::optional<demotools::WholeFileSink> reportFile;
+    if (!reportPath.empty()) reportFile.emplace(reportPath);
+    demotools::TextOutput report(reportFile ? static_cast<demotools::ByteSink&>(*reportFile)
+                                            : standardOutput,
+                                 reportFile ? "write " + reportPath : "write standard output");
     const demotools::ScanResult scan =
         Analyze(demo, entry.size, *demoPath, state, report, console, &demo);
-    if (!reportFile.Close()) demotools::FailRun(demotools::kDiskWriteError, "close " + reportPath);
-    if (settings.json != JsonTarget::kNone) {
+    std::optional<demotools::WholeFileSink> jsonFile;
+    if (settings.json != SideTarget::kNone) {
+      if (!jsonPath.empty()) jsonFile.emplace(jsonPath);
+      demotools::TextOutput json(jsonFile ? static_cast<demotools::ByteSink&>(*jsonFile)
+                                          : standardOutput,
+                                 jsonFile ? "write " + jsonPath : "write standard output");
       console.Flush();
-      WriteJson(jsonPath, JsonFigures(state, *demoPath, entry.size, scan));
+      analyzer::WriteJsonReport(JsonFigures(state, *demoPath, entry.size, scan), json);
+      json.Flush();
     }
     analyzer::FreeKillLog(state.killLog, [&] { demotools::PollConsole(console); });
+    // An interrupt that came while the reports were written still keeps them from replacing the
+    // older ones.
+    demotools::PollConsole(console);
+    if (reportFile) reportFile->Commit();
+    if (jsonFile) jsonFile->Commit();
     if (!scan.complete) return ReportCutDemo(scan, console);
     console.Flush();
     return 0;
@@ -160,6 +162,49 @@ int RunAnalyzer(const std::vector<std::string>& parameters, Console& standardCon
   } catch (const demotools::Interrupted&) {
     return demotools::kInterruptedExitCode;
   }
+}
+
+}  // namespace
+
+int RunAnalyzer(const std::vector<std::string>& parameters, demotools::StandardStreams streams) {
+  AnalyzerSettings settings = ParseCommandLine(parameters);
+  for (const std::string& warning : settings.warnings) streams.err.Line(warning);
+  streams.err.Flush();
+  switch (settings.action) {
+    case Action::kHelp:
+      for (const std::string& line : HelpText()) streams.out.Line(line);
+      streams.out.Flush();
+      return 0;
+    case Action::kVersion:
+      streams.out.Line(VersionLine());
+      streams.out.Flush();
+      return 0;
+    case Action::kUsageError:
+      streams.err.Line(settings.usageError);
+      streams.err.Flush();
+      return kUsageErrorExitCode;
+    case Action::kAnalyze:
+      break;
+  }
+  // With a report on standard output, the console text goes to standard error.
+  const bool reportOnStandardOutput =
+      settings.output == kStandardOutputName || settings.json == SideTarget::kStandardOutput;
+  Console& console = reportOnStandardOutput ? streams.err : streams.out;
+  if (settings.quiet) console.HideProgress();
+  // Without a demo name the demo is ".dem", which is reported missing.
+  if (settings.demos.empty()) settings.demos.push_back(NamesOfDemo(""));
+  int result = 0;
+  for (const DemoNames& names : settings.demos) {
+    int code = AnalyzeDemo(names, settings, console, streams.outputBytes);
+    if (code != demotools::kInterruptedExitCode && demotools::InterruptCame(console)) {
+      code = demotools::kInterruptedExitCode;
+    }
+    console.EndProgressLine();
+    console.Flush();
+    if (code == demotools::kInterruptedExitCode) return code;
+    if (result == 0) result = code;
+  }
+  return result;
 }
 
 int AnalyzeBytes(std::string_view demo, int32_t cutoff, int32_t graphTimeUnit, std::string& report,

@@ -1,5 +1,5 @@
-// One run of the analyzer: the help text or the start-up checks, then the scan of the demo with
-// the analyzer's listener, the end-of-scan figures and the report, and the exit code of the run.
+// One run of the analyzer: the help text or the start-up checks, then for every demo named the
+// scan with the analyzer's listener, the end-of-scan figures and the report, and the exit code.
 #pragma once
 
 #include <cstdint>
@@ -15,9 +15,12 @@ namespace morvane {
 inline constexpr int kMissingDemoExitCode = 1;
 
 // Runs the analyzer on the command line's parameters; returns the exit code: 0, 1 for a missing
-// demo, 255 after an interrupt, or the run-time error code (reported on the console); 100 also
-// after the report of a demo that ends inside a block after at least one whole block.
-int RunAnalyzer(const std::vector<std::string>& parameters, demotools::Console& console);
+// demo, 2 for a command line that cannot run, 255 after an interrupt (which the program turns
+// into its end by SIGINT), or the run-time error code (reported on the console); 100 also after the report of a demo
+// that ends inside a block after at least one whole block. With several
+// demos every one is tried, and the code is that of the first that failed; an interrupt ends the
+// run at once.
+int RunAnalyzer(const std::vector<std::string>& parameters, demotools::StandardStreams streams);
 
 // Analyzes a demo held in memory and writes its report into `report`, and when `json` is not null
 // its JSON report there; returns the exit code as RunAnalyzer does for a demo that exists.

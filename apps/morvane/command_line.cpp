@@ -1,48 +1,162 @@
 #include "apps/morvane/command_line.h"
 
+#include <array>
+
 #include "frontend/file_names.h"
 #include "frontend/option_value.h"
+#include "frontend/program_options.h"
+#include "frontend/program_version.h"
 #include "support/text.h"
 
 namespace morvane {
+namespace {
 
-bool WantsHelp(const std::vector<std::string>& parameters) {
-  if (parameters.empty()) return true;
-  for (const std::string& parameter : parameters) {
-    if (parameter.find('?') != std::string::npos) return true;
+using demotools::ProgramOption;
+
+enum OptionId { kHelpOption, kVersionOption, kOutputOption, kQuietOption, kJsonOption };
+
+// The word options; each is compared exactly as typed, before any upper-casing.
+constexpr std::array kOptions = {
+    ProgramOption{"--help", "-h", ProgramOption::Value::kNone, kHelpOption},
+    ProgramOption{"--version", "", ProgramOption::Value::kNone, kVersionOption},
+    ProgramOption{"--output", "-o", ProgramOption::Value::kRequired, kOutputOption},
+    ProgramOption{"--quiet", "-q", ProgramOption::Value::kNone, kQuietOption},
+    ProgramOption{"--json", "", ProgramOption::Value::kOptional, kJsonOption},
+};
+
+std::string Warning(const std::string& text) { return "morvane: warning: " + text; }
+
+// The old-style options: "/" or "-", a letter in either case, and for a number its value; a
+// switch letter takes no value and turns its report on beside the text report.
+struct LetterOption {
+  char letter;                          // upper case
+  int32_t AnalyzerSettings::*number;    // set to the option's value; null for a switch
+  const char* whenNotANumber;           // what a value that is no number means
+  SideTarget AnalyzerSettings::*side;   // the switch's report
+};
+constexpr LetterOption kLetterOptions[] = {
+    {'C', &AnalyzerSettings::cutoff, "the cutoff is off", nullptr},
+    {'T', &AnalyzerSettings::graphTimeUnit, "the graph unit follows from the game", nullptr},
+    {'J', nullptr, nullptr, &AnalyzerSettings::json},
+};
+
+// Applies an old-style option; the whole parameter is upper-cased first.
+void ApplyLetterOption(const std::string& given, AnalyzerSettings& settings) {
+  const std::string parameter = demotools::UpperCase(given);
+  if (parameter.size() < 2) return;  // a lone "/" or "-" names no option
+  for (const LetterOption& option : kLetterOptions) {
+    if (parameter[1] != option.letter) continue;
+    if (option.side != nullptr) {
+      settings.*option.side = SideTarget::kBesideReport;
+      return;
+    }
+    const std::string_view value = std::string_view(parameter).substr(2);
+    std::optional<int32_t> number = demotools::ParseOptionValue(value);
+    settings.*option.number = number.value_or(0);
+    if (!number) {
+      settings.warnings.push_back(Warning(given + ": \"" + given.substr(2) +
+                                          "\" is not a whole number, so " +
+                                          option.whenNotANumber));
+    }
+    return;
   }
-  return false;
+  settings.warnings.push_back(Warning("unknown option " + given + " is ignored"));
+}
+
+// True when the parameter is an old-style option: it starts with "-", or with "/" and holds no
+// other "/" (which would make it an absolute path).
+bool IsLetterOption(const std::string& parameter) {
+  if (parameter.empty()) return false;
+  if (parameter[0] == '-') return true;
+  return parameter[0] == '/' && parameter.find('/', 1) == std::string::npos;
+}
+
+}  // namespace
+
+DemoNames NamesOfDemo(const std::string& parameter) {
+  DemoNames names;
+  names.spelledFileName = demotools::CutExtension(parameter) + ".dem";
+  names.demoBaseName = demotools::CutExtension(demotools::UpperCase(parameter));
+  names.demoFileName = names.demoBaseName + ".dem";
+  names.reportFileName = names.demoBaseName + ".txt";
+  names.jsonFileName = names.demoBaseName + ".json";
+  return names;
 }
 
 AnalyzerSettings ParseCommandLine(const std::vector<std::string>& parameters) {
   AnalyzerSettings settings;
-  std::string demoName;
-  for (const std::string& given : parameters) {
-    std::string parameter = demotools::UpperCase(given);
-    if (parameter == "--JSON") {
-      settings.json = JsonTarget::kBesideReport;
-    } else if (parameter == "--JSON=-") {
-      settings.json = JsonTarget::kStandardOutput;
-    } else if (!parameter.empty() && (parameter[0] == '/' || parameter[0] == '-')) {
-      char option = parameter.size() > 1 ? parameter[1] : '\0';
-      std::string_view value = parameter.size() > 2 ? std::string_view(parameter).substr(2) : "";
-      if (option == 'C') settings.cutoff = demotools::OptionValue(value);
-      if (option == 'T') settings.graphTimeUnit = demotools::OptionValue(value);
-      if (option == 'J') settings.json = JsonTarget::kBesideReport;
+  if (parameters.empty()) {
+    settings.action = Action::kHelp;
+    return settings;
+  }
+  bool optionsEnded = false;
+  for (size_t at = 0; at < parameters.size(); ++at) {
+    const std::string& parameter = parameters[at];
+    if (optionsEnded) {
+      settings.demos.push_back(NamesOfDemo(parameter));
+      continue;
+    }
+    if (parameter == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (parameter.find('?') != std::string::npos) {
+      settings.action = Action::kHelp;
+      return settings;
+    }
+    demotools::OptionMatch match = demotools::MatchProgramOption(kOptions, parameters, at);
+    if (match.option) {
+      if (!match.error.empty()) {
+        settings.action = Action::kUsageError;
+        settings.usageError = "morvane: " + match.error;
+        return settings;
+      }
+      at += match.used - 1;
+      switch (match.option->id) {
+        case kHelpOption:
+          settings.action = Action::kHelp;
+          return settings;
+        case kVersionOption:
+          settings.action = Action::kVersion;
+          return settings;
+        case kOutputOption:
+          settings.output = match.value;
+          break;
+        case kQuietOption:
+          settings.quiet = true;
+          break;
+        case kJsonOption:
+          if (match.hasValue && match.value != kStandardOutputName) {
+            settings.action = Action::kUsageError;
+            settings.usageError = "morvane: --json takes no value but \"-\" (standard output)";
+            return settings;
+          }
+          settings.json = match.hasValue ? SideTarget::kStandardOutput : SideTarget::kBesideReport;
+          break;
+      }
+      continue;
+    }
+    if (IsLetterOption(parameter)) {
+      ApplyLetterOption(parameter, settings);
     } else {
-      demoName = parameter;
+      settings.demos.push_back(NamesOfDemo(parameter));
     }
   }
-  settings.demoBaseName = demotools::CutExtension(demoName);
-  settings.demoFileName = settings.demoBaseName + ".dem";
-  settings.reportFileName = settings.demoBaseName + ".txt";
-  settings.jsonFileName = settings.demoBaseName + ".json";
+  if (settings.output == kStandardOutputName && settings.json == SideTarget::kStandardOutput) {
+    settings.action = Action::kUsageError;
+    settings.usageError = "morvane: the report and the JSON report cannot both go to standard output";
+  } else if (!settings.output.empty() && settings.demos.size() > 1) {
+    settings.action = Action::kUsageError;
+    settings.usageError = "morvane: -o names the report of one demo, but " +
+                          std::to_string(settings.demos.size()) + " demos were given";
+  }
   return settings;
 }
 
 std::vector<std::string> HelpText() {
   return {
-      "Morvane version 1.00 - deathmatch demo statistics",
+      "Morvane version " + std::string(demotools::ProgramVersion()) +
+          " - deathmatch demo statistics",
       "",
       "Reads a recorded Quake network demo and reports who fragged whom, with",
       "which weapon and when: totals, streaks, multi-kills, telefrags, suicides",
@@ -62,7 +176,27 @@ std::vector<std::string> HelpText() {
       "",
       "timeunit - use this number of seconds as the divisions for the graph.  If not",
       "           included, morvane defaults to an optimum number.",
+      "",
+      "Several demos may be given: each gets its own report, and the options apply",
+      "to all of them. A name that starts with \"/\" and holds another \"/\" is an",
+      "absolute path; after \"--\" every parameter is a demo name.",
+      "",
+      "  -o FILE, --output FILE  write the report of the one demo to FILE; with \"-\" to",
+      "                          standard output (the console text to standard error)",
+      "  -q, --quiet             show no progress",
+      "  --json, /J              also write the JSON report BASE.json beside the report",
+      "  --json=-                write the JSON report to standard output instead",
+      "  -h, --help              show this text",
+      "  --version               show the program's name and version",
+      "",
+      "Exit status: 0 the report was written, 1 the demo does not exist, 2 the command",
+      "line cannot run, 3 to 5 a file could not be opened or created, 100 a read",
+      "error (a cut or damaged demo), 101 a write error, 207 a game time beyond",
+      "32-bit seconds; Ctrl-C ends the program by SIGINT (a shell shows 130). With",
+      "several demos: the status of the first that failed.",
   };
 }
+
+std::string VersionLine() { return "morvane " + std::string(demotools::ProgramVersion()); }
 
 }  // namespace morvane

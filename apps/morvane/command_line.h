@@ -1,5 +1,6 @@
-// The analyzer's command line: `morvane <demofile> [/C<cutoff>] [/T<timeunit>] [/J]`, options
-// also with "-" and in either case, "--json" and "--json=-", "?" anywhere for the help text.
+// The analyzer's command line: `morvane [option ...] <demofile> ...`, the old options /C and /T
+// (also with "-" and in either case), "?" anywhere for the help text, and the word options of the
+// table in command_line.cpp (-o, -q, -h, --version, ...); "--" ends the options.
 #pragma once
 
 #include <cstdint>
@@ -8,26 +9,50 @@
 
 namespace morvane {
 
-// Where the JSON report goes, if anywhere.
-enum class JsonTarget { kNone, kBesideReport, kStandardOutput };
+// Where a report beside the text report (the JSON report, the HTML page) goes, if anywhere.
+enum class SideTarget { kNone, kBesideReport, kStandardOutput };
 
-struct AnalyzerSettings {
-  std::string demoBaseName;    // the last non-option parameter, upper-cased, without extension
-  std::string demoFileName;    // demoBaseName + ".dem"
-  std::string reportFileName;  // demoBaseName + ".txt"
-  int32_t cutoff = 0;          // below 1: no cutoff
-  int32_t graphTimeUnit = 0;   // below 1: chosen from the game's length
-  std::string jsonFileName;    // demoBaseName + ".json"
-  JsonTarget json = JsonTarget::kNone;  // "--json" or "/J": beside the report; "--json=-": stdout
+// The names of one demo given on the command line.
+struct DemoNames {
+  std::string spelledFileName;  // the parameter as typed, without extension, + ".dem"
+  std::string demoBaseName;     // the parameter upper-cased, without extension
+  std::string demoFileName;     // demoBaseName + ".dem"
+  std::string reportFileName;   // demoBaseName + ".txt"
+  std::string jsonFileName;     // demoBaseName + ".json"
 };
 
-// True when the help text is wanted: no parameters, or a "?" in any of them.
-bool WantsHelp(const std::vector<std::string>& parameters);
+// What the command line asks for.
+enum class Action { kAnalyze, kHelp, kVersion, kUsageError };
+
+// Where the report goes when the output option names standard output.
+inline constexpr const char* kStandardOutputName = "-";
+
+struct AnalyzerSettings {
+  Action action = Action::kAnalyze;
+  std::vector<DemoNames> demos;  // in the order given; none when no parameter names a demo
+  int32_t cutoff = 0;            // below 1: no cutoff
+  int32_t graphTimeUnit = 0;     // below 1: chosen from the game's length
+  std::string output;            // the report's file (one demo only); empty: beside the demo
+  bool quiet = false;            // no progress text
+  SideTarget json = SideTarget::kNone;  // "--json" or "/J": beside the report; "--json=-": stdout
+  std::vector<std::string> warnings;  // one console line each, for standard error
+  std::string usageError;             // why the command line cannot run (kUsageError)
+};
+
+// Exit code of a command line that cannot run (an option without its value, -o with several
+// demos).
+inline constexpr int kUsageErrorExitCode = 2;
+
+// The names of the demo that one parameter gives (a name, not an option).
+DemoNames NamesOfDemo(const std::string& parameter);
 
 // Reads the parameters (after the program name) into the run settings.
 AnalyzerSettings ParseCommandLine(const std::vector<std::string>& parameters);
 
 // The help text, one entry per console line.
 std::vector<std::string> HelpText();
+
+// The one line that --version prints.
+std::string VersionLine();
 
 }  // namespace morvane

@@ -25,18 +25,80 @@ TEST(DumpCommandLine, NamesTheDemoAndTheDumpFile) {
   const Case cases[] = {
       {{"demo"}, "demo.dem", "demo.txt"},
       {{"demo.dm2", "7", "8"}, "demo.dm2", "demo.txt"},
-      {{"demo.x.y"}, "demo.x.y", "demo.txt"},
+      {{"demo.x.y"}, "demo.x.y", "demo.x.txt"},
+      {{"clan.war.2024.dem"}, "clan.war.2024.dem", "clan.war.2024.txt"},
+      {{"/home/q/v1.2/demo"}, "/home/q/v1.2/demo.dem", "/home/q/v1.2/demo.txt"},
+      {{"-q", "demo", "7"}, "demo.dem", "demo.txt"},
+      {{"-o", "x.txt", "demo"}, "demo.dem", "demo.txt"},
+      {{"--", "-q"}, "-q.dem", "-q.txt"},
       {{"Demo1"}, "Demo1.dem", "Demo1.txt"},
       {{"./demo"}, "./demo.dem", "./demo.txt"},
       {{"../x/demo", "all"}, "../x/demo.dem", "../x/demo.txt"},
       {{"../x.y/demo"}, "../x.y/demo.dem", "../x.y/demo.txt"},
-      {{}, ".dem", ".txt"},
   };
   for (const Case& c : cases) {
     DumpSettings settings = ParseDumpCommandLine(c.parameters);
-    EXPECT_EQ(settings.demoFileName, c.demo);
-    EXPECT_EQ(settings.dumpFileName, c.dump);
+    EXPECT_EQ(settings.action, DumpAction::kDump) << c.parameters[0];
+    EXPECT_EQ(settings.demoFileName, c.demo) << c.parameters[0];
+    EXPECT_EQ(settings.dumpFileName, c.dump) << c.parameters[0];
   }
+}
+
+TEST(DumpCommandLine, WordOptionsStandAnywhereBeforeTheEndOfOptions) {
+  struct Case {
+    std::vector<std::string> parameters;
+    DumpAction action;
+    const char* output;
+    bool quiet;
+    std::string on;  // the switches on
+  };
+  const Case cases[] = {
+      {{}, DumpAction::kUsage, "", false, ""},
+      {{"-q"}, DumpAction::kUsage, "", true, ""},
+      {{"demo", "-o"}, DumpAction::kUsage, "", false, ""},
+      {{"-h"}, DumpAction::kHelp, "", false, ""},
+      {{"demo", "7", "--help"}, DumpAction::kHelp, "", false, "7"},
+      {{"demo", "--version"}, DumpAction::kVersion, "", false, ""},
+      {{"demo", "7", "-o", "-", "8"}, DumpAction::kDump, "-", false, "7 8"},
+      {{"demo", "--output=d.txt", "-q", "b"}, DumpAction::kDump, "d.txt", true, "35"},
+      {{"demo", "--quiet", "--", "-q", "-h"}, DumpAction::kDump, "", true, "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.parameters));
+    DumpSettings settings = ParseDumpCommandLine(c.parameters);
+    EXPECT_EQ(settings.action, c.action);
+    if (c.action != DumpAction::kDump) continue;
+    EXPECT_EQ(settings.output, c.output);
+    EXPECT_EQ(settings.quiet, c.quiet);
+    EXPECT_EQ(OnSwitches(settings.switches), c.on);
+  }
+  EXPECT_FALSE(ParseDumpCommandLine({"demo", "-o"}).usageError.empty());
+}
+
+// A word that is neither a switch word nor a number still turns the invalid-id lines on, and
+// says so in one line; numbers, even those naming no switch, say nothing.
+TEST(DumpCommandLine, WarnsOfWordsThatAreNoSwitches) {
+  DumpSettings settings = ParseDumpCommandLine({"demo", "B", "7", "36", "-0", "Time", "all"});
+  ASSERT_EQ(settings.warnings.size(), 2u) << ::testing::PrintToString(settings.warnings);
+  EXPECT_TRUE(settings.warnings[0].starts_with("msgdump: warning: B ")) << settings.warnings[0];
+  EXPECT_TRUE(settings.warnings[1].starts_with("msgdump: warning: Time ")) << settings.warnings[1];
+}
+
+// The usage text names every switch number with the kind it turns on, and no unused number.
+TEST(DumpCommandLine, UsageTextHoldsTheTableOfSwitchNumbers) {
+  std::string usage;
+  for (const std::string& line : UsageText()) {
+    EXPECT_LE(line.size(), 80u) << line;
+    usage += line + "\n";
+  }
+  for (const char* entry : {"   0 invalid ids ", "   1 NoOperation ", "   7 Time ", "  20 SpawnStatic ",
+                            "  22 SpawnDynamic ", "  33 SellScreen", "  34 UpdateEntity",
+                            "  35 block headers", "Usage: msgdump", "-o FILE", "--output", "-q",
+                            "--quiet", "-h", "--help", "--version", "130"}) {
+    EXPECT_NE(usage.find(entry), std::string::npos) << entry;
+  }
+  EXPECT_EQ(usage.find(" 21 "), std::string::npos);
+  EXPECT_EQ(VersionLine(), "msgdump 1.00");
 }
 
 TEST(DumpCommandLine, OptionsSwitchKindsOnAndOff) {

@@ -1,5 +1,6 @@
 #include "apps/msgdump/dump_run.h"
 
+#include <cerrno>
 #include <optional>
 
 #include "demo/reader.h"
@@ -41,29 +42,37 @@ int EndEarly(demotools::TextOutput* output, Console& console, const RuntimeError
   return error ? error->code : demotools::kInterruptedExitCode;
 }
 
-}  // namespace
-
-int RunDump(const DumpSettings& settings, Console& console) {
+// Dumps the demo into the dump file, the output file or standard output.
+int DumpDemo(const DumpSettings& settings, Console& console, demotools::ByteSink& standardOutput) {
   std::optional<demotools::FileSink> dumpFile;
   std::optional<demotools::TextOutput> output;
+  const bool toStandardOutput = settings.output == kStandardOutputName;
+  const std::string dumpName = settings.output.empty() ? settings.dumpFileName : settings.output;
   try {
     demotools::FileEntry entry = demotools::LookUpFile(settings.demoFileName);
-    if (entry.error != 0) demotools::FailRun(entry.error, "open " + settings.demoFileName);
+    if (entry.error != 0) {
+      demotools::FailRunBecause(entry.error, "open " + settings.demoFileName, entry.reason);
+    }
     demotools::FileSource demo(settings.demoFileName);
     // Creating the dump file empties it, so it must never be the demo itself.
-    if (settings.dumpFileName == settings.demoFileName ||
-        demotools::SameFile(settings.dumpFileName, settings.demoFileName)) {
-      console.Line("The dump file " + settings.dumpFileName +
-                   " is the demo itself; nothing was written.");
+    if (!toStandardOutput &&
+        (dumpName == settings.demoFileName || demotools::SameFile(dumpName, settings.demoFileName))) {
+      console.Line("The dump file " + dumpName + " is the demo itself; nothing was written.");
       console.Flush();
       return demotools::kAccessDenied;
     }
-    dumpFile.emplace(settings.dumpFileName);
-    output.emplace(*dumpFile, "write " + settings.dumpFileName);
+    if (toStandardOutput) {
+      output.emplace(standardOutput, "write standard output");
+    } else {
+      dumpFile.emplace(dumpName);
+      output.emplace(*dumpFile, "write " + dumpName);
+    }
     Dump(demo, entry.size, settings.demoFileName, settings.switches, *output, console);
     demo.Close();
     output->Flush();
-    if (!dumpFile->Close()) demotools::FailRun(demotools::kDiskWriteError, "close " + settings.dumpFileName);
+    if (dumpFile && !dumpFile->Close()) {
+      demotools::FailRunBecause(demotools::kDiskWriteError, "close " + dumpName, errno);
+    }
     console.Flush();
     return 0;
   } catch (const RuntimeError& error) {
@@ -71,6 +80,38 @@ int RunDump(const DumpSettings& settings, Console& console) {
   } catch (const demotools::Interrupted&) {
     return EndEarly(output ? &*output : nullptr, console, nullptr);
   }
+}
+
+}  // namespace
+
+int RunDump(const DumpSettings& settings, demotools::StandardStreams streams) {
+  for (const std::string& warning : settings.warnings) streams.err.Line(warning);
+  streams.err.Flush();
+  switch (settings.action) {
+    case DumpAction::kHelp:
+    case DumpAction::kUsage:
+      if (!settings.usageError.empty()) streams.err.Line(settings.usageError);
+      streams.err.Flush();
+      for (const std::string& line : UsageText()) streams.out.Line(line);
+      streams.out.Flush();
+      return settings.action == DumpAction::kHelp ? 0 : kUsageExitCode;
+    case DumpAction::kVersion:
+      streams.out.Line(VersionLine());
+      streams.out.Flush();
+      return 0;
+    case DumpAction::kDump:
+      break;
+  }
+  // With the dump on standard output, the console text goes to standard error.
+  Console& console = settings.output == kStandardOutputName ? streams.err : streams.out;
+  if (settings.quiet) console.HideProgress();
+  int code = DumpDemo(settings, console, streams.outputBytes);
+  if (code != demotools::kInterruptedExitCode && demotools::InterruptCame(console)) {
+    code = demotools::kInterruptedExitCode;
+  }
+  console.EndProgressLine();
+  console.Flush();
+  return code;
 }
 
 int DumpBytes(std::string_view demo, const demotools::DumpSwitches& switches, std::string& dump,

@@ -6,10 +6,14 @@
 #include "apps/msgdump/dump_command_line.h"
 #include "apps/msgdump/dump_run.h"
 #include "frontend/console.h"
+#include "support/run_end.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> parameters(argv + 1, argv + argc);
   demotools::InstallInterruptHandler();
-  return msgdump::RunDump(msgdump::ParseDumpCommandLine(parameters),
-                          demotools::Console::Standard());
+  const int code =
+      msgdump::RunDump(msgdump::ParseDumpCommandLine(parameters), demotools::ProcessStreams());
+  // An interrupted run ends by the signal itself, so that a shell loop stops as well.
+  if (code == demotools::kInterruptedExitCode) demotools::EndByInterruptSignal();
+  return code;
 }

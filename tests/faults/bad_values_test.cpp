@@ -86,7 +86,13 @@ TEST(BadValues, EachEndsWithItsOutcome) {
     if (bad.analysisExit != 0) {
       EXPECT_NE(analysis.console.find("Runtime error " + std::to_string(bad.analysisExit) + " at "),
                 std::string::npos);
-      EXPECT_EQ(e2e::ReadFile(dir / "bad.txt").empty(), !bad.reported);
+      // A run that failed leaves the older file of the report's name, the dump, as it was; a demo
+      // cut after a whole block gets the report of what was read.
+      if (bad.reported) {
+        EXPECT_EQ(e2e::ReadFile(dir / "bad.txt").rfind("+------------------+", 0), 0u);
+      } else {
+        EXPECT_EQ(e2e::ReadFile(dir / "bad.txt"), dumped);
+      }
     }
     EXPECT_EQ(e2e::ReadFile(dir / "bad.dem"), bad.bytes);
   }

@@ -50,7 +50,7 @@ class FileFaults : public ::testing::Test {
 TEST_F(FileFaults, MissingDemo) {
   e2e::RunResult dump = Run(MSGDUMP_BIN, {"nodemo", "all"});
   EXPECT_EQ(dump.exitCode, 2);
-  EXPECT_EQ(dump.console, "Runtime error 2 at open nodemo.dem.\r\n");
+  EXPECT_EQ(dump.console, "Runtime error 2 at open nodemo.dem (no such file or directory).\r\n");
   e2e::RunResult analysis = Run(MORVANE_BIN, {"nodemo"});
   EXPECT_EQ(analysis.exitCode, 1);
   EXPECT_EQ(analysis.console, "NODEMO.dem does not exist.\r\n");
@@ -60,7 +60,7 @@ TEST_F(FileFaults, MissingDemo) {
 TEST_F(FileFaults, MissingDirectoryInThePath) {
   e2e::RunResult dump = Run(MSGDUMP_BIN, {"nodir/demo", "all"});
   EXPECT_EQ(dump.exitCode, 3);
-  EXPECT_EQ(dump.console, "Runtime error 3 at open nodir/demo.dem.\r\n");
+  EXPECT_EQ(dump.console, "Runtime error 3 at open nodir/demo.dem (no such file or directory).\r\n");
   e2e::RunResult analysis = Run(MORVANE_BIN, {"nodir/demo"});
   EXPECT_EQ(analysis.exitCode, 1);
   EXPECT_EQ(analysis.console, "NODIR/DEMO.dem does not exist.\r\n");
@@ -71,7 +71,7 @@ TEST_F(FileFaults, DirectoryGivenAsTheDemo) {
   ASSERT_EQ(mkdir((dir_ / "dir.dem").c_str(), 0755), 0);
   e2e::RunResult dump = Run(MSGDUMP_BIN, {"dir", "all"});
   EXPECT_EQ(dump.exitCode, 5);
-  EXPECT_EQ(dump.console, "Runtime error 5 at open dir.dem.\r\n");
+  EXPECT_EQ(dump.console, "Runtime error 5 at open dir.dem (is a directory).\r\n");
   e2e::RunResult analysis = Run(MORVANE_BIN, {"dir"});
   EXPECT_EQ(analysis.exitCode, 1);
   EXPECT_EQ(analysis.console, "DIR.dem does not exist.\r\n");
@@ -85,7 +85,7 @@ TEST_F(FileFaults, UnreadableDemo) {
   e2e::RunResult analysis = Run(MORVANE_BIN, {"demo"});
   ASSERT_EQ(chmod((dir_ / "demo.dem").c_str(), 0644), 0);
   EXPECT_EQ(dump.exitCode, 5);
-  EXPECT_EQ(dump.console, "Runtime error 5 at open demo.dem.\r\n");
+  EXPECT_EQ(dump.console, "Runtime error 5 at open demo.dem (permission denied).\r\n");
   EXPECT_EQ(analysis.exitCode, 5);
   EXPECT_NE(analysis.console.find("Runtime error 5 at "), std::string::npos);
   EXPECT_EQ(Names(), std::set<std::string>{"demo.dem"});
@@ -98,9 +98,9 @@ TEST_F(FileFaults, OutputDirectoryNotWritable) {
   e2e::RunResult analysis = Run(MORVANE_BIN, {"demo"});
   ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
   EXPECT_EQ(dump.exitCode, 5);
-  EXPECT_EQ(dump.console, "Runtime error 5 at create demo.txt.\r\n");
+  EXPECT_EQ(dump.console, "Runtime error 5 at create demo.txt (permission denied).\r\n");
   EXPECT_EQ(analysis.exitCode, 5);
-  EXPECT_NE(analysis.console.find("Runtime error 5 at create "), std::string::npos);
+  EXPECT_EQ(analysis.console, "Runtime error 5 at create DEMO.txt (permission denied).\r\n");
   EXPECT_EQ(Names(), std::set<std::string>{"demo.dem"});
 }
 
@@ -109,10 +109,10 @@ TEST_F(FileFaults, OutputNameTakenByADirectory) {
   ASSERT_EQ(mkdir((dir_ / "demo.txt").c_str(), 0755), 0);
   e2e::RunResult dump = Run(MSGDUMP_BIN, {"demo", "all"});
   EXPECT_EQ(dump.exitCode, 5);
-  EXPECT_EQ(dump.console, "Runtime error 5 at create demo.txt.\r\n");
+  EXPECT_EQ(dump.console, "Runtime error 5 at create demo.txt (is a directory).\r\n");
   e2e::RunResult analysis = Run(MORVANE_BIN, {"demo"});
   EXPECT_EQ(analysis.exitCode, 5);
-  EXPECT_NE(analysis.console.find("Runtime error 5 at create "), std::string::npos);
+  EXPECT_EQ(analysis.console, "Runtime error 5 at create demo.txt (is a directory).\r\n");
 }
 
 TEST_F(FileFaults, WriteBeyondTheFileSizeLimit) {
@@ -120,11 +120,16 @@ TEST_F(FileFaults, WriteBeyondTheFileSizeLimit) {
   limits.fileSizeLimit = 100;  // the dump and the report are both longer
   e2e::RunResult dump = Run(MSGDUMP_BIN, {"demo", "all"}, limits);
   EXPECT_EQ(dump.exitCode, 101);
-  EXPECT_NE(dump.console.find("Runtime error 101 at write demo.txt."), std::string::npos)
+  EXPECT_NE(dump.console.find("Runtime error 101 at write demo.txt (file too large)."),
+            std::string::npos)
       << dump.console;
   e2e::RunResult analysis = Run(MORVANE_BIN, {"demo"}, limits);
   EXPECT_EQ(analysis.exitCode, 101);
-  EXPECT_NE(analysis.console.find("Runtime error 101 at "), std::string::npos) << analysis.console;
+  EXPECT_NE(analysis.console.find("Runtime error 101 at write demo.txt (file too large)."),
+            std::string::npos)
+      << analysis.console;
+  // The report written in part is no report: neither it nor its temporary file stays.
+  EXPECT_EQ(Names(), (std::set<std::string>{"demo.dem", "demo.txt"}));
 }
 
 TEST_F(FileFaults, WriteToAFullDevice) {
@@ -132,11 +137,15 @@ TEST_F(FileFaults, WriteToAFullDevice) {
   ASSERT_EQ(symlink("/dev/full", (dir_ / "demo.txt").c_str()), 0);
   e2e::RunResult dump = Run(MSGDUMP_BIN, {"demo", "all"});
   EXPECT_EQ(dump.exitCode, 101);
-  EXPECT_NE(dump.console.find("Runtime error 101 at write demo.txt."), std::string::npos)
+  EXPECT_NE(dump.console.find("Runtime error 101 at write demo.txt (no space left on device)."),
+            std::string::npos)
       << dump.console;
+  // A report name that stands for a device is written straight to it, not replaced.
   e2e::RunResult analysis = Run(MORVANE_BIN, {"demo"});
   EXPECT_EQ(analysis.exitCode, 101);
-  EXPECT_NE(analysis.console.find("Runtime error 101 at "), std::string::npos) << analysis.console;
+  EXPECT_NE(analysis.console.find("Runtime error 101 at write demo.txt (no space left on device)."),
+            std::string::npos)
+      << analysis.console;
 }
 
 // Creating the output empties it, so an output name that leads to the demo ends the run with one

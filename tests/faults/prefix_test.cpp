@@ -1,7 +1,8 @@
 // Every prefix of a small demo, as left by a truncated download or a crashed recording: a cut
 // inside a block ends with the read error 100, the dump keeps every line decoded before the cut,
 // the analyzer reports the messages read before the cut unless it came before the first whole
-// block; a cut where a block ends leaves a whole, shorter demo.
+// block (then the run fails and leaves no new report); a cut where a block ends leaves a whole,
+// shorter demo.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -163,11 +164,16 @@ TEST(Prefixes, SampleOfCutsThroughThePrograms) {
       EXPECT_NE(dump.console.find("Runtime error 100 at "), std::string::npos) << dump.console;
     }
 
-    // The analyzer's CUT.txt is the dump's cut.txt, the entry that matches it ignoring case.
+    // The analyzer's CUT.txt is the dump's cut.txt, the entry that matches it ignoring case; a
+    // run that fails leaves that older file as it was.
+    const std::string dumpBefore = e2e::ReadFile(dir / "cut.txt");
     const e2e::RunResult analysis = e2e::RunProgram(MORVANE_BIN, {"cut"}, dir.path());
     EXPECT_EQ(analysis.exitCode, expectedCode) << analysis.console;
-    EXPECT_EQ(e2e::ReadFile(dir / "cut.txt"), Analyze(prefix).output);
-    EXPECT_EQ(e2e::ReadFile(dir / "cut.txt").empty(), cut < demo.blockEnds[0]);
+    if (cut < demo.blockEnds[0]) {
+      EXPECT_EQ(e2e::ReadFile(dir / "cut.txt"), dumpBefore);
+    } else {
+      EXPECT_EQ(e2e::ReadFile(dir / "cut.txt"), Analyze(prefix).output);
+    }
     if (expectedCode != 0 && cut >= demo.blockEnds[0]) {
       EXPECT_TRUE(analysis.console.ends_with(CutDemoLines("cut.dem", cut))) << analysis.console;
     }

@@ -1,0 +1,7 @@
+#include "frontend/program_version.h"
+
+namespace demotools {
+
+std::string_view ProgramVersion() { return MORVANE_VERSION; }
+
+}  // namespace demotools

@@ -1,0 +1,188 @@
+#include "support/files.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include "support/run_end.h"
+
+namespace demotools {
+namespace {
+
+// A scratch directory, removed with its files (no subdirectories) at the end.
+class ScratchDir {
+ public:
+  ScratchDir() {
+    char pattern[] = "/tmp/morvane_files_XXXXXX";
+    if (mkdtemp(pattern)) path_ = pattern;
+  }
+  ~ScratchDir() {
+    for (const std::string& name : Names()) ::unlink((*this / name).c_str());
+    ::rmdir(path_.c_str());
+  }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  std::set<std::string> Names() const {
+    std::set<std::string> names;
+    if (DIR* dir = ::opendir(path_.c_str())) {
+      while (dirent* entry = ::readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..") names.insert(name);
+      }
+      ::closedir(dir);
+    }
+    return names;
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void Write(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+TEST(WholeFileSink, TheFileChangesOnlyWhenCommitted) {
+  ScratchDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  Write(dir / "r.txt", "old");
+  ASSERT_EQ(::chmod((dir / "r.txt").c_str(), 0640), 0);
+  {
+    WholeFileSink sink(dir / "r.txt");
+    ASSERT_TRUE(sink.Write("new report", 10));
+    EXPECT_EQ(Read(dir / "r.txt"), "old");
+    EXPECT_EQ(dir.Names().size(), 2u);  // the file and its temporary file beside it
+    sink.Commit();
+  }
+  EXPECT_EQ(Read(dir / "r.txt"), "new report");
+  EXPECT_EQ(dir.Names(), std::set<std::string>{"r.txt"});
+  struct stat st;
+  ASSERT_EQ(::stat((dir / "r.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);  // the older file's permissions stay
+
+  // A sink given up before its Commit leaves the older file and no temporary file.
+  {
+    WholeFileSink sink(dir / "r.txt");
+    ASSERT_TRUE(sink.Write("half", 4));
+  }
+  EXPECT_EQ(Read(dir / "r.txt"), "new report");
+  EXPECT_EQ(dir.Names(), std::set<std::string>{"r.txt"});
+
+  // A new file appears only with the Commit.
+  {
+    WholeFileSink sink(dir / "n.txt");
+    ASSERT_TRUE(sink.Write("n", 1));
+    EXPECT_EQ(dir.Names().count("n.txt"), 0u);
+    sink.Commit();
+  }
+  EXPECT_EQ(Read(dir / "n.txt"), "n");
+}
+
+// A link keeps standing: the file it names is replaced.
+TEST(WholeFileSink, ALinkIsFollowed) {
+  ScratchDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  Write(dir / "target.txt", "old");
+  ASSERT_EQ(::symlink("target.txt", (dir / "link.txt").c_str()), 0);
+  {
+    WholeFileSink sink(dir / "link.txt");
+    ASSERT_TRUE(sink.Write("new", 3));
+    sink.Commit();
+  }
+  struct stat st;
+  ASSERT_EQ(::lstat((dir / "link.txt").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(Read(dir / "target.txt"), "new");
+  EXPECT_EQ(dir.Names(), (std::set<std::string>{"link.txt", "target.txt"}));
+}
+
+// A device has nothing to rename over: it is written directly.
+TEST(WholeFileSink, ADeviceIsWrittenDirectly) {
+  WholeFileSink sink("/dev/null");
+  EXPECT_TRUE(sink.temporaryPath().empty());
+  EXPECT_TRUE(sink.Write("x", 1));
+  sink.Commit();
+}
+
+TEST(WholeFileSink, FailuresAreRunTimeErrorsAtTheFilesName) {
+  ScratchDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  ASSERT_EQ(::mkdir((dir / "d.txt").c_str(), 0755), 0);
+  struct Case {
+    std::string path;
+    int code;
+    std::string location;
+  };
+  const Case cases[] = {
+      {dir / "d.txt", kAccessDenied, "create " + (dir / "d.txt") + " (is a directory)"},
+      {dir / "none/r.txt", kPathNotFound,
+       "create " + (dir / "none/r.txt") + " (no such file or directory)"},
+  };
+  for (const Case& c : cases) {
+    try {
+      WholeFileSink sink(c.path);
+      ADD_FAILURE() << c.path << " was created";
+    } catch (const RuntimeError& error) {
+      EXPECT_EQ(error.code, c.code) << c.path;
+      EXPECT_EQ(error.location, c.location);
+    }
+  }
+  ::rmdir((dir / "d.txt").c_str());
+  EXPECT_TRUE(dir.Names().empty());
+}
+
+// The reason reads the same whatever the locale says.
+TEST(RunTimeErrors, TheReasonIsTheSystemsWithoutLocale) {
+  const char* before = std::setlocale(LC_ALL, nullptr);
+  const std::string saved = before ? before : "C";
+  std::setlocale(LC_ALL, "");  // whatever the environment asks for
+  EXPECT_EQ(ErrnoReason(EACCES), "permission denied");
+  EXPECT_EQ(ErrnoReason(ENOENT), "no such file or directory");
+  EXPECT_EQ(ErrnoReason(ENOSPC), "no space left on device");
+  EXPECT_EQ(ErrnoReason(EFBIG), "file too large");
+  EXPECT_EQ(ErrnoReason(123456), "system error 123456");
+  std::setlocale(LC_ALL, saved.c_str());
+  try {
+    FailRunBecause(kAccessDenied, "create DUEL1.txt", EACCES);
+  } catch (const RuntimeError& error) {
+    EXPECT_EQ(RuntimeErrorText(error), "Runtime error 5 at create DUEL1.txt (permission denied).");
+  }
+}
+
+// A failed write names the reason the system gave for it.
+TEST(TextOutputTest, AFailedWriteSaysWhy) {
+  class FullSink final : public ByteSink {
+   public:
+    bool Write(const char*, size_t) override {
+      errno = ENOSPC;
+      return false;
+    }
+  } full;
+  TextOutput output(full, "write r.txt");
+  output.Line("x");
+  try {
+    output.Flush();
+    ADD_FAILURE() << "the write did not fail";
+  } catch (const RuntimeError& error) {
+    EXPECT_EQ(error.code, kDiskWriteError);
+    EXPECT_EQ(error.location, "write r.txt (no space left on device)");
+  }
+}
+
+}  // namespace
+}  // namespace demotools

@@ -1,0 +1,332 @@
+// Both programs' command lines as a user on Linux types them: which files each reads and writes
+// and the exit code, standard output as the destination of a report or dump, and Ctrl-C.
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/demo_writer.h"
+#include "tests/run_program.h"
+#include "tests/temp_dir.h"
+
+namespace e2e {
+namespace {
+
+using namespace demobytes;
+
+// A kill of B by A in second 50 and another in second 70, in a game of 100 seconds.
+Bytes TwoKillDemo() {
+  return GameScriptDemo({{50.5f, KillPieces("B", kNailgun, "A")},
+                         {70.5f, KillPieces("B", kNailgun, "A")}},
+                        100.5f);
+}
+
+// A game of one kill of Y by X, 30 seconds.
+Bytes OtherDemo() { return GameScriptDemo({{10.5f, KillPieces("Y", kShotgun, "X")}}, 30.5f); }
+
+// A demo cut inside its last block.
+Bytes CutDemo() {
+  const Bytes whole = TwoKillDemo();
+  return whole.substr(0, whole.size() - 3);
+}
+
+// The line of a report that starts with prefix, without its line end; empty when none does.
+std::string LineStartingWith(const std::string& report, const std::string& prefix) {
+  for (size_t start = 0; start < report.size();) {
+    size_t end = report.find("\r\n", start);
+    if (end == std::string::npos) end = report.size();
+    if (report.compare(start, prefix.size(), prefix) == 0) return report.substr(start, end - start);
+    start = end + 2;
+  }
+  return "";
+}
+
+// Every file below dir, as paths relative to it, directories with a trailing "/".
+std::set<std::string> AllFiles(const std::string& dir, const std::string& prefix = "") {
+  std::set<std::string> names;
+  for (const std::string& name : FileNames(dir)) {
+    struct stat st;
+    if (stat((dir + "/" + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      names.insert(prefix + name + "/");
+      for (const std::string& inner : AllFiles(dir + "/" + name, prefix + name + "/")) {
+        names.insert(inner);
+      }
+    } else {
+      names.insert(prefix + name);
+    }
+  }
+  return names;
+}
+
+// "@" in a parameter stands for the scratch directory's absolute path.
+std::vector<std::string> WithDirectory(const std::vector<std::string>& args,
+                                       const std::string& dir) {
+  std::vector<std::string> out;
+  for (std::string arg : args) {
+    for (size_t at = arg.find('@'); at != std::string::npos; at = arg.find('@', at + dir.size())) {
+      arg.replace(at, 1, dir);
+    }
+    out.push_back(arg);
+  }
+  return out;
+}
+
+struct CommandLineCase {
+  const char* what;
+  std::vector<std::string> args;
+  std::map<std::string, Bytes> before;  // the files of the directory before the run
+  int exitCode;
+  std::set<std::string> after;  // every file of the directory after the run
+  // Files of the report that must hold a line that starts so: {file, line start}.
+  std::vector<std::pair<std::string, std::string>> lines = {};
+  const char* consoleHas = "";  // a piece of standard output
+  const char* errorsHas = "";   // a piece of standard error
+};
+
+void RunCases(const char* program, const std::vector<CommandLineCase>& cases) {
+  for (const CommandLineCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    for (const auto& [name, bytes] : c.before) {
+      if (name.ends_with("/")) {
+        ASSERT_EQ(mkdir((dir / name).c_str(), 0755), 0);
+      } else {
+        ASSERT_TRUE(WriteDemoFile(dir / name, bytes));
+      }
+    }
+    const RunResult run = RunProgram(program, WithDirectory(c.args, dir.path()), dir.path());
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.console << run.errors;
+    EXPECT_EQ(AllFiles(dir.path()), c.after);
+    for (const auto& [file, start] : c.lines) {
+      EXPECT_EQ(LineStartingWith(ReadFile(dir / file), start).substr(0, start.size()), start)
+          << file;
+    }
+    EXPECT_NE(run.console.find(c.consoleHas), std::string::npos) << run.console;
+    EXPECT_NE(run.errors.find(c.errorsHas), std::string::npos) << run.errors;
+    // The demos are only read.
+    for (const auto& [name, bytes] : c.before) {
+      if (name.ends_with(".dem")) {
+        EXPECT_EQ(ReadFile(dir / name), bytes) << name;
+      }
+    }
+  }
+}
+
+TEST(CommandLines, MorvaneReadsAndWrites) {
+  const Bytes two = TwoKillDemo();
+  const Bytes other = OtherDemo();
+  RunCases(MORVANE_BIN, {
+      {"an absolute path", {"@/duel1.dem"}, {{"duel1.dem", two}}, 0, {"duel1.dem", "DUEL1.txt"},
+       {{"DUEL1.txt", "Total Time: 1:40"}}},
+      {"an absolute path without extension, options after it",
+       {"@/duel1", "/c60", "-t30"}, {{"duel1.dem", two}}, 0, {"duel1.dem", "DUEL1.txt"},
+       {{"DUEL1.txt", "Total Time: 1:00"}, {"DUEL1.txt", "|-+"}}},
+      {"an absolute path into a directory, upper-cased lookup",
+       {"@/Demos/duel1"}, {{"demos/", ""}, {"demos/duel1.dem", two}}, 0,
+       {"demos/", "demos/duel1.dem", "demos/DUEL1.txt"}},
+      {"a lone slash is still an ignored option", {"duel1", "/"}, {{"duel1.dem", two}}, 0,
+       {"duel1.dem", "DUEL1.txt"}},
+      {"-- makes an option-like word a demo name", {"--", "-t30"}, {{"-t30.dem", two}}, 0,
+       {"-t30.dem", "-T30.txt"}, {{"-T30.txt", "Total Time: 1:40"}}},
+      {"after --, a word that starts with a slash is a path", {"/C60", "--", "/C60"}, {}, 1, {},
+       {}, "/C60.dem does not exist."},
+      {"a dotted name keeps all but its last extension", {"Final Match v1.2.dem"},
+       {{"Final Match v1.2.dem", two}}, 0, {"Final Match v1.2.dem", "FINAL MATCH V1.2.txt"}},
+      {"a dotted name without .dem loses its last part", {"clan.war.2024"},
+       {{"clan.war.dem", two}, {"clan.war.2024.dem", other}}, 0,
+       {"clan.war.dem", "clan.war.2024.dem", "CLAN.WAR.txt"}, {{"CLAN.WAR.txt", "|A "}}},
+      {"another extension still reads .dem", {"game.dm2"}, {{"game.dem", two}}, 0,
+       {"game.dem", "GAME.txt"}},
+      {"several demos, one missing: every other one is analyzed, the first failure counts",
+       {"a", "missing", "b"}, {{"a.dem", two}, {"b.dem", other}}, 1,
+       {"a.dem", "b.dem", "A.txt", "B.txt"}, {{"A.txt", "|A "}, {"B.txt", "|X "}},
+       "MISSING.dem does not exist.\r\n"},
+      {"several demos: the code of the first that failed", {"cut", "missing", "a"},
+       {{"cut.dem", CutDemo()}, {"a.dem", two}}, 100, {"cut.dem", "CUT.txt", "a.dem", "A.txt"}, {},
+       "Runtime error 100 at "},
+      {"the options apply to every demo", {"a", "/C60", "b"}, {{"a.dem", two}, {"b.dem", two}}, 0,
+       {"a.dem", "b.dem", "A.txt", "B.txt"},
+       {{"A.txt", "Total Time: 1:00"}, {"B.txt", "Total Time: 1:00"}}},
+      {"the name as spelled comes first", {"match.dem"},
+       {{"match.dem", two}, {"Match.dem", other}}, 0, {"match.dem", "Match.dem", "MATCH.txt"},
+       {{"MATCH.txt", "|A "}}},
+      {"the other spelling reads the other file", {"Match"},
+       {{"match.dem", two}, {"Match.dem", other}}, 0, {"match.dem", "Match.dem", "MATCH.txt"},
+       {{"MATCH.txt", "|X "}}},
+      {"no spelling exists: the first match ignoring case", {"MATCH"},
+       {{"match.dem", two}, {"mAtch.dem", other}}, 0, {"match.dem", "mAtch.dem", "MATCH.txt"},
+       {{"MATCH.txt", "|X "}}},
+      {"-h", {"-h"}, {{"demo.dem", two}}, 0, {"demo.dem"}, {}, "Usage: morvane "},
+      {"--help after a demo", {"demo", "--help"}, {{"demo.dem", two}}, 0, {"demo.dem"}, {},
+       "Usage: morvane "},
+      {"--version", {"--version", "demo"}, {{"demo.dem", two}}, 0, {"demo.dem"}, {},
+       "morvane 1.00\r\n"},
+      {"-o names the report", {"-o", "game report.txt", "demo"}, {{"demo.dem", two}}, 0,
+       {"demo.dem", "game report.txt"}, {{"game report.txt", "Total Time: 1:40"}}},
+      {"--output= names the report", {"demo", "--output=sub/r.txt"},
+       {{"demo.dem", two}, {"sub/", ""}}, 0, {"demo.dem", "sub/", "sub/r.txt"}},
+      {"-o into a missing directory", {"demo", "-o", "nodir/r.txt"}, {{"demo.dem", two}}, 3,
+       {"demo.dem"}, {}, "Runtime error 3 at create nodir/r.txt (no such file or directory)."},
+      {"-o with several demos cannot run", {"-o", "r.txt", "a", "b"},
+       {{"a.dem", two}, {"b.dem", two}}, 2, {"a.dem", "b.dem"}, {}, "", "-o"},
+      {"-o without its file cannot run", {"demo", "-o"}, {{"demo.dem", two}}, 2, {"demo.dem"},
+       {}, "", "-o"},
+      {"an unknown option letter: a warning, the run goes on", {"demo", "/X5"},
+       {{"demo.dem", two}}, 0, {"demo.dem", "DEMO.txt"}, {}, "\r100%  ", "/X5"},
+      {"a value that is no number: a warning, the cutoff is off", {"demo", "/C60s"},
+       {{"demo.dem", two}}, 0, {"demo.dem", "DEMO.txt"}, {{"DEMO.txt", "Total Time: 1:40"}},
+       "", "/C60s"},
+  });
+}
+
+TEST(CommandLines, MsgdumpReadsAndWrites) {
+  const Bytes two = TwoKillDemo();
+  RunCases(MSGDUMP_BIN, {
+      {"no parameters: the usage text and exit code 2", {}, {{"demo.dem", two}}, 2,
+       {"demo.dem"}, {}, "  35 block headers"},
+      {"only options: the usage text", {"-q"}, {{"demo.dem", two}}, 2, {"demo.dem"}, {},
+       "Usage: msgdump "},
+      {"-h", {"-h"}, {{"demo.dem", two}}, 0, {"demo.dem"}, {}, "   7 Time "},
+      {"--help", {"demo", "7", "--help"}, {{"demo.dem", two}}, 0, {"demo.dem"}, {},
+       "Usage: msgdump "},
+      {"--version", {"--version"}, {}, 0, {}, {}, "msgdump 1.00\r\n"},
+      {"a dotted name keeps all but its last extension", {"clan.war.2024.dem", "7"},
+       {{"clan.war.2024.dem", two}}, 0, {"clan.war.2024.dem", "clan.war.2024.txt"},
+       {{"clan.war.2024.txt", "07 - Time: "}}},
+      {"a name with two extensions", {"demo.x.y", "7"}, {{"demo.x.y", two}}, 0,
+       {"demo.x.y", "demo.x.txt"}},
+      {"an absolute path", {"@/sub/demo", "b"}, {{"sub/", ""}, {"sub/demo.dem", two}}, 0,
+       {"sub/", "sub/demo.dem", "sub/demo.txt"}, {{"sub/demo.txt", "***Block 1, size:"}}},
+      {"-o names the dump, anywhere", {"demo", "7", "-o", "d.txt"}, {{"demo.dem", two}}, 0,
+       {"demo.dem", "d.txt"}, {{"d.txt", "07 - Time: "}}},
+      {"-- makes an option-like word the demo", {"--", "-q", "7"}, {{"-q.dem", two}}, 0,
+       {"-q.dem", "-q.txt"}, {{"-q.txt", "07 - Time: "}}},
+      {"a word that is no switch: a warning, the invalid-id lines on", {"demo", "B"},
+       {{"demo.dem", two}}, 0, {"demo.dem", "demo.txt"}, {}, "\r100%  ", "B "},
+      {"a missing demo says why", {"nodemo"}, {}, 2, {}, {},
+       "Runtime error 2 at open nodemo.dem (no such file or directory).\r\n"},
+  });
+}
+
+// A report to standard output is the report of the default name, byte for byte, and the console
+// text then goes to standard error; likewise for the dump.
+TEST(CommandLines, StandardOutputHoldsTheSameBytes) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  ASSERT_TRUE(WriteDemoFile(dir / "demo.dem", TwoKillDemo()));
+
+  const RunResult byName = RunProgram(MORVANE_BIN, {"demo"}, dir.path());
+  ASSERT_EQ(byName.exitCode, 0);
+  const std::string report = ReadFile(dir / "DEMO.txt");
+  ASSERT_FALSE(report.empty());
+  std::remove((dir / "DEMO.txt").c_str());
+  const RunResult toOutput = RunProgram(MORVANE_BIN, {"demo", "-o", "-"}, dir.path());
+  EXPECT_EQ(toOutput.exitCode, 0);
+  EXPECT_EQ(toOutput.console, report);
+  EXPECT_EQ(toOutput.errors, byName.console);
+  EXPECT_EQ(FileNames(dir.path()), std::set<std::string>{"demo.dem"});
+
+  const RunResult quiet = RunProgram(MORVANE_BIN, {"--output", "-", "-q", "demo"}, dir.path());
+  EXPECT_EQ(quiet.console, report);
+  EXPECT_EQ(quiet.errors, "");
+
+  const RunResult dumpByName = RunProgram(MSGDUMP_BIN, {"demo", "all"}, dir.path());
+  ASSERT_EQ(dumpByName.exitCode, 0);
+  const std::string dump = ReadFile(dir / "demo.txt");
+  ASSERT_FALSE(dump.empty());
+  std::remove((dir / "demo.txt").c_str());
+  const RunResult dumpToOutput = RunProgram(MSGDUMP_BIN, {"-o", "-", "demo", "all"}, dir.path());
+  EXPECT_EQ(dumpToOutput.exitCode, 0);
+  EXPECT_EQ(dumpToOutput.console, dump);
+  EXPECT_EQ(dumpToOutput.errors, dumpByName.console);
+  EXPECT_EQ(FileNames(dir.path()), std::set<std::string>{"demo.dem"});
+
+  // Without a terminal and without options nothing else changes: the progress alone.
+  EXPECT_EQ(byName.errors, "");
+  EXPECT_TRUE(byName.console.starts_with("\r")) << byName.console;
+  EXPECT_TRUE(byName.console.ends_with("\r100%  ")) << byName.console;
+}
+
+// The read position of the demo that the process pid has open, or -1 while it has none open.
+long long DemoReadPosition(int pid, const std::string& demo) {
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  DIR* dir = opendir(fds.c_str());
+  if (!dir) return -1;
+  long long position = -1;
+  while (dirent* entry = readdir(dir)) {
+    char target[4096];
+    const std::string link = fds + "/" + entry->d_name;
+    const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+    if (n <= 0 || std::string(target, static_cast<size_t>(n)) != demo) continue;
+    std::ifstream info("/proc/" + std::to_string(pid) + "/fdinfo/" + entry->d_name);
+    std::string key;
+    while (info >> key) {
+      if (key == "pos:") {
+        info >> position;
+        break;
+      }
+    }
+  }
+  closedir(dir);
+  return position;
+}
+
+// Ctrl-C while a big demo is read: "^C", then the program ends by SIGINT itself, so a shell sees
+// an interrupted program. An older report stays as it was and no temporary file is left; the
+// dump keeps what was decoded.
+TEST(CommandLines, InterruptEndsBySigintAndLeavesTheOlderReport) {
+  if (!Exists("/proc/self/fdinfo")) GTEST_SKIP() << "no /proc: the read position is not visible";
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  // About 48 MB of blocks with obituaries: far longer to read than a signal takes to arrive.
+  {
+    std::ofstream out(dir / "BIG.dem", std::ios::binary);
+    out << kHeaderLine;
+    const Bytes block = Block(Time(1.0f) + Print("Vex was nailed by Ranger\n") +
+                              Print("Ranger ate 2 loads of Vex's buckshot\n") + Bytes(200, '\x01'));
+    for (size_t written = 0; written < (48u << 20); written += block.size()) out << block;
+    ASSERT_TRUE(static_cast<bool>(out.flush()));
+  }
+  const std::string oldReport = "an older report\r\n";
+  ASSERT_TRUE(WriteDemoFile(dir / "BIG.txt", oldReport));
+  const std::string demoPath = dir / "BIG.dem";
+
+  struct Case {
+    const char* program;
+    std::vector<std::string> args;
+  };
+  for (const Case& c : {Case{MORVANE_BIN, {"big"}}, Case{MORVANE_BIN, {"big", "again"}},
+                        Case{MSGDUMP_BIN, {"BIG", "7", "-o", "dump.txt"}}}) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    RunLimits limits;
+    limits.interruptWhen = [&](int pid) { return DemoReadPosition(pid, demoPath) > 0; };
+    const RunResult run = RunProgram(c.program, c.args, dir.path(), limits);
+    EXPECT_TRUE(run.interrupted);
+    EXPECT_EQ(run.signal, SIGINT) << "exit code " << run.exitCode;
+    EXPECT_TRUE(run.console.ends_with("^C\r\n")) << run.console.substr(0, 200);
+    EXPECT_EQ(ReadFile(dir / "BIG.txt"), oldReport);
+    if (std::string(c.program) == MSGDUMP_BIN) {
+      EXPECT_EQ(FileNames(dir.path()), (std::set<std::string>{"BIG.dem", "BIG.txt", "dump.txt"}));
+      EXPECT_TRUE(ReadFile(dir / "dump.txt").starts_with("07 - Time: 1.00000\r\n"));
+    } else {
+      // A second demo after the interrupted one is not tried: nothing says it is missing.
+      EXPECT_EQ(run.console.find("does not exist"), std::string::npos);
+      EXPECT_EQ(FileNames(dir.path()), (std::set<std::string>{"BIG.dem", "BIG.txt"}));
+    }
+    std::remove((dir / "dump.txt").c_str());
+  }
+}
+
+}  // namespace
+}  // namespace e2e
