@@ -9,14 +9,16 @@
 namespace demotools {
 
 void WriteBlockHeaderLine(TextOutput& output, int64_t blockNumber, const BlockHeader& header) {
-  // "\r\n***Block ", 20 digits, ", size:", 11, " ", three angles of at most 255 and a scratch.
+  // A line end, "***Block ", 20 digits, ", size:", 11, " ", three angles of at most 255, a line
+  // end and a scratch.
   char line[64 + 3 * kPutFixedRoom];
   char* p = line;
   auto text = [&p](std::string_view piece) {
     std::memcpy(p, piece.data(), piece.size());
     p += piece.size();
   };
-  text("\r\n***Block ");
+  text(output.lineEnd());
+  text("***Block ");
   p = std::to_chars(p, p + 24, blockNumber).ptr;
   text(", size:");
   p = PutInteger(p, header.blockSize);
@@ -25,7 +27,7 @@ void WriteBlockHeaderLine(TextOutput& output, int64_t blockNumber, const BlockHe
     if (i > 0) *p++ = ',';
     p = PutFixed(p, header.viewAngles[i], 0);
   }
-  text("\r\n");
+  text(output.lineEnd());
   output.Write(std::string_view(line, static_cast<size_t>(p - line)));
 }
 

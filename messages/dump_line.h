@@ -31,6 +31,15 @@ class LineText {
     p_ += text.size();
   }
   void Char(char c) { *p_++ = c; }
+  // A text from the demo in the UTF-8 view: one Utf8ViewChar per byte.
+  void ReadableText(std::string_view text) {
+    for (char c : text) *p_++ = Utf8ViewChar(static_cast<uint8_t>(c));
+  }
+  // The first `length` (1 or 2) characters of a line end of 2 characters, copied as one piece.
+  void LineEnd(const char (&end)[2], size_t length) {
+    std::memcpy(p_, end, 2);
+    p_ += length;
+  }
   // The first `length` characters of a text of 8 characters, copied as one word.
   void PaddedText(const char (&text)[9], size_t length) {
     std::memcpy(p_, text, 8);
@@ -70,7 +79,12 @@ class DumpLine {
   static constexpr size_t kRoom = 1024;
   static_assert(kRoom >= 64 + kMaxText + kPutFixedRoom, "a label, a text and a number's scratch");
 
-  explicit DumpLine(TextOutput& output) : output_(output) {}
+  explicit DumpLine(TextOutput& output)
+      : output_(output),
+        readable_(output.view() == TextView::kUtf8),
+        lineEndLength_(output.lineEnd().size()) {
+    std::memcpy(lineEnd_, output.lineEnd().data(), lineEndLength_);
+  }
   DumpLine(const DumpLine&) = delete;
   DumpLine& operator=(const DumpLine&) = delete;
 
@@ -94,9 +108,20 @@ class DumpLine {
     return text;
   }
 
-  // Ends the line that `text` holds with CR LF and hands it to the output.
+  // A name or text from the demo, as the output's view shows it (TextOutput::DemoText).
+  void DemoText(LineText& text, std::string_view demoText) const {
+    if (readable_) {
+      text.ReadableText(demoText);
+    } else {
+      text.Text(demoText);
+    }
+  }
+  // The output's line end inside the line, where a line goes on below its label.
+  void BreakLine(LineText& text) const { text.LineEnd(lineEnd_, lineEndLength_); }
+
+  // Ends the line that `text` holds with the output's line end and hands it to the output.
   void Finish(LineText text) {
-    text.Text("\r\n");
+    text.LineEnd(lineEnd_, lineEndLength_);
     if (direct_) {
       output_.Commit(text.end());
     } else {
@@ -106,6 +131,9 @@ class DumpLine {
 
  private:
   TextOutput& output_;
+  const bool readable_;          // demo texts in the UTF-8 view
+  char lineEnd_[2] = {};         // CR LF, or LF and a spare byte
+  const size_t lineEndLength_;
   char* begin_ = own_;
   bool direct_ = false;
   char own_[kRoom];

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "support/quake_chars.h"
 #include "support/run_end.h"
 
 namespace demotools {
@@ -136,8 +137,30 @@ bool FileSink::Close() {
   return fd < 0 || ::close(fd) == 0;
 }
 
-TextOutput::TextOutput(ByteSink& sink, std::string location)
-    : sink_(sink), location_(std::move(location)), buffer_(new char[kCapacity]) {}
+char Utf8ViewChar(uint8_t byte) { return byte == 138 ? '_' : ReadableQuakeChar(byte); }
+
+char32_t Utf8GlyphChar(uint8_t byte) {
+  switch (byte) {
+    case 177: return U'\u2592';
+    case 176: return U'\u2591';
+    case 2: return U'\u263B';
+    case 250: return U'\u00B7';
+    default: return byte < 0x80 ? char32_t{byte} : U'\uFFFD';
+  }
+}
+
+TextOutput::TextOutput(ByteSink& sink, std::string location, TextView view)
+    : sink_(sink),
+      location_(std::move(location)),
+      view_(view),
+      lineEnd_(view == TextView::kUtf8 ? "\n" : "\r\n"),
+      buffer_(new char[kCapacity]) {}
+
+void TextOutput::PutUtf8(char32_t c) {
+  std::string bytes;
+  AppendUtf8(bytes, c);
+  Write(bytes);
+}
 
 void TextOutput::Flush() {
   size_t n = used_;

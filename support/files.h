@@ -105,11 +105,28 @@ class StringSink final : public ByteSink {
   std::string bytes;
 };
 
+// How a text file is written.
+enum class TextView : uint8_t {
+  kCodePage437,  // the bytes as they are: demo texts byte for byte, graph bytes, CR LF line ends
+  kUtf8,         // UTF-8 for a terminal: demo texts as readable characters, graph glyphs, LF
+};
+
+// The character a demo text's byte is shown as in the UTF-8 view: ReadableQuakeChar, except that
+// only byte 10 itself is a line feed (138, its coloured twin, is '_'), so that the view breaks
+// lines exactly where the bytes do and a name never breaks a table line.
+char Utf8ViewChar(uint8_t byte);
+
+// The Unicode character of a graph byte of code page 437 in the UTF-8 view: 177 U+2592 (medium
+// shade), 176 U+2591 (light shade), 2 U+263B (smiling face), 250 U+00B7 (middle dot), an ASCII
+// byte as itself, and U+FFFD for any other byte.
+char32_t Utf8GlyphChar(uint8_t byte);
+
 // Buffered output of one text file: bytes are collected and handed to the sink in large writes.
-// A failed write is the run-time error 101 at `location`.
+// A failed write is the run-time error 101 at `location`. Fixed texts are ASCII and written as they
+// are in either view; texts from the demo go through DemoText and graph glyphs through Glyph.
 class TextOutput {
  public:
-  TextOutput(ByteSink& sink, std::string location);
+  TextOutput(ByteSink& sink, std::string location, TextView view = TextView::kCodePage437);
   ~TextOutput() = default;
   TextOutput(const TextOutput&) = delete;
   TextOutput& operator=(const TextOutput&) = delete;
@@ -126,8 +143,29 @@ class TextOutput {
     std::memcpy(buffer_.get() + used_, text.data(), text.size());
     used_ += text.size();
   }
-  // Ends the line with carriage return and line feed.
-  void EndLine() { Write("\r\n"); }
+  // Bytes of a name or text from the demo: as they are, or in the UTF-8 view one readable ASCII
+  // character for each byte (Utf8ViewChar), so widths counted in bytes stay those of the text.
+  void DemoText(std::string_view text) {
+    if (view_ == TextView::kCodePage437) {
+      Write(text);
+    } else {
+      for (char c : text) Put(Utf8ViewChar(static_cast<uint8_t>(c)));
+    }
+  }
+  // One graph glyph given as its code page 437 byte: the byte, or in the UTF-8 view the UTF-8
+  // encoding of Utf8GlyphChar; one character either way.
+  void Glyph(char glyph) {
+    if (view_ == TextView::kCodePage437) {
+      Put(glyph);
+    } else {
+      PutUtf8(Utf8GlyphChar(static_cast<uint8_t>(glyph)));
+    }
+  }
+  TextView view() const { return view_; }
+  // The line end of the view: carriage return and line feed, or in the UTF-8 view line feed.
+  std::string_view lineEnd() const { return lineEnd_; }
+  // Ends the line with the view's line end.
+  void EndLine() { Write(lineEnd_); }
   // Writes text and ends the line.
   void Line(std::string_view text) {
     Write(text);
@@ -146,9 +184,12 @@ class TextOutput {
  private:
   static constexpr size_t kCapacity = 1 << 16;
   void WriteLarge(std::string_view text);
+  void PutUtf8(char32_t c);
 
   ByteSink& sink_;
   std::string location_;
+  TextView view_;
+  std::string_view lineEnd_;
   std::unique_ptr<char[]> buffer_;
   size_t used_ = 0;
 };

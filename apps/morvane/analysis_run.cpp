@@ -84,7 +84,9 @@ int RunAnalyzer(const std::vector<std::string>& parameters, Console& console) {
       return demotools::kAccessDenied;
     }
     demotools::FileSink reportFile(reportPath);
-    demotools::TextOutput report(reportFile, "write " + reportPath);
+    demotools::TextOutput report(reportFile, "write " + reportPath,
+                                 settings.utf8 ? demotools::TextView::kUtf8
+                                               : demotools::TextView::kCodePage437);
     Analyze(demo, entry.size, *demoPath, state, report, console, &demo);
     if (!reportFile.Close()) demotools::FailRun(demotools::kDiskWriteError, "close " + reportPath);
     analyzer::FreeKillLog(state.killLog, [&] { demotools::PollConsole(console); });

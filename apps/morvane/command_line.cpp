@@ -5,6 +5,11 @@
 #include "support/text.h"
 
 namespace morvane {
+namespace {
+
+constexpr std::string_view kUtf8Option = "--utf8";
+
+}  // namespace
 
 bool WantsHelp(const std::vector<std::string>& parameters) {
   if (parameters.empty()) return true;
@@ -18,6 +23,10 @@ AnalyzerSettings ParseCommandLine(const std::vector<std::string>& parameters) {
   AnalyzerSettings settings;
   std::string demoName;
   for (const std::string& given : parameters) {
+    if (given == kUtf8Option) {
+      settings.utf8 = true;
+      continue;
+    }
     std::string parameter = demotools::UpperCase(given);
     if (!parameter.empty() && (parameter[0] == '/' || parameter[0] == '-')) {
       char option = parameter.size() > 1 ? parameter[1] : '\0';

@@ -14,6 +14,7 @@ struct AnalyzerSettings {
   std::string reportFileName;  // demoBaseName + ".txt"
   int32_t cutoff = 0;          // below 1: no cutoff
   int32_t graphTimeUnit = 0;   // below 1: chosen from the game's length
+  bool utf8 = false;           // "--utf8": the report in the UTF-8 view
 };
 
 // True when the help text is wanted: no parameters, or a "?" in any of them.

@@ -43,9 +43,15 @@ DumpSettings ParseDumpCommandLine(const std::vector<std::string>& parameters) {
   std::string first = parameters.empty() ? std::string() : parameters.front();
   settings.demoFileName = demotools::HasExtension(first) ? first : first + ".dem";
   settings.dumpFileName = demotools::CutExtension(first) + ".txt";
-  if (parameters.size() > 1) {
-    ParseDumpOptions({parameters.begin() + 1, parameters.end()}, settings.switches);
+  std::vector<std::string> options;
+  for (size_t i = 1; i < parameters.size(); ++i) {
+    if (parameters[i] == "--utf8") {
+      settings.utf8 = true;
+    } else {
+      options.push_back(parameters[i]);
+    }
   }
+  ParseDumpOptions(options, settings.switches);
   return settings;
 }
 

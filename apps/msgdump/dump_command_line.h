@@ -13,6 +13,7 @@ struct DumpSettings {
   std::string demoFileName;  // the first parameter, with ".dem" added when it has no extension
   std::string dumpFileName;  // the first parameter without its extension, then ".txt"
   demotools::DumpSwitches switches{};
+  bool utf8 = false;  // "--utf8" among the options: the dump in the UTF-8 view
 };
 
 // Applies the options "b", "-b", "i", "-i", "e", "-e", "all", n and -n in order to `switches`.

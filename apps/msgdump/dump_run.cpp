@@ -59,7 +59,8 @@ int RunDump(const DumpSettings& settings, Console& console) {
       return demotools::kAccessDenied;
     }
     dumpFile.emplace(settings.dumpFileName);
-    output.emplace(*dumpFile, "write " + settings.dumpFileName);
+    output.emplace(*dumpFile, "write " + settings.dumpFileName,
+                   settings.utf8 ? demotools::TextView::kUtf8 : demotools::TextView::kCodePage437);
     Dump(demo, entry.size, settings.demoFileName, settings.switches, *output, console);
     demo.Close();
     output->Flush();
