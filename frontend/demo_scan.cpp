@@ -9,16 +9,14 @@
 namespace demotools {
 
 void WriteBlockHeaderLine(TextOutput& output, int64_t blockNumber, const BlockHeader& header) {
-  // A line end, "***Block ", 20 digits, ", size:", 11, " ", three angles of at most 255, a line
-  // end and a scratch.
+  // "\r\n***Block ", 20 digits, ", size:", 11, " ", three angles of at most 255 and a scratch.
   char line[64 + 3 * kPutFixedRoom];
   char* p = line;
   auto text = [&p](std::string_view piece) {
     std::memcpy(p, piece.data(), piece.size());
     p += piece.size();
   };
-  text(output.lineEnd());
-  text("***Block ");
+  text("\r\n***Block ");
   p = std::to_chars(p, p + 24, blockNumber).ptr;
   text(", size:");
   p = PutInteger(p, header.blockSize);
@@ -27,7 +25,7 @@ void WriteBlockHeaderLine(TextOutput& output, int64_t blockNumber, const BlockHe
     if (i > 0) *p++ = ',';
     p = PutFixed(p, header.viewAngles[i], 0);
   }
-  text(output.lineEnd());
+  text("\r\n");
   output.Write(std::string_view(line, static_cast<size_t>(p - line)));
 }
 

@@ -35,11 +35,6 @@ class LineText {
   void ReadableText(std::string_view text) {
     for (char c : text) *p_++ = Utf8ViewChar(static_cast<uint8_t>(c));
   }
-  // The first `length` (1 or 2) characters of a line end of 2 characters, copied as one piece.
-  void LineEnd(const char (&end)[2], size_t length) {
-    std::memcpy(p_, end, 2);
-    p_ += length;
-  }
   // The first `length` characters of a text of 8 characters, copied as one word.
   void PaddedText(const char (&text)[9], size_t length) {
     std::memcpy(p_, text, 8);
@@ -81,10 +76,7 @@ class DumpLine {
 
   explicit DumpLine(TextOutput& output)
       : output_(output),
-        readable_(output.view() == TextView::kUtf8),
-        lineEndLength_(output.lineEnd().size()) {
-    std::memcpy(lineEnd_, output.lineEnd().data(), lineEndLength_);
-  }
+        readable_(output.view() == TextView::kUtf8) {}
   DumpLine(const DumpLine&) = delete;
   DumpLine& operator=(const DumpLine&) = delete;
 
@@ -116,12 +108,10 @@ class DumpLine {
       text.Text(demoText);
     }
   }
-  // The output's line end inside the line, where a line goes on below its label.
-  void BreakLine(LineText& text) const { text.LineEnd(lineEnd_, lineEndLength_); }
-
-  // Ends the line that `text` holds with the output's line end and hands it to the output.
+  // Ends the line that `text` holds with CR LF and hands it to the output (which turns it into
+  // LF in the UTF-8 view).
   void Finish(LineText text) {
-    text.LineEnd(lineEnd_, lineEndLength_);
+    text.Text("\r\n");
     if (direct_) {
       output_.Commit(text.end());
     } else {
@@ -131,9 +121,7 @@ class DumpLine {
 
  private:
   TextOutput& output_;
-  const bool readable_;          // demo texts in the UTF-8 view
-  char lineEnd_[2] = {};         // CR LF, or LF and a spare byte
-  const size_t lineEndLength_;
+  const bool readable_;  // demo texts in the UTF-8 view
   char* begin_ = own_;
   bool direct_ = false;
   char own_[kRoom];

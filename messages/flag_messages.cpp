@@ -313,8 +313,7 @@ void MessageDecoder::DecodeSpawnStaticSound() {
   double volume = reader_.ReadByte() / 255.0;
   double attenuation = reader_.ReadByte() / 64.0;
   if (!Dumps(MessageKind::SpawnStaticSound)) return;
-  LineText line = line_.Start("29 - SpawnStaticSound: ");
-  line_.BreakLine(line);
+  LineText line = line_.Start("29 - SpawnStaticSound: \r\n");
   AppendTriple(line, position, 3);
   line.Text(" num:");
   line.Integer(sound);

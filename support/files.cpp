@@ -153,7 +153,6 @@ TextOutput::TextOutput(ByteSink& sink, std::string location, TextView view)
     : sink_(sink),
       location_(std::move(location)),
       view_(view),
-      lineEnd_(view == TextView::kUtf8 ? "\n" : "\r\n"),
       buffer_(new char[kCapacity]) {}
 
 void TextOutput::PutUtf8(char32_t c) {
@@ -163,6 +162,9 @@ void TextOutput::PutUtf8(char32_t c) {
 }
 
 void TextOutput::Flush() {
+  if (view_ == TextView::kUtf8) {
+    used_ = static_cast<size_t>(std::remove(buffer_.get(), buffer_.get() + used_, '\r') - buffer_.get());
+  }
   size_t n = used_;
   used_ = 0;
   if (n > 0 && !sink_.Write(buffer_.get(), n)) FailRun(kDiskWriteError, location_);
@@ -170,9 +172,14 @@ void TextOutput::Flush() {
 
 void TextOutput::WriteLarge(std::string_view text) {
   Flush();
-  if (text.size() >= kCapacity) {
+  if (text.size() >= kCapacity && view_ == TextView::kCodePage437) {
     if (!sink_.Write(text.data(), text.size())) FailRun(kDiskWriteError, location_);
     return;
+  }
+  for (; text.size() >= kCapacity; text.remove_prefix(kCapacity)) {
+    std::memcpy(buffer_.get(), text.data(), kCapacity);
+    used_ = kCapacity;
+    Flush();
   }
   std::memcpy(buffer_.get(), text.data(), text.size());
   used_ = text.size();

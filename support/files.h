@@ -110,6 +110,10 @@ enum class TextView : uint8_t {
   kCodePage437,  // the bytes as they are: demo texts byte for byte, graph bytes, CR LF line ends
   kUtf8,         // UTF-8 for a terminal: demo texts as readable characters, graph glyphs, LF
 };
+// Text is written with CR LF line ends in either view; the UTF-8 view drops every carriage return
+// as it hands the bytes to the sink. That is exact, for there a carriage return stands nowhere but
+// in a line end (a demo text's byte 13 is shown as '>'), and it keeps the dump's lines, built with
+// a constant CR LF, as fast as before: the code page 437 view does no work for the UTF-8 view.
 
 // The character a demo text's byte is shown as in the UTF-8 view: ReadableQuakeChar, except that
 // only byte 10 itself is a line feed (138, its coloured twin, is '_'), so that the view breaks
@@ -162,10 +166,8 @@ class TextOutput {
     }
   }
   TextView view() const { return view_; }
-  // The line end of the view: carriage return and line feed, or in the UTF-8 view line feed.
-  std::string_view lineEnd() const { return lineEnd_; }
-  // Ends the line with the view's line end.
-  void EndLine() { Write(lineEnd_); }
+  // Ends the line with carriage return and line feed (line feed in the UTF-8 view).
+  void EndLine() { Write("\r\n"); }
   // Writes text and ends the line.
   void Line(std::string_view text) {
     Write(text);
@@ -189,7 +191,6 @@ class TextOutput {
   ByteSink& sink_;
   std::string location_;
   TextView view_;
-  std::string_view lineEnd_;
   std::unique_ptr<char[]> buffer_;
   size_t used_ = 0;
 };
