@@ -40,6 +40,26 @@ TEST(AnalyzerCommandLine, ReadsTheDemoNameAndOptions) {
   }
 }
 
+TEST(AnalyzerCommandLine, Utf8WordAsksForTheUtf8ViewWherever) {
+  struct Case {
+    std::vector<std::string> parameters;
+    bool utf8;
+    int32_t cutoff;
+  };
+  const Case cases[] = {
+      {{"demo"}, false, 0},
+      {{"demo", "--utf8"}, true, 0},
+      {{"--utf8", "demo", "/c5"}, true, 5},
+      {{"demo", "--UTF8"}, false, 0},  // an option of an unknown letter, as before
+  };
+  for (const Case& c : cases) {
+    AnalyzerSettings settings = ParseCommandLine(c.parameters);
+    EXPECT_EQ(settings.utf8, c.utf8) << c.parameters.back();
+    EXPECT_EQ(settings.demoFileName, "DEMO.dem") << c.parameters.back();
+    EXPECT_EQ(settings.cutoff, c.cutoff) << c.parameters.back();
+  }
+}
+
 TEST(AnalyzerCommandLine, LongNamesAreNotCut) {
   AnalyzerSettings settings = ParseCommandLine({std::string(300, 'd') + ".dm2"});
   EXPECT_EQ(settings.demoFileName, std::string(300, 'D') + ".dem");

@@ -39,6 +39,26 @@ TEST(DumpCommandLine, NamesTheDemoAndTheDumpFile) {
   }
 }
 
+TEST(DumpCommandLine, Utf8WordAsksForTheUtf8ViewAndSwitchesNothing) {
+  struct Case {
+    std::vector<std::string> parameters;
+    bool utf8;
+    std::string on;
+  };
+  const Case cases[] = {
+      {{"demo", "7"}, false, "7"},
+      {{"demo", "--utf8"}, true, ""},
+      {{"demo", "7", "--utf8", "-7", "8"}, true, "8"},
+      {{"demo", "--UTF8"}, false, "0"},  // a word that is not a number, as before
+  };
+  for (const Case& c : cases) {
+    DumpSettings settings = ParseDumpCommandLine(c.parameters);
+    EXPECT_EQ(settings.utf8, c.utf8) << c.parameters.back();
+    EXPECT_EQ(OnSwitches(settings.switches), c.on) << c.parameters.back();
+    EXPECT_EQ(settings.demoFileName, "demo.dem");
+  }
+}
+
 TEST(DumpCommandLine, OptionsSwitchKindsOnAndOff) {
   std::string all;
   for (int i = 0; i <= 35; ++i) all += (i ? " " : "") + std::to_string(i);
