@@ -53,13 +53,7 @@ TEST(ReportView, Utf8ViewKeepsEveryLineAndColumn) {
     const GameState state = GameWithNames(bob, alice);
     const std::string bytes = Report(state, TextView::kCodePage437);
     const std::string utf8 = Report(state, TextView::kUtf8);
-    const std::vector<std::string> cp437 = e2e::CrLfLines(bytes);
-    const auto lines = e2e::Utf8Lines(utf8);
-    ASSERT_TRUE(lines) << "not valid UTF-8 without carriage returns";
-    ASSERT_EQ(lines->size(), cp437.size());
-    for (size_t i = 0; i < cp437.size(); ++i) {
-      EXPECT_EQ((*lines)[i].size(), cp437[i].size()) << "line " << i << ": " << cp437[i];
-    }
+    EXPECT_TRUE(e2e::ShowsLineForLine(bytes, utf8));
     for (const char* glyph : {"\u2592", "\u2591", "\u263b", "\u00b7"}) {
       EXPECT_NE(utf8.find(glyph), std::string::npos) << glyph;
     }

@@ -1,6 +1,8 @@
 // Test helpers for text files in the UTF-8 view: a strict UTF-8 decoder that splits the text into
-// lines, and the lines of a code page 437 file, to compare the two views line by line.
+// lines, the lines of a code page 437 file, and the comparison of the two views line by line.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <optional>
@@ -49,16 +51,53 @@ inline std::optional<std::vector<std::u32string>> Utf8Lines(std::string_view byt
   return lines;
 }
 
-// The lines of a text with CR LF line ends, without them; a text that ends in CR LF has no empty
-// line after it.
-inline std::vector<std::string> CrLfLines(std::string_view bytes) {
+// The lines of a code page 437 file as a screen shows them: split at every line feed (a print's
+// own line feed in a dump line too), without a carriage return before it; a file that ends in a
+// line end has no empty line after it.
+inline std::vector<std::string> Cp437Lines(std::string_view bytes) {
   std::vector<std::string> lines;
   size_t start = 0;
-  for (size_t end; (end = bytes.find("\r\n", start)) != std::string_view::npos; start = end + 2) {
-    lines.emplace_back(bytes.substr(start, end - start));
+  for (size_t end; (end = bytes.find('\n', start)) != std::string_view::npos; start = end + 1) {
+    const size_t cr = end > start && bytes[end - 1] == '\r' ? 1 : 0;
+    lines.emplace_back(bytes.substr(start, end - start - cr));
   }
   if (start < bytes.size()) lines.emplace_back(bytes.substr(start));
   return lines;
+}
+
+// Whether `utf8`, a file in the UTF-8 view, shows the code page 437 file `cp437` line for line and
+// column for column: as many lines, one character for every byte, each byte that is printable
+// ASCII shown as itself, the graph bytes 177, 176, 2 and 250 as themselves or as U+2592, U+2591,
+// U+263B and U+00B7, and every other byte (of a demo text) as printable ASCII.
+inline ::testing::AssertionResult ShowsLineForLine(std::string_view cp437, std::string_view utf8) {
+  const auto lines = Utf8Lines(utf8);
+  if (!lines) return ::testing::AssertionFailure() << "not UTF-8 text with LF line ends";
+  const std::vector<std::string> bytes = Cp437Lines(cp437);
+  if (lines->size() != bytes.size()) {
+    return ::testing::AssertionFailure() << lines->size() << " lines for " << bytes.size();
+  }
+  const std::pair<uint8_t, char32_t> graph[] = {
+      {177, U'\u2592'}, {176, U'\u2591'}, {2, U'\u263b'}, {250, U'\u00b7'}};
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const std::u32string& line = (*lines)[i];
+    if (line.size() != bytes[i].size()) {
+      return ::testing::AssertionFailure()
+             << "line " << i + 1 << " has " << line.size() << " characters for " << bytes[i].size()
+             << " bytes: " << bytes[i];
+    }
+    for (size_t k = 0; k < line.size(); ++k) {
+      const auto b = static_cast<uint8_t>(bytes[i][k]);
+      const char32_t c = line[k];
+      bool shown = b >= 32 && b < 127 ? c == b : c >= 32 && c < 127;
+      for (const auto& [byte, glyph] : graph) shown = shown || (b == byte && c == glyph);
+      if (!shown) {
+        return ::testing::AssertionFailure() << "line " << i + 1 << " column " << k + 1
+                                             << ": byte " << int{b} << " shown as U+"
+                                             << std::hex << static_cast<uint32_t>(c);
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
 }
 
 }  // namespace e2e
