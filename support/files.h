@@ -114,6 +114,8 @@ enum class TextView : uint8_t {
 // as it hands the bytes to the sink. That is exact, for there a carriage return stands nowhere but
 // in a line end (a demo text's byte 13 is shown as '>'), and it keeps the dump's lines, built with
 // a constant CR LF, as fast as before: the code page 437 view does no work for the UTF-8 view.
+// (Choosing the line end at every dump line instead cost 0.7% more instructions for
+// "msgdump qfm_demo2 all"; this way the difference is below 0.01%.)
 
 // The character a demo text's byte is shown as in the UTF-8 view: ReadableQuakeChar, except that
 // only byte 10 itself is a line feed (138, its coloured twin, is '_'), so that the view breaks
