@@ -189,6 +189,8 @@ class TextOutput {
   static constexpr size_t kCapacity = 1 << 16;
   void WriteLarge(std::string_view text);
   void PutUtf8(char32_t c);
+  // Takes every carriage return out of the buffered bytes (the UTF-8 view's line ends).
+  void DropCarriageReturns();
 
   ByteSink& sink_;
   std::string location_;
