@@ -18,6 +18,7 @@
 #include "stats/derived.h"
 #include "stats/game_state.h"
 #include "support/files.h"
+#include "tests/utf8_lines.h"
 
 namespace fuzzing {
 namespace {
@@ -151,11 +152,12 @@ struct DumpRun {
   std::string console;
 };
 
-DumpRun RunDump(std::string_view bytes, const demotools::DumpSwitches& switches) {
+DumpRun RunDump(std::string_view bytes, const demotools::DumpSwitches& switches,
+                demotools::TextView view = demotools::TextView::kCodePage437) {
   DumpRun run;
   demotools::StringSink consoleBytes;
   demotools::Console console(consoleBytes, false);
-  run.code = msgdump::DumpBytes(bytes, switches, run.dump, console);
+  run.code = msgdump::DumpBytes(bytes, switches, run.dump, console, view);
   console.Flush();
   run.console = std::move(consoleBytes.bytes);
   return run;
@@ -173,6 +175,12 @@ const char* DumpInput(std::string_view bytes) {
   const DumpRun quiet = RunDump(bytes, demotools::DumpSwitches{});
   if (quiet.code != code || quiet.console != shown) return "msgdump: the switches change the scan";
   if (!quiet.dump.empty()) return "msgdump: a dump with every switch off";
+  // The UTF-8 view shows the same dump line for line, every demo text as readable characters.
+  const DumpRun utf8 = RunDump(bytes, switches, demotools::TextView::kUtf8);
+  if (utf8.code != code || utf8.console != shown) return "msgdump: the UTF-8 view changes the scan";
+  if (!utf8_testing::Utf8ViewMismatch(run.dump, utf8.dump).empty()) {
+    return "msgdump: the UTF-8 view is not the dump line for line";
+  }
   if (code == 0) {
     // The last block ends exactly at the end of the demo.
     if (!EndsWith(shown, "\r100%  ")) return "msgdump: a normal end without 100%";
@@ -200,6 +208,17 @@ const char* AnalyzeInput(std::string_view bytes) {
     if (walk.code != code || walk.console != shown) {
       return "morvane: the scan differs from msgdump's";
     }
+  }
+  // The UTF-8 view shows the same report line for line and column for column.
+  std::string utf8;
+  demotools::StringSink utf8Console;
+  demotools::Console quietConsole(utf8Console, false);
+  if (morvane::AnalyzeBytes(bytes, options.cutoff, options.graphTimeUnit, utf8, quietConsole,
+                            demotools::TextView::kUtf8) != code) {
+    return "morvane: the UTF-8 view changes the outcome";
+  }
+  if (!utf8_testing::Utf8ViewMismatch(report, utf8).empty()) {
+    return "morvane: the UTF-8 view is not the report line for line";
   }
   if (code == 0) {
     if (report.rfind("+------------------+", 0) != 0) return "morvane: a report without its table";

@@ -53,7 +53,7 @@ TEST(ReportView, Utf8ViewKeepsEveryLineAndColumn) {
     const GameState state = GameWithNames(bob, alice);
     const std::string bytes = Report(state, TextView::kCodePage437);
     const std::string utf8 = Report(state, TextView::kUtf8);
-    EXPECT_TRUE(e2e::ShowsLineForLine(bytes, utf8));
+    EXPECT_EQ(utf8_testing::Utf8ViewMismatch(bytes, utf8), "");
     for (const char* glyph : {"\u2592", "\u2591", "\u263b", "\u00b7"}) {
       EXPECT_NE(utf8.find(glyph), std::string::npos) << glyph;
     }

@@ -180,7 +180,7 @@ TEST_F(MorvaneTest, Utf8ReportShowsQuakeNamesReadableAndAligned) {
   const std::string cp437 = ReadFile(dir_ / "GAME.txt");
   ASSERT_EQ(Run({"game", "--utf8"}).exitCode, 0);
   const std::string utf8 = ReadFile(dir_ / "GAME.txt");
-  EXPECT_TRUE(ShowsLineForLine(cp437, utf8));
+  EXPECT_EQ(utf8_testing::Utf8ViewMismatch(cp437, utf8), "");
   for (const char* text : {"\n|[1]AliceX         |", "\n|Bob               |",
                            "\nYou telefragged [1]AliceX once.\n"}) {
     EXPECT_NE(utf8.find(text), std::string::npos) << text;

@@ -174,7 +174,7 @@ TEST_P(RealDemoTest, Utf8ViewShowsTheDefaultOutputLineForLine) {
     // morvane would reuse the dump file, whose name differs only in case.
     std::filesystem::remove(dir_ / o.file);
     EXPECT_FALSE(cp437.empty()) << o.program;
-    EXPECT_TRUE(ShowsLineForLine(cp437, utf8)) << o.program;
+    EXPECT_EQ(utf8_testing::Utf8ViewMismatch(cp437, utf8), "") << o.program;
     if (std::string(GetParam().name) == "dm_lqdm2_bots" && o.file == reportName) {
       EXPECT_NE(utf8.find("\u2592"), std::string::npos);
       EXPECT_NE(utf8.find("\u2591"), std::string::npos);

@@ -100,13 +100,13 @@ int RunAnalyzer(const std::vector<std::string>& parameters, Console& console) {
 }
 
 int AnalyzeBytes(std::string_view demo, int32_t cutoff, int32_t graphTimeUnit, std::string& report,
-                 Console& console) {
+                 Console& console, demotools::TextView view) {
   analyzer::GameState state;
   analyzer::InitKillTracking(state);
   state.cutoff = cutoff;
   state.graphTimeUnit = graphTimeUnit;
   demotools::StringSink sink;
-  demotools::TextOutput output(sink, "write report");
+  demotools::TextOutput output(sink, "write report", view);
   demotools::MemorySource source(demo);
   int code = 0;
   try {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "frontend/console.h"
+#include "support/files.h"
 
 namespace morvane {
 
@@ -18,9 +19,10 @@ inline constexpr int kMissingDemoExitCode = 1;
 // demo, 255 after an interrupt, or the run-time error code (reported on the console).
 int RunAnalyzer(const std::vector<std::string>& parameters, demotools::Console& console);
 
-// Analyzes a demo held in memory and writes its report into `report`; returns the exit code as
-// RunAnalyzer does for a demo that exists.
+// Analyzes a demo held in memory and writes its report, in `view`, into `report`; returns the exit
+// code as RunAnalyzer does for a demo that exists.
 int AnalyzeBytes(std::string_view demo, int32_t cutoff, int32_t graphTimeUnit, std::string& report,
-                 demotools::Console& console);
+                 demotools::Console& console,
+                 demotools::TextView view = demotools::TextView::kCodePage437);
 
 }  // namespace morvane

@@ -75,9 +75,9 @@ int RunDump(const DumpSettings& settings, Console& console) {
 }
 
 int DumpBytes(std::string_view demo, const demotools::DumpSwitches& switches, std::string& dump,
-              Console& console) {
+              Console& console, demotools::TextView view) {
   demotools::StringSink sink;
-  demotools::TextOutput output(sink, "write dump");
+  demotools::TextOutput output(sink, "write dump", view);
   demotools::MemorySource source(demo);
   int code = 0;
   try {
