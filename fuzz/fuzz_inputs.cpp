@@ -56,11 +56,18 @@ const char* CheckDumpCommandLine(const std::vector<std::string>& parameters) {
   const std::string_view dumpBase =
       std::string_view(settings.dumpFileName).substr(0, settings.dumpFileName.size() - 4);
   if (demotools::HasExtension(dumpBase)) return "msgdump: the dump name keeps an extension";
-  // The options applied one at a time give the same switches.
+  // The options applied one at a time give the same switches; the UTF-8 word switches none.
   demotools::DumpSwitches stepwise{};
-  for (size_t i = 1; i < parameters.size(); ++i)
-    msgdump::ParseDumpOptions({parameters[i]}, stepwise);
+  bool utf8 = false;
+  for (size_t i = 1; i < parameters.size(); ++i) {
+    if (parameters[i] == demotools::kUtf8Option) {
+      utf8 = true;
+    } else {
+      msgdump::ParseDumpOptions({parameters[i]}, stepwise);
+    }
+  }
   if (stepwise != settings.switches) return "msgdump: the options depend on their grouping";
+  if (utf8 != settings.utf8) return "msgdump: the UTF-8 word missed";
   return nullptr;
 }
 

@@ -5,11 +5,6 @@
 #include "support/text.h"
 
 namespace morvane {
-namespace {
-
-constexpr std::string_view kUtf8Option = "--utf8";
-
-}  // namespace
 
 bool WantsHelp(const std::vector<std::string>& parameters) {
   if (parameters.empty()) return true;
@@ -23,7 +18,7 @@ AnalyzerSettings ParseCommandLine(const std::vector<std::string>& parameters) {
   AnalyzerSettings settings;
   std::string demoName;
   for (const std::string& given : parameters) {
-    if (given == kUtf8Option) {
+    if (given == demotools::kUtf8Option) {
       settings.utf8 = true;
       continue;
     }

@@ -45,7 +45,7 @@ DumpSettings ParseDumpCommandLine(const std::vector<std::string>& parameters) {
   settings.dumpFileName = demotools::CutExtension(first) + ".txt";
   std::vector<std::string> options;
   for (size_t i = 1; i < parameters.size(); ++i) {
-    if (parameters[i] == "--utf8") {
+    if (parameters[i] == demotools::kUtf8Option) {
       settings.utf8 = true;
     } else {
       options.push_back(parameters[i]);
