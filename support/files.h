@@ -167,6 +167,7 @@ class TextOutput {
       PutUtf8(Utf8GlyphChar(static_cast<uint8_t>(glyph)));
     }
   }
+  // The view the file is written in.
   TextView view() const { return view_; }
   // Ends the line with carriage return and line feed (line feed in the UTF-8 view).
   void EndLine() { Write("\r\n"); }
