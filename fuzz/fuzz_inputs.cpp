@@ -21,6 +21,7 @@
 #include "stats/game_state.h"
 #include "support/files.h"
 #include "support/text.h"
+#include "tests/utf8_lines.h"
 
 namespace fuzzing {
 namespace {
@@ -72,8 +73,7 @@ const char* CheckDumpCommandLine(const std::vector<std::string>& parameters) {
   }
   // The options applied one at a time give the same switches.
   demotools::DumpSwitches stepwise{};
-  for (size_t i = 1; i < parameters.size(); ++i)
-    msgdump::ParseDumpOptions({parameters[i]}, stepwise);
+  for (size_t i = 1; i < parameters.size(); ++i) msgdump::ParseDumpOptions({parameters[i]}, stepwise);
   if (stepwise != settings.switches) return "msgdump: the options depend on their grouping";
   return nullptr;
 }
@@ -186,11 +186,12 @@ struct DumpRun {
   std::string console;
 };
 
-DumpRun RunDump(std::string_view bytes, const demotools::DumpSwitches& switches) {
+DumpRun RunDump(std::string_view bytes, const demotools::DumpSwitches& switches,
+                demotools::TextView view = demotools::TextView::kCodePage437) {
   DumpRun run;
   demotools::StringSink consoleBytes;
   demotools::Console console(consoleBytes, false);
-  run.code = msgdump::DumpBytes(bytes, switches, run.dump, console);
+  run.code = msgdump::DumpBytes(bytes, switches, run.dump, console, view);
   console.Flush();
   run.console = std::move(consoleBytes.bytes);
   return run;
@@ -208,6 +209,12 @@ const char* DumpInput(std::string_view bytes) {
   const DumpRun quiet = RunDump(bytes, demotools::DumpSwitches{});
   if (quiet.code != code || quiet.console != shown) return "msgdump: the switches change the scan";
   if (!quiet.dump.empty()) return "msgdump: a dump with every switch off";
+  // The UTF-8 view shows the same dump line for line, every demo text as readable characters.
+  const DumpRun utf8 = RunDump(bytes, switches, demotools::TextView::kUtf8);
+  if (utf8.code != code || utf8.console != shown) return "msgdump: the UTF-8 view changes the scan";
+  if (!utf8_testing::Utf8ViewMismatch(run.dump, utf8.dump).empty()) {
+    return "msgdump: the UTF-8 view is not the dump line for line";
+  }
   if (code == 0) {
     // The last block ends exactly at the end of the demo.
     if (!EndsWith(shown, "\r100%  ")) return "msgdump: a normal end without 100%";
@@ -242,6 +249,17 @@ const char* AnalyzeInput(std::string_view bytes) {
     if (walk.code != code || expected != shown) return "morvane: the scan differs from msgdump's";
   }
   const bool hasTable = report.rfind("+------------------+", 0) == 0;
+  // The UTF-8 view shows the same report line for line and column for column.
+  std::string utf8;
+  demotools::StringSink utf8Console;
+  demotools::Console quietConsole(utf8Console, false);
+  if (morvane::AnalyzeBytes(bytes, options.cutoff, options.graphTimeUnit, utf8, quietConsole,
+                            nullptr, demotools::TextView::kUtf8) != code) {
+    return "morvane: the UTF-8 view changes the outcome";
+  }
+  if (!utf8_testing::Utf8ViewMismatch(report, utf8).empty()) {
+    return "morvane: the UTF-8 view is not the report line for line";
+  }
   if (code == 0) {
     if (!hasTable) return "morvane: a report without its table";
     if (!nlohmann::json::accept(json)) return "morvane: a JSON report that does not parse";

@@ -60,14 +60,16 @@ struct DecodeRun {
   int messages = 0;
 };
 
-// Dispatches messages from `wire` until its bytes are used up, or only the first when `oneOnly`.
+// Dispatches messages from `wire` until its bytes are used up, or only the first when `oneOnly`;
+// the dump is written in `view`.
 inline DecodeRun Decode(std::string_view wire, const DumpSwitches& switches,
-                        MessageListener* listener = nullptr, bool oneOnly = true) {
+                        MessageListener* listener = nullptr, bool oneOnly = true,
+                        TextView view = TextView::kCodePage437) {
   MemorySource source(wire);
   DemoReader reader(source, static_cast<int64_t>(wire.size()), "sample");
   reader.LoadNextChunk();
   StringSink sink;
-  TextOutput output(sink, "dump");
+  TextOutput output(sink, "dump", view);
   MessageDecoder decoder(reader, output, switches, listener);
   DecodeRun run;
   do {

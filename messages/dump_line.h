@@ -31,6 +31,10 @@ class LineText {
     p_ += text.size();
   }
   void Char(char c) { *p_++ = c; }
+  // A text from the demo in the UTF-8 view: one ReadableQuakeChar per byte.
+  void ReadableText(std::string_view text) {
+    for (char c : text) *p_++ = ReadableQuakeChar(static_cast<uint8_t>(c));
+  }
   // The first `length` characters of a text of 8 characters, copied as one word.
   void PaddedText(const char (&text)[9], size_t length) {
     std::memcpy(p_, text, 8);
@@ -70,7 +74,9 @@ class DumpLine {
   static constexpr size_t kRoom = 1024;
   static_assert(kRoom >= 64 + kMaxText + kPutFixedRoom, "a label, a text and a number's scratch");
 
-  explicit DumpLine(TextOutput& output) : output_(output) {}
+  explicit DumpLine(TextOutput& output)
+      : output_(output),
+        readable_(output.view() == TextView::kUtf8) {}
   DumpLine(const DumpLine&) = delete;
   DumpLine& operator=(const DumpLine&) = delete;
 
@@ -94,7 +100,16 @@ class DumpLine {
     return text;
   }
 
-  // Ends the line that `text` holds with CR LF and hands it to the output.
+  // A name or text from the demo, as the output's view shows it (TextOutput::DemoText).
+  void DemoText(LineText& text, std::string_view demoText) const {
+    if (readable_) {
+      text.ReadableText(demoText);
+    } else {
+      text.Text(demoText);
+    }
+  }
+  // Ends the line that `text` holds with CR LF and hands it to the output (which turns it into
+  // LF in the UTF-8 view).
   void Finish(LineText text) {
     text.Text("\r\n");
     if (direct_) {
@@ -106,6 +121,7 @@ class DumpLine {
 
  private:
   TextOutput& output_;
+  const bool readable_;  // demo texts in the UTF-8 view
   char* begin_ = own_;
   bool direct_ = false;
   char own_[kRoom];

@@ -23,7 +23,7 @@ void MessageDecoder::DecodeQuotedText(MessageKind kind, std::string_view label) 
   reader_.ReadString(text_);
   if (Dumps(kind)) {
     LineText line = line_.Start(label);
-    line.Text(text_);
+    line_.DemoText(line, text_);
     line.Char('"');
     line_.Finish(line);
   }
@@ -37,7 +37,7 @@ void MessageDecoder::DecodeIndexedText(MessageKind kind, std::string_view label)
     LineText line = line_.Start(label);
     line.Integer(index);
     line.Text("= \"");
-    line.Text(text_);
+    line_.DemoText(line, text_);
     line.Char('"');
     line_.Finish(line);
   }
@@ -89,7 +89,7 @@ void MessageDecoder::DecodeMessage() {
   if (listener_) listener_->OnPrint(text_);
   if (Dumps(MessageKind::Message)) {
     LineText line = line_.Start("08 - Message: \"");
-    line.Text(text_);
+    line_.DemoText(line, text_);
     line.Char('"');
     line_.Finish(line);
   }
@@ -122,7 +122,7 @@ void MessageDecoder::DecodeServerInfo() {
     line.Text(" multi:");
     line.Integer(multi);
     line.Text(" map:\"");
-    line.Text(text_);
+    line_.DemoText(line, text_);
     line.Char('"');
     line_.Finish(line);
   }
@@ -141,7 +141,7 @@ void MessageDecoder::DecodeTextList(bool dump, std::string* first) {
     if (text_.empty()) break;
     if (first && isFirst) *first = text_;
     if (dump) {
-      output_.Write(text_);
+      output_.DemoText(text_);
       output_.Put(' ');
     }
   }

@@ -79,5 +79,40 @@ TEST(FixedMessagesTest, ServerInfoListsHaveNoLengthLimit) {
   EXPECT_EQ(run.consumed, static_cast<int64_t>(wire.size()));
 }
 
+// In the UTF-8 view every kind's line ends in LF, and every text from the demo, wherever it sits
+// in a line, is shown as readable characters; the fixed text around it is unchanged.
+TEST(FixedMessagesTest, Utf8ViewShowsDemoTextsReadableWithLfLineEnds) {
+  struct Case {
+    std::string wire;
+    std::string dump;
+  };
+  const Case cases[] = {
+      {Bytes({8}) + Text("\x80\xff\x01\x12 \xc1\n"), "08 - Message: \".<_0 A\n\"\n"},
+      {Bytes({9}) + Text("\x0d\x8a"), "09 - StuffText: \">_\"\n"},
+      {Bytes({13, 3}) + Text("\xd2\xe1\xee\xe7\xe5\xf2"), "13 - UpdateName: 3= \"Ranger\"\n"},
+      {Bytes({12, 0}) + Text("\x9d\x9e\x9f"), "12 - LightStyle: 0= \"<=>\"\n"},
+      {Bytes({11, 15, 0, 0, 0, 8, 1}) + Text("\x90" "e1\x91") + Text("\xe1") + Text("") +
+           Text("b") + Text(""),
+       "11 - ServerInfo: Ver:15 MaxCl:8 multi:1 map:\"[e1]\"\n    > a \n    > b \n"},
+      {Bytes({29, 8, 0, 16, 0, 24, 0, 7, 255, 64}),
+       "29 - SpawnStaticSound: \n1.000,2.000,3.000 num:7 vol:1.000 attn:1.000\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Decode(c.wire, AllSwitches(true), nullptr, true, TextView::kUtf8).dump, c.dump);
+  }
+  // Every sample gives its code page 437 line with LF for CR LF, its one non-ASCII text mapped.
+  for (const auto* samples : {&FixedMessageSamples(), &FlagMessageSamples()}) {
+    for (const MessageSample& sample : *samples) {
+      std::string lf;
+      for (size_t i = 0; i < sample.dump.size(); ++i) {
+        if (sample.dump.compare(i, 2, "\r\n") == 0) continue;
+        lf += ReadableQuakeChar(static_cast<uint8_t>(sample.dump[i]));
+      }
+      EXPECT_EQ(Decode(sample.wire, AllSwitches(true), nullptr, true, TextView::kUtf8).dump, lf)
+          << sample.name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace demotools

@@ -62,7 +62,7 @@ void WriteTableRule(size_t columns, demotools::TextOutput& out) {
 void WriteTotals(const GameState& state, PlayerSlot slot, demotools::TextOutput& out) {
   const PlayerStats& p = state.stats[slot];
   out.Line("                      K   D   S  Final K-D  K/D Ratio  kill/m   death/m");
-  out.Write(NameCell(state.names[slot], 20));
+  out.DemoText(NameCell(state.names[slot], 20));
   out.Put(' ');
   out.Write(IntegerCell(p.totalKills, 3));
   out.Put(' ');
@@ -88,7 +88,7 @@ void WriteOpponentTable(const GameState& state, PlayerSlot slot, demotools::Text
   WriteTableRule(others.size(), out);
   out.Put('|');
   for (PlayerSlot other : others) {
-    out.Write(AbbreviateName(state.names[other]));
+    out.DemoText(AbbreviateName(state.names[other]));
     out.Write(" |");
   }
   out.EndLine();
@@ -201,7 +201,7 @@ void WriteTelefragSentence(const GameState& state, std::string_view opening,
         out.Write(", ");
       }
     }
-    out.Write(state.names[p]);
+    out.DemoText(state.names[p]);
     out.Put(' ');
     out.Write(FormatTimes(v));
     sum = AddCounts(sum, v);

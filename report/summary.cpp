@@ -16,7 +16,7 @@ constexpr const char* kMatrixRule = "+------------------+";
 void WriteSummaryRow(const GameState& state, PlayerSlot slot, demotools::TextOutput& out) {
   const PlayerStats& p = state.stats[slot];
   out.Put('|');
-  out.Write(NameCell(state.names[slot], 18));
+  out.DemoText(NameCell(state.names[slot], 18));
   out.Put('|');
   out.Write(IntegerCell(p.totalKills, 3));
   out.Put(' ');
@@ -67,7 +67,7 @@ void WriteSummary(const GameState& state, demotools::TextOutput& out) {
   WriteMatrixRule(count, out);
   out.Write("| Names            |");
   for (int32_t i = 1; i <= count; ++i) {
-    out.Write(AbbreviateName(state.names[state.playerOrder[i]]));
+    out.DemoText(AbbreviateName(state.names[state.playerOrder[i]]));
     out.Put('|');
   }
   out.EndLine();
@@ -75,7 +75,7 @@ void WriteSummary(const GameState& state, demotools::TextOutput& out) {
   for (int32_t r = 1; r <= count; ++r) {
     PlayerSlot killer = state.playerOrder[r];
     out.Put('|');
-    out.Write(NameCell(state.names[killer], 18));
+    out.DemoText(NameCell(state.names[killer], 18));
     out.Put('|');
     for (int32_t c = 1; c <= count; ++c) {
       out.Write(IntegerCell(state.killMatrix.at(killer, state.playerOrder[c]), 3));

@@ -45,11 +45,12 @@ inline void SetKillLog(GameState& state, const std::vector<KillEvent>& events) {
   state.killLog.tail = &block.back();
 }
 
-// The bytes that `write` puts into a report file.
-inline std::string Capture(const std::function<void(demotools::TextOutput&)>& write) {
+// The bytes that `write` puts into a report file written in `view`.
+inline std::string Capture(const std::function<void(demotools::TextOutput&)>& write,
+                           demotools::TextView view = demotools::TextView::kCodePage437) {
   demotools::StringSink sink;
   {
-    demotools::TextOutput out(sink, "test");
+    demotools::TextOutput out(sink, "test", view);
     write(out);
     out.Flush();
   }

@@ -10,7 +10,7 @@ namespace {
 // Writes one row of the graph: glyph(bucket) for every column, empty buckets included.
 template <typename Glyph>
 void WriteRow(const Buckets& buckets, int64_t columns, Glyph glyph, demotools::TextOutput& out) {
-  buckets.ForEachColumn(columns, [&](const Bucket& b) { out.Put(glyph(b)); });
+  buckets.ForEachColumn(columns, [&](const Bucket& b) { out.Glyph(glyph(b)); });
   out.EndLine();
 }
 

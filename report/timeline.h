@@ -1,5 +1,6 @@
 // The timeline graph of one player: kills as bars above a time axis and deaths as bars below it,
-// one column per graph time unit, drawn in code page 437 shading bytes.
+// one column per graph time unit, drawn in code page 437 shading bytes (TextOutput::Glyph shows
+// them as their Unicode characters in the UTF-8 view).
 #pragma once
 
 #include "report/graph_counts.h"

@@ -39,9 +39,11 @@ GameState Game(int32_t clock, int32_t unit, const std::vector<KillEvent>& events
   return state;
 }
 
-std::string Graph(const GameState& state) {
+std::string Graph(const GameState& state,
+                  demotools::TextView view = demotools::TextView::kCodePage437) {
   return Capture(
-      [&](demotools::TextOutput& out) { WriteTimeline(state, GraphCounts(state), kMe, out); });
+      [&](demotools::TextOutput& out) { WriteTimeline(state, GraphCounts(state), kMe, out); },
+      view);
 }
 
 TEST(TimelineTest, ExampleGame) {
@@ -54,7 +56,8 @@ TEST(TimelineTest, ExampleGame) {
   events.push_back(Suicide(kOther, 110));
   events.push_back(Kill(kOther, kMe, 129));
   const GameState state = Game(130, 5, events);
-  EXPECT_EQ(Graph(state), FileBytes(R"(··▒························
+  // The UTF-8 view is the picture itself.
+  const std::string picture = R"(··▒························
   ▒                        
   ▒                        
   ▒                        
@@ -64,7 +67,9 @@ TEST(TimelineTest, ExampleGame) {
 |---------|-+-------|---+--
       ☻                  ░ 
       ░                    
-)"));
+)";
+  EXPECT_EQ(Graph(state), FileBytes(picture));
+  EXPECT_EQ(Graph(state, demotools::TextView::kUtf8), picture);
 }
 
 TEST(TimelineTest, ZeroGameTimeHasOneColumnAndNoLabel) {

@@ -4,10 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <cstring>
+
+#include "support/quake_chars.h"
 
 namespace demotools {
 
@@ -135,11 +137,30 @@ class StringSink final : public ByteSink {
   std::string bytes;
 };
 
+// How a text file is written.
+enum class TextView : uint8_t {
+  kCodePage437,  // the bytes as they are: demo texts byte for byte, graph bytes, CR LF line ends
+  kUtf8,         // UTF-8 for a terminal: demo texts as readable characters, graph glyphs, LF
+};
+// Text is written with CR LF line ends in either view; the UTF-8 view drops every carriage return
+// as it hands the bytes to the sink. That is exact, for there a carriage return stands nowhere but
+// in a line end (a demo text's byte 13 is shown as '>'), and it keeps the dump's lines, built with
+// a constant CR LF, as fast as before: the code page 437 view does no work for the UTF-8 view.
+// (Choosing the line end at every dump line instead cost 0.7% more instructions for
+// "msgdump qfm_demo2 all"; this way the difference is below 0.01%.) A demo text's byte is shown
+// as ReadableQuakeChar gives it: one ASCII character per byte, so widths counted in bytes stay.
+
+// The Unicode character of a graph byte of code page 437 in the UTF-8 view: 177 U+2592 (medium
+// shade), 176 U+2591 (light shade), 2 U+263B (smiling face), 250 U+00B7 (middle dot), an ASCII
+// byte as itself, and U+FFFD for any other byte.
+char32_t Utf8GlyphChar(uint8_t byte);
+
 // Buffered output of one text file: bytes are collected and handed to the sink in large writes.
-// A failed write is the run-time error 101 at `location`.
+// A failed write is the run-time error 101 at `location`. Fixed texts are ASCII and written as they
+// are in either view; texts from the demo go through DemoText and graph glyphs through Glyph.
 class TextOutput {
  public:
-  TextOutput(ByteSink& sink, std::string location);
+  TextOutput(ByteSink& sink, std::string location, TextView view = TextView::kCodePage437);
   ~TextOutput() = default;
   TextOutput(const TextOutput&) = delete;
   TextOutput& operator=(const TextOutput&) = delete;
@@ -156,7 +177,27 @@ class TextOutput {
     std::memcpy(buffer_.get() + used_, text.data(), text.size());
     used_ += text.size();
   }
-  // Ends the line with carriage return and line feed.
+  // Bytes of a name or text from the demo: as they are, or in the UTF-8 view one readable ASCII
+  // character for each byte (ReadableQuakeChar), so widths counted in bytes stay those of the text.
+  void DemoText(std::string_view text) {
+    if (view_ == TextView::kCodePage437) {
+      Write(text);
+    } else {
+      for (char c : text) Put(ReadableQuakeChar(static_cast<uint8_t>(c)));
+    }
+  }
+  // One graph glyph given as its code page 437 byte: the byte, or in the UTF-8 view the UTF-8
+  // encoding of Utf8GlyphChar; one character either way.
+  void Glyph(char glyph) {
+    if (view_ == TextView::kCodePage437) {
+      Put(glyph);
+    } else {
+      PutUtf8(Utf8GlyphChar(static_cast<uint8_t>(glyph)));
+    }
+  }
+  // The view the file is written in.
+  TextView view() const { return view_; }
+  // Ends the line with carriage return and line feed (line feed in the UTF-8 view).
   void EndLine() { Write("\r\n"); }
   // Writes text and ends the line.
   void Line(std::string_view text) {
@@ -178,9 +219,13 @@ class TextOutput {
   void WriteLarge(std::string_view text);
   // Hands n bytes to the sink; throws RuntimeError 101, with the system's reason when known.
   void WriteOrFail(const char* data, size_t n);
+  void PutUtf8(char32_t c);
+  // Takes every carriage return out of the buffered bytes (the UTF-8 view's line ends).
+  void DropCarriageReturns();
 
   ByteSink& sink_;
   std::string location_;
+  TextView view_;
   std::unique_ptr<char[]> buffer_;
   size_t used_ = 0;
 };

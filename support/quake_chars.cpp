@@ -19,7 +19,10 @@ constexpr std::array<char, 128> kReadable = [] {
 
 }  // namespace
 
-char ReadableQuakeChar(uint8_t byte) { return kReadable[byte & 0x7f]; }
+char ReadableQuakeChar(uint8_t byte) {
+  // Only byte 10 ends a line in the game's prints; its coloured twin is just a glyph.
+  return byte == 138 ? '_' : kReadable[byte & 0x7f];
+}
 
 std::string ReadableQuakeText(std::string_view text) {
   std::string out(text.size(), ' ');

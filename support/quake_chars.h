@@ -4,7 +4,7 @@
 //
 //   byte (and byte + 128)   character
 //   32..126                 the same ASCII character
-//   10                      line feed (a print's line end)
+//   10                      line feed (a print's line end; 138 is '_')
 //   0, 5, 14, 15, 28        '.'   (dots and bullets)
 //   1..4, 6..9, 11, 12      '_'   (box and bar pieces)
 //   13                      '>'   (arrow)

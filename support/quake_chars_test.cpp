@@ -17,6 +17,7 @@ TEST(QuakeChars, ReadableTextMapsEveryByteToOnePrintableCharacter) {
       {std::string("\x00\x05\x0d\x1d\x1e\x1f\x7f", 7), "..><=><"},
       {"\x90\x92\x9b\x91\xff", "[09]<"},
       {"line\n", "line\n"},
+      {"a\x8a" "b", "a_b"},  // only byte 10 itself ends a line
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ReadableQuakeText(c.demo), c.readable) << c.readable;

@@ -14,6 +14,7 @@
 #include "tests/demo_writer.h"
 #include "tests/run_program.h"
 #include "tests/temp_dir.h"
+#include "tests/utf8_lines.h"
 
 namespace e2e {
 namespace {
@@ -215,6 +216,57 @@ TEST_F(MorvaneTest, TeamKillLinesLeaveTheReportAsItWas) {
   EXPECT_EQ(ReadFile(dir_ / "TEAM.txt"), ReadFile(dir_ / "PLAIN.txt"));
 }
 
+// With --utf8 the golden reports (plain names) come out as UTF-8 text: LF line ends, the graph
+// bytes as the characters they picture, every other byte the same.
+TEST_F(MorvaneTest, Utf8ReportsAreTheGoldenFilesInUtf8) {
+  const struct {
+    const char* golden;
+    Bytes demo;
+  } cases[] = {
+      {"alice_bob.txt", AliceBobDemo()},
+      {"timeline_130s.txt", TimelineDemo()},
+      {"no_players.txt", NoPlayersDemo()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.golden);
+    std::string expected;
+    for (char byte : Golden(c.golden)) {
+      switch (static_cast<uint8_t>(byte)) {
+        case '\r': break;
+        case 177: expected += "\u2592"; break;
+        case 176: expected += "\u2591"; break;
+        case 2: expected += "\u263b"; break;
+        case 250: expected += "\u00b7"; break;
+        default: expected += byte;
+      }
+    }
+    WriteDemo("GAME.dem", c.demo);
+    const RunResult run = Run({"--utf8", "game"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(ReadFile(dir_ / "GAME.txt"), expected);
+  }
+}
+
+// Names in the coloured half of the Quake font, with bracket and digit glyphs, are readable in
+// the UTF-8 report, and every table keeps its columns.
+TEST_F(MorvaneTest, Utf8ReportShowsQuakeNamesReadableAndAligned) {
+  const std::string bob = "\xc2\xef\xe2";                // "Bob" in the coloured half
+  const std::string alice = "\x90\x13\x91" "Alice\xd8";  // "[1]AliceX"
+  WriteDemo("GAME.dem", GameScriptDemo({{10.5f, KillPieces(bob, kShotgun, alice)},
+                                        {20.5f, KillPieces(alice, kRocket, bob)},
+                                        {30.5f, KillPieces(alice, kTelefrag, bob)}},
+                                       60.5f));
+  ASSERT_EQ(Run({"game"}).exitCode, 0);
+  const std::string cp437 = ReadFile(dir_ / "GAME.txt");
+  ASSERT_EQ(Run({"game", "--utf8"}).exitCode, 0);
+  const std::string utf8 = ReadFile(dir_ / "GAME.txt");
+  EXPECT_EQ(utf8_testing::Utf8ViewMismatch(cp437, utf8), "");
+  for (const char* text : {"\n|[1]AliceX         |", "\n|Bob               |",
+                           "\nYou telefragged [1]AliceX once.\n"}) {
+    EXPECT_NE(utf8.find(text), std::string::npos) << text;
+  }
+}
+
 // The console holds a carriage return and the rounded percentage after every block, nothing else.
 TEST_F(MorvaneTest, ConsoleShowsProgressAfterEveryBlock) {
   // 3 header bytes, then blocks of 38, 59 and 100 bytes: they end at 20.5%, 50% and 100% of 200.
@@ -302,6 +354,7 @@ const char kHelpAfterCredits[] =
     "  -o FILE, --output FILE  write the report of the one demo to FILE; with \"-\" to\r\n"
     "                          standard output (the console text to standard error)\r\n"
     "  -q, --quiet             show no progress\r\n"
+    "  --utf8                  write the report as UTF-8 text with LF line ends\r\n"
     "  --json, /J              also write the JSON report BASE.json beside the report\r\n"
     "  --json=-                write the JSON report to standard output instead\r\n"
     "  -h, --help              show this text\r\n"

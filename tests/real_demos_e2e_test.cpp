@@ -14,6 +14,7 @@
 
 #include "tests/run_program.h"
 #include "tests/temp_dir.h"
+#include "tests/utf8_lines.h"
 
 namespace e2e {
 namespace {
@@ -153,6 +154,38 @@ TEST_P(RealDemoTest, MorvaneReportsTheGame) {
   EXPECT_GE(players, 2);
   EXPECT_LE(players, 7);
   EXPECT_EQ(CountOf(report, "\r\n===\r\n"), static_cast<size_t>(players) + 1);
+}
+
+// --utf8 gives the same dump and the same report, line for line and column for column, as UTF-8
+// text with LF line ends (the report of the deathmatch with its graph glyphs).
+TEST_P(RealDemoTest, Utf8ViewShowsTheDefaultOutputLineForLine) {
+  std::string reportName = GetParam().name;
+  for (char& c : reportName) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+  reportName += ".txt";
+  const std::string dumpName = std::string(GetParam().name) + ".txt";
+  struct Output {
+    const char* program;
+    std::vector<std::string> options;
+    std::string file;
+  };
+  for (const Output& o : {Output{MSGDUMP_BIN, {"all"}, dumpName}, Output{MORVANE_BIN, {}, reportName}}) {
+    std::vector<std::string> args = {GetParam().name};
+    args.insert(args.end(), o.options.begin(), o.options.end());
+    ASSERT_EQ(RunProgram(o.program, args, dir_.path()).exitCode, 0);
+    const std::string cp437 = ReadFile(dir_ / o.file);
+    args.push_back("--utf8");
+    ASSERT_EQ(RunProgram(o.program, args, dir_.path()).exitCode, 0);
+    const std::string utf8 = ReadFile(dir_ / o.file);
+    // morvane would reuse the dump file, whose name differs only in case.
+    std::filesystem::remove(dir_ / o.file);
+    EXPECT_FALSE(cp437.empty()) << o.program;
+    EXPECT_EQ(utf8_testing::Utf8ViewMismatch(cp437, utf8), "") << o.program;
+    if (std::string(GetParam().name) == "dm_lqdm2_bots" && o.file == reportName) {
+      EXPECT_NE(utf8.find("\u2592"), std::string::npos);
+      EXPECT_NE(utf8.find("\u2591"), std::string::npos);
+    }
+  }
+  EXPECT_TRUE(ReadFile(demo()) == original_) << "the demo was changed";
 }
 
 INSTANTIATE_TEST_SUITE_P(SharedDemos, RealDemoTest, ::testing::ValuesIn(kRealDemos),

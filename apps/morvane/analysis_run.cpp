@@ -135,7 +135,9 @@ int AnalyzeDemo(const DemoNames& names, const AnalyzerSettings& settings, Consol
     if (!reportPath.empty()) reportFile.emplace(reportPath);
     demotools::TextOutput report(reportFile ? static_cast<demotools::ByteSink&>(*reportFile)
                                             : standardOutput,
-                                 reportFile ? "write " + reportPath : "write standard output");
+                                 reportFile ? "write " + reportPath : "write standard output",
+                                 settings.utf8 ? demotools::TextView::kUtf8
+                                               : demotools::TextView::kCodePage437);
     const demotools::ScanResult scan =
         Analyze(demo, entry.size, *demoPath, state, report, console, &demo);
     std::optional<demotools::WholeFileSink> jsonFile;
@@ -208,13 +210,13 @@ int RunAnalyzer(const std::vector<std::string>& parameters, demotools::StandardS
 }
 
 int AnalyzeBytes(std::string_view demo, int32_t cutoff, int32_t graphTimeUnit, std::string& report,
-                 Console& console, std::string* json) {
+                 Console& console, std::string* json, demotools::TextView view) {
   analyzer::GameState state;
   analyzer::InitKillTracking(state);
   state.cutoff = cutoff;
   state.graphTimeUnit = graphTimeUnit;
   demotools::StringSink sink;
-  demotools::TextOutput output(sink, "write report");
+  demotools::TextOutput output(sink, "write report", view);
   demotools::MemorySource source(demo);
   int code = 0;
   try {

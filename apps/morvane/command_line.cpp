@@ -13,7 +13,14 @@ namespace {
 
 using demotools::ProgramOption;
 
-enum OptionId { kHelpOption, kVersionOption, kOutputOption, kQuietOption, kJsonOption };
+enum OptionId {
+  kHelpOption,
+  kVersionOption,
+  kOutputOption,
+  kQuietOption,
+  kUtf8ViewOption,
+  kJsonOption,
+};
 
 // The word options; each is compared exactly as typed, before any upper-casing.
 constexpr std::array kOptions = {
@@ -21,6 +28,7 @@ constexpr std::array kOptions = {
     ProgramOption{"--version", "", ProgramOption::Value::kNone, kVersionOption},
     ProgramOption{"--output", "-o", ProgramOption::Value::kRequired, kOutputOption},
     ProgramOption{"--quiet", "-q", ProgramOption::Value::kNone, kQuietOption},
+    ProgramOption{demotools::kUtf8Option, "", ProgramOption::Value::kNone, kUtf8ViewOption},
     ProgramOption{"--json", "", ProgramOption::Value::kOptional, kJsonOption},
 };
 
@@ -125,6 +133,9 @@ AnalyzerSettings ParseCommandLine(const std::vector<std::string>& parameters) {
         case kQuietOption:
           settings.quiet = true;
           break;
+        case kUtf8ViewOption:
+          settings.utf8 = true;
+          break;
         case kJsonOption:
           if (match.hasValue && match.value != kStandardOutputName) {
             settings.action = Action::kUsageError;
@@ -184,6 +195,7 @@ std::vector<std::string> HelpText() {
       "  -o FILE, --output FILE  write the report of the one demo to FILE; with \"-\" to",
       "                          standard output (the console text to standard error)",
       "  -q, --quiet             show no progress",
+      "  --utf8                  write the report as UTF-8 text with LF line ends",
       "  --json, /J              also write the JSON report BASE.json beside the report",
       "  --json=-                write the JSON report to standard output instead",
       "  -h, --help              show this text",

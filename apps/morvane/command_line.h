@@ -34,6 +34,7 @@ struct AnalyzerSettings {
   int32_t graphTimeUnit = 0;     // below 1: chosen from the game's length
   std::string output;            // the report's file (one demo only); empty: beside the demo
   bool quiet = false;            // no progress text
+  bool utf8 = false;             // "--utf8": the report in the UTF-8 view
   SideTarget json = SideTarget::kNone;  // "--json" or "/J": beside the report; "--json=-": stdout
   std::vector<std::string> warnings;  // one console line each, for standard error
   std::string usageError;             // why the command line cannot run (kUsageError)

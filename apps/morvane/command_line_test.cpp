@@ -104,6 +104,27 @@ TEST(AnalyzerCommandLine, TheJsonSwitches) {
   }
 }
 
+TEST(AnalyzerCommandLine, Utf8WordAsksForTheUtf8ViewWherever) {
+  struct Case {
+    std::vector<std::string> parameters;
+    bool utf8;
+    int32_t cutoff;
+  };
+  const Case cases[] = {
+      {{"demo"}, false, 0},
+      {{"demo", "--utf8"}, true, 0},
+      {{"--utf8", "demo", "/c5"}, true, 5},
+      {{"demo", "--UTF8"}, false, 0},  // words are compared as typed
+  };
+  for (const Case& c : cases) {
+    AnalyzerSettings settings = ParseCommandLine(c.parameters);
+    EXPECT_EQ(settings.utf8, c.utf8) << c.parameters.back();
+    ASSERT_EQ(settings.demos.size(), 1u);
+    EXPECT_EQ(settings.demos[0].demoFileName, "DEMO.dem") << c.parameters.back();
+    EXPECT_EQ(settings.cutoff, c.cutoff) << c.parameters.back();
+  }
+}
+
 TEST(AnalyzerCommandLine, ReportNamesAreTheUpperCasedBase) {
   DemoNames names = NamesOfDemo("Final Match v1.2.dem");
   EXPECT_EQ(names.demoBaseName, "FINAL MATCH V1.2");

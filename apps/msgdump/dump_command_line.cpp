@@ -19,7 +19,7 @@ using demotools::ProgramOption;
 
 namespace {
 
-enum OptionId { kHelpOption, kVersionOption, kOutputOption, kQuietOption };
+enum OptionId { kHelpOption, kVersionOption, kOutputOption, kQuietOption, kUtf8ViewOption };
 
 // The word options; each is compared exactly as typed.
 constexpr std::array kOptions = {
@@ -27,6 +27,7 @@ constexpr std::array kOptions = {
     ProgramOption{"--version", "", ProgramOption::Value::kNone, kVersionOption},
     ProgramOption{"--output", "-o", ProgramOption::Value::kRequired, kOutputOption},
     ProgramOption{"--quiet", "-q", ProgramOption::Value::kNone, kQuietOption},
+    ProgramOption{demotools::kUtf8Option, "", ProgramOption::Value::kNone, kUtf8ViewOption},
 };
 
 }  // namespace
@@ -101,6 +102,9 @@ DumpSettings ParseDumpCommandLine(const std::vector<std::string>& parameters) {
       case kQuietOption:
         settings.quiet = true;
         break;
+      case kUtf8ViewOption:
+        settings.utf8 = true;
+        break;
     }
   }
   if (rest.empty()) {
@@ -129,6 +133,7 @@ std::vector<std::string> UsageText() {
       "  -o FILE, --output FILE  write the dump to FILE; \"-\" writes it to standard",
       "                          output and the console text to standard error",
       "  -q, --quiet             show no progress",
+      "  --utf8                  write the dump as UTF-8 text with LF line ends",
       "  -h, --help              show this text",
       "  --version               show the program's name and version",
       "  --                      the parameters after it are the demo and its switches",

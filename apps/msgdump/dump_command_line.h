@@ -29,6 +29,7 @@ struct DumpSettings {
   bool quiet = false;        // no progress text
   std::vector<std::string> warnings;  // one console line each, for standard error
   std::string usageError;             // what is wrong with the command line, when anything
+  bool utf8 = false;         // "--utf8": the dump in the UTF-8 view
 };
 
 // Applies the options "b", "-b", "i", "-i", "e", "-e", "all", n and -n in order to `switches`;

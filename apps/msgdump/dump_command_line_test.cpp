@@ -101,6 +101,27 @@ TEST(DumpCommandLine, UsageTextHoldsTheTableOfSwitchNumbers) {
   EXPECT_EQ(VersionLine(), "msgdump 1.00");
 }
 
+TEST(DumpCommandLine, Utf8WordAsksForTheUtf8ViewAndSwitchesNothing) {
+  struct Case {
+    std::vector<std::string> parameters;
+    bool utf8;
+    std::string on;
+  };
+  const Case cases[] = {
+      {{"demo", "7"}, false, "7"},
+      {{"demo", "--utf8"}, true, ""},
+      {{"demo", "7", "--utf8", "-7", "8"}, true, "8"},
+      {{"demo", "--UTF8"}, false, "0"},  // a word that is not a number, as before
+      {{"demo", "--", "--utf8"}, false, "0"},  // after "--" a switch word, and no number
+  };
+  for (const Case& c : cases) {
+    DumpSettings settings = ParseDumpCommandLine(c.parameters);
+    EXPECT_EQ(settings.utf8, c.utf8) << c.parameters.back();
+    EXPECT_EQ(OnSwitches(settings.switches), c.on) << c.parameters.back();
+    EXPECT_EQ(settings.demoFileName, "demo.dem");
+  }
+}
+
 TEST(DumpCommandLine, OptionsSwitchKindsOnAndOff) {
   std::string all;
   for (int i = 0; i <= 35; ++i) all += (i ? " " : "") + std::to_string(i);

@@ -61,11 +61,13 @@ int DumpDemo(const DumpSettings& settings, Console& console, demotools::ByteSink
       console.Flush();
       return demotools::kAccessDenied;
     }
+    const demotools::TextView view =
+        settings.utf8 ? demotools::TextView::kUtf8 : demotools::TextView::kCodePage437;
     if (toStandardOutput) {
-      output.emplace(standardOutput, "write standard output");
+      output.emplace(standardOutput, "write standard output", view);
     } else {
       dumpFile.emplace(dumpName);
-      output.emplace(*dumpFile, "write " + dumpName);
+      output.emplace(*dumpFile, "write " + dumpName, view);
     }
     Dump(demo, entry.size, settings.demoFileName, settings.switches, *output, console);
     demo.Close();
@@ -115,9 +117,9 @@ int RunDump(const DumpSettings& settings, demotools::StandardStreams streams) {
 }
 
 int DumpBytes(std::string_view demo, const demotools::DumpSwitches& switches, std::string& dump,
-              Console& console) {
+              Console& console, demotools::TextView view) {
   demotools::StringSink sink;
-  demotools::TextOutput output(sink, "write dump");
+  demotools::TextOutput output(sink, "write dump", view);
   demotools::MemorySource source(demo);
   int code = 0;
   try {

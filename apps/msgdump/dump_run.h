@@ -7,6 +7,7 @@
 
 #include "apps/msgdump/dump_command_line.h"
 #include "frontend/console.h"
+#include "support/files.h"
 
 namespace msgdump {
 
@@ -17,8 +18,10 @@ namespace msgdump {
 // operation.
 int RunDump(const DumpSettings& settings, demotools::StandardStreams streams);
 
-// Dumps a demo held in memory into `dump`; returns the exit code as RunDump does.
+// Dumps a demo held in memory into `dump`, written in `view`; returns the exit code as RunDump
+// does.
 int DumpBytes(std::string_view demo, const demotools::DumpSwitches& switches, std::string& dump,
-              demotools::Console& console);
+              demotools::Console& console,
+              demotools::TextView view = demotools::TextView::kCodePage437);
 
 }  // namespace msgdump
