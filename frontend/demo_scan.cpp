@@ -4,6 +4,10 @@
 #include <cstring>
 #include <string_view>
 
+#include <unistd.h>
+
+#include <string>
+
 #include "support/numbers.h"
 
 namespace demotools {
@@ -29,8 +33,28 @@ void WriteBlockHeaderLine(TextOutput& output, int64_t blockNumber, const BlockHe
   output.Write(std::string_view(line, static_cast<size_t>(p - line)));
 }
 
+std::string UnknownProtocolWarning(int32_t version) {
+  return "Warning: the demo's protocol " + std::to_string(version) +
+         " is not one this program decodes; its figures may be wrong.\r\n";
+}
+
+namespace {
+
+// Writes the warning line to `warnings`, or to standard error when that is null; a failed write
+// is ignored (the sink says so and nothing depends on it). On a terminal the progress figure gets a line of its own first.
+void Warn(Console& console, ByteSink* warnings, const std::string& text) {
+  if (console.isTerminal()) {
+    console.StartLine();
+    console.Flush();
+  }
+  static DescriptorSink standardError(STDERR_FILENO);
+  static_cast<void>((warnings ? *warnings : standardError).Write(text.data(), text.size()));
+}
+
+}  // namespace
+
 int64_t ScanDemo(DemoReader& reader, MessageDecoder& decoder, Console& console,
-                 TextOutput* blockHeaderLines) {
+                 TextOutput* blockHeaderLines, ByteSink* warnings) {
   reader.LoadNextChunk();
   reader.SkipHeaderLine([&] { PollConsole(console); });
   int64_t blockNumber = 0;
@@ -40,6 +64,9 @@ int64_t ScanDemo(DemoReader& reader, MessageDecoder& decoder, Console& console,
     ++blockNumber;
     if (blockHeaderLines) WriteBlockHeaderLine(*blockHeaderLines, blockNumber, header);
     decoder.DecodeBlockMessages(header.blockSize, [&] { PollConsole(console); });
+    if (int32_t version = 0; decoder.TakeProtocolWarning(version)) {
+      Warn(console, warnings, UnknownProtocolWarning(version));
+    }
     ShowProgress(console, reader.totalConsumed(), reader.fileSize());
   } while (reader.totalConsumed() < reader.fileSize());
   return blockNumber;

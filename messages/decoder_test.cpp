@@ -11,9 +11,18 @@ namespace {
 
 std::vector<MessageSample> InvalidIdSamples() {
   std::vector<MessageSample> samples;
-  for (int id : {0, 21, 34, 100, 127}) {
-    samples.push_back({"Invalid" + std::to_string(id), Bytes({id}),
-                       "!! - Invalid Demo Command = " + std::to_string(id) + "\r\n"});
+  auto add = [&samples](int id, const WireFormat& format, const std::string& protocol) {
+    samples.push_back({"Invalid" + std::to_string(id) + "In" + protocol, Bytes({id}),
+                       "!! - Invalid Demo Command = " + std::to_string(id) + "\r\n", format});
+  };
+  // The FitzQuake kinds are unknown to protocol 15, also in a level of another version.
+  for (int id : {0, 21, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 100, 127}) {
+    add(id, WireFormat{}, "15");
+    add(id, WireFormat::Of(3504, 0), "3504");
+  }
+  for (int id : {0, 21, 35, 36, 38, 39, 45, 127}) {
+    add(id, WireFormat::Of(666, 0), "666");
+    add(id, WireFormat::Of(999, 0x9E), "999");
   }
   return samples;
 }
@@ -27,30 +36,37 @@ std::vector<MessageSample> AllSamples() {
   return all;
 }
 
+// Each sample alone and followed by enough bytes for the block loop to measure or dump it where
+// it lies in the chunk: the fast path gives the same text and length as the plain reader.
 TEST(DecoderTest, EachMessageIsDumpedByItsOwnSwitchAloneAndReadTheSameWithout) {
   for (const MessageSample& sample : AllSamples()) {
-    SCOPED_TRACE(sample.name);
-    int own = SwitchOf(static_cast<uint8_t>(sample.wire[0]));
-    DumpSwitches onlyOwn = AllSwitches(false);
-    onlyOwn[own] = true;
-    DumpSwitches allButOwn = AllSwitches(true);
-    allButOwn[own] = false;
+    for (Placing placing : {Placing::Alone, Placing::Padded}) {
+      SCOPED_TRACE(sample.name + (placing == Placing::Alone ? " alone" : " padded"));
+      int own = SwitchOf(static_cast<uint8_t>(sample.wire[0]), sample.format);
+      DumpSwitches onlyOwn = AllSwitches(false);
+      onlyOwn[own] = true;
+      DumpSwitches allButOwn = AllSwitches(true);
+      allButOwn[own] = false;
 
-    DecodeRun on = Decode(sample.wire, onlyOwn);
-    EXPECT_EQ(on.dump, sample.dump);
-    EXPECT_EQ(on.consumed, static_cast<int64_t>(sample.wire.size()));
-    DecodeRun off = Decode(sample.wire, allButOwn);
-    EXPECT_EQ(off.dump, "");
-    EXPECT_EQ(off.consumed, on.consumed);
+      DecodeRun on = DecodeBlock(sample.wire, onlyOwn, placing, sample.format);
+      EXPECT_EQ(on.dump, sample.dump);
+      EXPECT_EQ(on.consumed, static_cast<int64_t>(sample.wire.size()));
+      DecodeRun off = DecodeBlock(sample.wire, allButOwn, placing, sample.format);
+      EXPECT_EQ(off.dump, "");
+      EXPECT_EQ(off.consumed, on.consumed);
+      DecodeRun all = DecodeBlock(sample.wire, AllSwitches(true), placing, sample.format);
+      EXPECT_EQ(all.dump, sample.dump);
+    }
   }
 }
 
-TEST(DecoderTest, SwitchTwentyOneEnablesNothing) {
-  DumpSwitches only21 = AllSwitches(false);
-  only21[21] = true;
+TEST(DecoderTest, SwitchesOfNoKindEnableNothing) {
+  DumpSwitches idle = AllSwitches(false);
+  for (int number : {21, 38, 39}) idle[static_cast<size_t>(number)] = true;
+  for (int number = 45; number < kSwitchCount; ++number) idle[static_cast<size_t>(number)] = true;
   for (const MessageSample& sample : AllSamples()) {
     SCOPED_TRACE(sample.name);
-    EXPECT_EQ(Decode(sample.wire, only21).dump, "");
+    EXPECT_EQ(Decode(sample.wire, idle, nullptr, true, sample.format).dump, "");
   }
 }
 

@@ -41,9 +41,9 @@ TEST(DumpCommandLine, NamesTheDemoAndTheDumpFile) {
 
 TEST(DumpCommandLine, OptionsSwitchKindsOnAndOff) {
   std::string all;
-  for (int i = 0; i <= 35; ++i) all += (i ? " " : "") + std::to_string(i);
+  for (int i = 0; i <= 63; ++i) all += (i ? " " : "") + std::to_string(i);
   std::string allButParticleAndEntity;
-  for (int i = 0; i <= 35; ++i) {
+  for (int i = 0; i <= 63; ++i) {
     if (i != 18 && i != 34) allButParticleAndEntity += (allButParticleAndEntity.empty() ? "" : " ") + std::to_string(i);
   }
   struct Case {
@@ -61,12 +61,15 @@ TEST(DumpCommandLine, OptionsSwitchKindsOnAndOff) {
       {{"e"}, "34"},
       {{"e", "-e", "i", "-i"}, ""},
       {{"B"}, "0"},
-      {{"36"}, ""},
-      {{"-36"}, ""},
+      {{"36"}, "36"},
+      {{"36", "-36"}, ""},
+      {{"63", "44"}, "44 63"},
+      {{"64"}, ""},
+      {{"all", "-64"}, all},
       {{"65543"}, "7"},
       {{"-0"}, "0"},
       {{"$23"}, "35"},
-      {{"all", "-35", "-0"}, all.substr(0, all.size() - 3)},  // "-0" is 0: switch 0 on
+      {{"all", "-63", "-0"}, all.substr(0, all.size() - 3)},  // "-0" is 0: switch 0 on
       {{"ALL"}, "0"},
   };
   for (const Case& c : cases) {
