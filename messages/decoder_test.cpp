@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "messages/decode_testing.h"
+#include "messages/switch_names.h"
 
 namespace demotools {
 namespace {
@@ -58,6 +59,29 @@ TEST(DecoderTest, EachMessageIsDumpedByItsOwnSwitchAloneAndReadTheSameWithout) {
       EXPECT_EQ(all.dump, sample.dump);
     }
   }
+}
+
+// The usage text's names are those of the dump lines: each kind's line opens with its id, " - "
+// and the name of its switch; the switches that enable nothing have no name.
+TEST(DecoderTest, EverySwitchNameIsTheNameItsLinesShow) {
+  std::vector<bool> seen(kSwitchCount, false);
+  for (const MessageSample& sample : AllSamples()) {
+    SCOPED_TRACE(sample.name);
+    const auto id = static_cast<uint8_t>(sample.wire[0]);
+    const int number = SwitchOf(id, sample.format);
+    if (number == kInvalidIdSwitch || number == kUpdateEntitySwitch) continue;
+    const std::string opening = (id < 10 ? "0" : "") + std::to_string(id) + " - ";
+    EXPECT_EQ(sample.dump.substr(0, opening.size() + SwitchName(number).size()),
+              opening + std::string(SwitchName(number)));
+    seen[static_cast<size_t>(number)] = true;
+  }
+  for (int number = 1; number < kSwitchCount; ++number) {
+    SCOPED_TRACE(number);
+    const bool special = number == kUpdateEntitySwitch || number == kBlockHeaderSwitch;
+    EXPECT_EQ(!SwitchName(number).empty(), seen[static_cast<size_t>(number)] || special);
+  }
+  EXPECT_EQ(SwitchName(-1), "");
+  EXPECT_EQ(SwitchName(kSwitchCount), "");
 }
 
 TEST(DecoderTest, SwitchesOfNoKindEnableNothing) {
