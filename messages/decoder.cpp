@@ -86,52 +86,23 @@ void MessageDecoder::DispatchMessage(uint8_t id) {
 }
 
 void MessageDecoder::SetFormat(const WireFormat& format) {
+  const bool sameLayout = format.fitzQuake == format_.fitzQuake && format.coord == format_.coord &&
+                          format.angle == format_.angle;
   format_ = format;
-  lengths_ = message_lengths::MakeLengthTables(format);
-  fastEntityDump_ = format.plainNumbers();
-  ++formatChanges_;
   if (!format.known() && !warned_) {
     warned_ = true;
     warningDue_ = true;
     unknownVersion_ = format.version;
   }
-}
-
-bool MessageDecoder::TakeProtocolWarning(int32_t& version) {
-  if (!warningDue_) return false;
-  warningDue_ = false;
-  version = unknownVersion_;
-  return true;
-}
-
-double MessageDecoder::ReadCoord() {
-  switch (format_.coord) {
-    case CoordEncoding::Eighths: break;
-    case CoordEncoding::Float: return reader_.ReadFloat();
-    case CoordEncoding::Sixteenths: return reader_.ReadLong() / 16.0;
-    case CoordEncoding::ShortAndByte: {
-      const int16_t whole = reader_.ReadShort();
-      return whole + reader_.ReadByte() / 255.0;
-    }
+  // A demo made of repeated levels names the same format again and again: the tables stay.
+  if (sameLayout) return;
+  if (format.plainNumbers()) {
+    lengths_ = format.fitzQuake ? message_lengths::kFitzQuakeLengths : message_lengths::kQuakeLengths;
+  } else {
+    lengths_ = message_lengths::MakeLengthTables(format);
   }
-  return reader_.ReadCoord();
-}
-
-double MessageDecoder::ReadAngle() {
-  switch (format_.angle) {
-    case AngleEncoding::Byte: break;
-    case AngleEncoding::Short: return reader_.ReadShort() * 360.0 / 65536.0;
-    case AngleEncoding::Float: return reader_.ReadFloat();
-  }
-  return reader_.ReadAngle();
-}
-
-Triple MessageDecoder::ReadPosition() {
-  Triple p;
-  p.x = ReadCoord();
-  p.y = ReadCoord();
-  p.z = ReadCoord();
-  return p;
+  fastEntityDump_ = format.plainNumbers();
+  ++formatChanges_;
 }
 
 }  // namespace demotools

@@ -77,7 +77,7 @@ struct LengthTables {
   // By the second mask byte: its fields, the second byte of a long entity number and, in
   // FitzQuake, the byte of bits 16..23.
   std::array<uint8_t, 256> entityHigh{};
-  // By the byte of bits 16..23: its fields and the byte of bits 24..31.
+  // By the byte of bits 16..23: its fields and the byte of bits 24..31; all 0 outside FitzQuake.
   std::array<uint8_t, 256> entityExtend{};
   // ClientData, by each of its mask bytes: the fields of bits 0..7, of 8..15 (and the byte of
   // 16..23), of 16..23 (and the byte of 24..31), of 24..31.
@@ -112,8 +112,10 @@ constexpr LengthTables MakeLengthTables(const WireFormat& format) {
     t.entityHigh[b] = static_cast<uint8_t>(
         FieldBytesOfMaskByte(kEntityFields, 1, b, format) + ((b << 8) & kEntityLongNumber ? 1 : 0) +
         (format.fitzQuake && ((b << 8) & kEntityExtend1) ? 1 : 0));
-    t.entityExtend[b] = static_cast<uint8_t>(FieldBytesOfMaskByte(kEntityFields, 2, b, format) +
-                                             ((b << 16) & kEntityExtend2 ? 1 : 0));
+    if (format.fitzQuake) {
+      t.entityExtend[b] = static_cast<uint8_t>(FieldBytesOfMaskByte(kEntityFields, 2, b, format) +
+                                               ((b << 16) & kEntityExtend2 ? 1 : 0));
+    }
     t.clientLow[b] = static_cast<uint8_t>(FieldBytesOfMaskByte(kClientDataFields, 0, b, format));
     t.clientHigh[b] = static_cast<uint8_t>(
         FieldBytesOfMaskByte(kClientDataFields, 1, b, format) +
@@ -131,6 +133,8 @@ constexpr LengthTables MakeLengthTables(const WireFormat& format) {
 }
 
 inline constexpr LengthTables kQuakeLengths = MakeLengthTables(WireFormat{});
+inline constexpr LengthTables kFitzQuakeLengths =
+    MakeLengthTables(WireFormat::Of(kProtocolFitzQuake, 0));
 
 }  // namespace message_lengths
 
@@ -159,7 +163,12 @@ class MessageDecoder {
   const WireFormat& format() const { return format_; }
   // True once, after the first ServerInfo of a version that is not decoded (not 15, 666 or
   // 999), with that version in `version`: the front end warns that the figures may be wrong.
-  bool TakeProtocolWarning(int32_t& version);
+  bool TakeProtocolWarning(int32_t& version) {
+    if (!warningDue_) return false;
+    warningDue_ = false;
+    version = unknownVersion_;
+    return true;
+  }
 
  private:
   // Longest UpdateEntity and ClientData messages, id byte included (UpdateEntity in FitzQuake
@@ -232,7 +241,7 @@ class MessageDecoder {
   bool fastEntityDump_ = true;  // UpdateEntity lines may be written from the loaded chunk
   WireFormat format_;
   message_lengths::LengthTables lengths_ = message_lengths::kQuakeLengths;
-  uint32_t formatChanges_ = 0;  // how often SetFormat was called
+  uint32_t formatChanges_ = 0;  // how often the layouts changed
   bool warned_ = false;         // a protocol warning was due once
   bool warningDue_ = false;
   int32_t unknownVersion_ = 0;
@@ -255,11 +264,46 @@ class MessageDecoder {
   Lookahead ahead_;
 };
 
+inline double MessageDecoder::ReadCoord() {
+  // Protocol 15 first: most coordinates of most demos.
+  if (format_.coord == CoordEncoding::Eighths) return reader_.ReadCoord();
+  switch (format_.coord) {
+    case CoordEncoding::Eighths: break;
+    case CoordEncoding::Float: return reader_.ReadFloat();
+    case CoordEncoding::Sixteenths: return reader_.ReadLong() / 16.0;
+    case CoordEncoding::ShortAndByte: {
+      const int16_t whole = reader_.ReadShort();
+      return whole + reader_.ReadByte() / 255.0;
+    }
+  }
+  return reader_.ReadCoord();
+}
+
+inline double MessageDecoder::ReadAngle() {
+  if (format_.angle == AngleEncoding::Byte) return reader_.ReadAngle();
+  switch (format_.angle) {
+    case AngleEncoding::Byte: break;
+    case AngleEncoding::Short: return reader_.ReadShort() * 360.0 / 65536.0;
+    case AngleEncoding::Float: return reader_.ReadFloat();
+  }
+  return reader_.ReadAngle();
+}
+
+inline Triple MessageDecoder::ReadPosition() {
+  Triple p;
+  p.x = ReadCoord();
+  p.y = ReadCoord();
+  p.z = ReadCoord();
+  return p;
+}
+
 inline int64_t MessageDecoder::SkippableLength(const uint8_t* p) const {
   const uint8_t id = p[0];
   if (id >= kFirstUpdateEntityId) {
     if (!skipUpdateEntity_) return 0;
-    // The second mask byte counts only when the first says it is there; no branch on it.
+    // The second mask byte counts only when the first says it is there; no branch on it. The
+    // byte of bits 16..23 is FitzQuake's, and rare: a branch that protocol 15 always passes
+    // (measured: a branch-free sum of its table costs protocol 15 some 4 % on bench/run.sh).
     const uint32_t more = 0u - (id & kEntityMoreBits);
     int64_t length = 1 + lengths_.entityLow[id] + (lengths_.entityHigh[p[1]] & more);
     if (format_.fitzQuake && (more & p[1] & (kEntityExtend1 >> 8))) {
