@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "messages/decode_testing.h"
@@ -9,6 +10,8 @@
 
 namespace demotools {
 namespace {
+
+using namespace std::string_literals;
 
 std::vector<MessageSample> InvalidIdSamples() {
   std::vector<MessageSample> samples;
@@ -100,6 +103,41 @@ TEST(DecoderTest, InvalidIdReadsNothingSoTheNextByteIsTheNextId) {
             "!! - Invalid Demo Command = 0\r\n01 - No Operation\r\n"
             "!! - Invalid Demo Command = 21\r\n128 - UpdateEntity: mask:0 ent:9\r\n");
   EXPECT_EQ(run.messages, 4);
+}
+
+// Each ServerInfo sets the layouts of the messages after it: the same bytes of a ClientData and an
+// UpdateEntity read in 15, then 666, then 999 with long coordinates, then 15 again.
+TEST(DecoderTest, ServerInfoSetsTheFormatOfTheMessagesThatFollow) {
+  auto info = [](std::string versionAndFlags) {
+    return "\x0B"s + versionAndFlags + "\x01\x00"s + Text("t") + Text("") + Text("");
+  };
+  // Mask 0x8000 and, in FitzQuake, the byte of bits 16..23 holding 0x01: the weapon model's
+  // high byte 9.
+  const std::string clientData = Bytes({15, 0, 0x80, 1, 0, 0, 0, 9, 0, 1, 2, 3, 4, 5, 6});
+  const std::string clientDataFitz = Bytes({15, 0, 0x80, 1, 1, 0, 0, 0, 9, 0, 1, 2, 3, 4, 5, 6, 9});
+  // Origin x: 8 as a short, 0x00100080 / 16 as a long.
+  const std::string entityShort = Bytes({0x82, 3, 0x40, 0x00});
+  const std::string entityLong = Bytes({0x82, 3, 0x80, 0x00, 0x10, 0x00});
+  const std::string wire = clientData + entityShort + info(Bytes({0x9A, 0x02, 0, 0})) +
+                           clientDataFitz + entityShort +
+                           info(Bytes({0xE7, 0x03, 0, 0, 0x80, 0, 0, 0})) + clientDataFitz +
+                           entityLong + info(Bytes({15, 0, 0, 0})) + clientData + entityShort;
+  DumpSwitches switches = AllSwitches(false);
+  switches[15] = true;
+  switches[kUpdateEntitySwitch] = true;
+  const std::string quake =
+      "15 - ClientData:item:1 hlth:9 ammo:1 shell:2 nail:3 rckt:4 cell:5 weap:6 \r\n"
+      "130 - UpdateEntity: mask:2 ent:3 org0:8\r\n";
+  const std::string fitz =
+      "15 - ClientData:item:1 hlth:9 ammo:1 shell:2 nail:3 rckt:4 cell:5 weap:6 wmdl2:9 \r\n";
+  for (bool oneBlock : {false, true}) {
+    SCOPED_TRACE(oneBlock ? "block loop" : "plain");
+    DecodeRun run = oneBlock ? DecodeBlock(wire, switches, Placing::Padded)
+                             : Decode(wire, switches, nullptr, false);
+    EXPECT_EQ(run.dump, quake + fitz + "130 - UpdateEntity: mask:2 ent:3 org0:8\r\n" + fitz +
+                            "130 - UpdateEntity: mask:2 ent:3 org0:65544\r\n" + quake);
+    EXPECT_EQ(run.consumed, static_cast<int64_t>(wire.size()));
+  }
 }
 
 // Records the hooks' values and how much dump text had reached the sink at each call.
