@@ -170,11 +170,13 @@ class MessageDecoder {
     return true;
   }
 
- private:
+ public:
   // Longest UpdateEntity and ClientData messages, id byte included (UpdateEntity in FitzQuake
   // with float coordinates and angles: id, three mask bytes, a long entity number, five bytes,
   // three coords and three angles of four bytes and five extension bytes).
   static constexpr int64_t kLongestSkippedMessage = 40;
+
+ private:
 
   // Kinds of fixed layout (fixed_messages.cpp).
   void DecodeNoPayload(MessageKind kind, std::string_view label);

@@ -341,9 +341,11 @@ void MessageDecoder::DecodeSpawnStaticSound(MessageKind kind) {
 
 namespace {
 
-// The longest UpdateEntity after its id: three mask bytes, a long entity, five bytes, three
-// coords and three angles of four bytes each and five FitzQuake bytes.
-constexpr int64_t kLongestUpdateEntityBody = 3 + 2 + 5 + 12 + 12 + 5;
+// The longest UpdateEntity after its id in a format of plain coordinates and angles: three mask
+// bytes, a long entity, five bytes, three coords, three angles and five FitzQuake bytes. The
+// block loop has a message of kLongestSkippedMessage bytes loaded, which covers it and the byte
+// beyond that the dump may look at.
+constexpr int64_t kLongestUpdateEntityBody = 3 + 2 + 5 + 6 + 3 + 5;
 
 // One UpdateEntity field of kEntityFields in a format of plain coordinates and angles: its label
 // and how its raw value becomes the dumped whole number, (|raw| x multiplier + addend) >> shift.
@@ -440,6 +442,8 @@ const uint8_t* WriteLoadedUpdateEntity(const uint8_t* in, uint8_t id, bool fitzQ
 }
 
 }  // namespace
+
+static_assert(MessageDecoder::kLongestSkippedMessage >= 1 + kLongestUpdateEntityBody + 1);
 
 const uint8_t* MessageDecoder::DumpLoadedUpdateEntity(const uint8_t* p) {
   const uint8_t* end = WriteLoadedUpdateEntity(p + 1, p[0], format_.fitzQuake, line_);
