@@ -68,6 +68,10 @@ class MessageListener {
 
 namespace message_lengths {
 
+// Added to an entry of LengthTables::entityHigh or clientHigh whose mask byte announces a further
+// byte; every length is below it.
+inline constexpr uint32_t kExtendMark = 0x80;
+
 // The bytes that the mask bytes of an UpdateEntity and a ClientData bring, for one wire format;
 // derived from the layouts of messages/wire_layout.h.
 struct LengthTables {
@@ -75,12 +79,12 @@ struct LengthTables {
   // second mask byte, the entity number's first byte and the fields of bits 0..7.
   std::array<uint8_t, 256> entityLow{};
   // By the second mask byte: its fields, the second byte of a long entity number and, in
-  // FitzQuake, the byte of bits 16..23.
+  // FitzQuake, the byte of bits 16..23, marked by kExtendMark added.
   std::array<uint8_t, 256> entityHigh{};
   // By the byte of bits 16..23: its fields and the byte of bits 24..31; all 0 outside FitzQuake.
   std::array<uint8_t, 256> entityExtend{};
   // ClientData, by each of its mask bytes: the fields of bits 0..7, of 8..15 (and the byte of
-  // 16..23), of 16..23 (and the byte of 24..31), of 24..31.
+  // 16..23, marked by kExtendMark added), of 16..23 (and the byte of 24..31), of 24..31.
   std::array<uint8_t, 256> clientLow{};
   std::array<uint8_t, 256> clientHigh{};
   std::array<uint8_t, 256> clientExtend{};
@@ -109,9 +113,10 @@ constexpr LengthTables MakeLengthTables(const WireFormat& format) {
   for (unsigned b = 0; b < 256; ++b) {
     const unsigned more = b & kEntityMoreBits;
     t.entityLow[b] = static_cast<uint8_t>(1 + more + FieldBytesOfMaskByte(kEntityFields, 0, b, format));
+    const bool extended = format.fitzQuake && ((b << 8) & kEntityExtend1);
     t.entityHigh[b] = static_cast<uint8_t>(
         FieldBytesOfMaskByte(kEntityFields, 1, b, format) + ((b << 8) & kEntityLongNumber ? 1 : 0) +
-        (format.fitzQuake && ((b << 8) & kEntityExtend1) ? 1 : 0));
+        (extended ? 1 + kExtendMark : 0));
     if (format.fitzQuake) {
       t.entityExtend[b] = static_cast<uint8_t>(FieldBytesOfMaskByte(kEntityFields, 2, b, format) +
                                                ((b << 16) & kEntityExtend2 ? 1 : 0));
@@ -119,7 +124,7 @@ constexpr LengthTables MakeLengthTables(const WireFormat& format) {
     t.clientLow[b] = static_cast<uint8_t>(FieldBytesOfMaskByte(kClientDataFields, 0, b, format));
     t.clientHigh[b] = static_cast<uint8_t>(
         FieldBytesOfMaskByte(kClientDataFields, 1, b, format) +
-        (format.fitzQuake && ((b << 8) & kClientDataExtend1) ? 1 : 0));
+        (format.fitzQuake && ((b << 8) & kClientDataExtend1) ? 1 + kExtendMark : 0));
     t.clientExtend[b] = static_cast<uint8_t>(FieldBytesOfMaskByte(kClientDataFields, 2, b, format) +
                                              ((b << 16) & kClientDataExtend2 ? 1 : 0));
     t.clientExtend2[b] = static_cast<uint8_t>(FieldBytesOfMaskByte(kClientDataFields, 3, b, format));
@@ -303,20 +308,22 @@ inline int64_t MessageDecoder::SkippableLength(const uint8_t* p) const {
   const uint8_t id = p[0];
   if (id >= kFirstUpdateEntityId) {
     if (!skipUpdateEntity_) return 0;
-    // The second mask byte counts only when the first says it is there; no branch on it. The
-    // byte of bits 16..23 is FitzQuake's, and rare: a branch that protocol 15 always passes
-    // (measured: a branch-free sum of its table costs protocol 15 some 4 % on bench/run.sh).
-    const uint32_t more = 0u - (id & kEntityMoreBits);
-    int64_t length = 1 + lengths_.entityLow[id] + (lengths_.entityHigh[p[1]] & more);
-    if (format_.fitzQuake && (more & p[1] & (kEntityExtend1 >> 8))) {
-      length += lengths_.entityExtend[p[2]];
+    // The second mask byte counts only when the first says it is there; no branch on it. Its
+    // table entry carries kExtendMark when FitzQuake's byte of bits 16..23 follows: a test of a
+    // value at hand that protocol 15 always passes (a test of the format here, or a branch-free
+    // sum of the extension's table, cost protocol 15 some 5 % on bench/run.sh).
+    const uint32_t high = lengths_.entityHigh[p[1]] & (0u - (id & kEntityMoreBits));
+    int64_t length = 1 + lengths_.entityLow[id] + high;
+    if (high & message_lengths::kExtendMark) {
+      length += int64_t{lengths_.entityExtend[p[2]]} - int64_t{message_lengths::kExtendMark};
     }
     return length;
   }
   if (id == static_cast<uint8_t>(MessageKind::ClientData) && skipClientData_) {
-    int64_t length = 3 + lengths_.clientFixed + lengths_.clientLow[p[1]] + lengths_.clientHigh[p[2]];
-    if (format_.fitzQuake && (p[2] & (kClientDataExtend1 >> 8))) {
-      length += lengths_.clientExtend[p[3]];
+    const uint32_t high = lengths_.clientHigh[p[2]];
+    int64_t length = 3 + lengths_.clientFixed + lengths_.clientLow[p[1]] + high;
+    if (high & message_lengths::kExtendMark) {  // FitzQuake's byte of bits 16..23
+      length += int64_t{lengths_.clientExtend[p[3]]} - int64_t{message_lengths::kExtendMark};
       if (p[3] & (kClientDataExtend2 >> 16)) length += lengths_.clientExtend2[p[4]];
     }
     return length;
