@@ -41,7 +41,8 @@ std::string UnknownProtocolWarning(int32_t version) {
 namespace {
 
 // Writes the warning line to `warnings`, or to standard error when that is null; a failed write
-// is ignored (the sink says so and nothing depends on it). On a terminal the progress figure gets a line of its own first.
+// is ignored (nothing depends on it). On a terminal the progress figure gets a line of its own
+// first.
 void Warn(Console& console, ByteSink* warnings, const std::string& text) {
   if (console.isTerminal()) {
     console.StartLine();

@@ -97,7 +97,8 @@ void MessageDecoder::SetFormat(const WireFormat& format) {
   // A demo made of repeated levels names the same format again and again: the tables stay.
   if (sameLayout) return;
   if (format.plainNumbers()) {
-    lengths_ = format.fitzQuake ? message_lengths::kFitzQuakeLengths : message_lengths::kQuakeLengths;
+    lengths_ =
+        format.fitzQuake ? message_lengths::kFitzQuakeLengths : message_lengths::kQuakeLengths;
   } else {
     lengths_ = message_lengths::MakeLengthTables(format);
   }

@@ -108,11 +108,13 @@ constexpr unsigned FieldBytesOfMaskByte(const LayoutField (&fields)[N], unsigned
   return n;
 }
 
+// The tables of `format`.
 constexpr LengthTables MakeLengthTables(const WireFormat& format) {
   LengthTables t;
   for (unsigned b = 0; b < 256; ++b) {
     const unsigned more = b & kEntityMoreBits;
-    t.entityLow[b] = static_cast<uint8_t>(1 + more + FieldBytesOfMaskByte(kEntityFields, 0, b, format));
+    t.entityLow[b] =
+        static_cast<uint8_t>(1 + more + FieldBytesOfMaskByte(kEntityFields, 0, b, format));
     const bool extended = format.fitzQuake && ((b << 8) & kEntityExtend1);
     t.entityHigh[b] = static_cast<uint8_t>(
         FieldBytesOfMaskByte(kEntityFields, 1, b, format) + ((b << 8) & kEntityLongNumber ? 1 : 0) +
@@ -127,7 +129,8 @@ constexpr LengthTables MakeLengthTables(const WireFormat& format) {
         (format.fitzQuake && ((b << 8) & kClientDataExtend1) ? 1 + kExtendMark : 0));
     t.clientExtend[b] = static_cast<uint8_t>(FieldBytesOfMaskByte(kClientDataFields, 2, b, format) +
                                              ((b << 16) & kClientDataExtend2 ? 1 : 0));
-    t.clientExtend2[b] = static_cast<uint8_t>(FieldBytesOfMaskByte(kClientDataFields, 3, b, format));
+    t.clientExtend2[b] =
+        static_cast<uint8_t>(FieldBytesOfMaskByte(kClientDataFields, 3, b, format));
   }
   unsigned fixed = 0;
   for (const LayoutField& field : kClientDataFields) {

@@ -52,7 +52,8 @@ const std::vector<MessageSample>& FixedMessageSamples() {
       {"ServerInfoRmqFlags",
        Bytes({11, 0xE7, 0x03, 0, 0, 0x82, 0, 0, 0, 8, 1}) + Text("lqdm2") + Text("m") + Text("") +
            Text(""),
-       "11 - ServerInfo: Ver:999 Flags:130 MaxCl:8 multi:1 map:\"lqdm2\"\r\n    > m \r\n    > \r\n"},
+       "11 - ServerInfo: Ver:999 Flags:130 MaxCl:8 multi:1 map:\"lqdm2\"\r\n"
+       "    > m \r\n    > \r\n"},
       {"ServerInfoRmqNegativeFlags",
        Bytes({11, 0xE7, 0x03, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 4, 0}) + Text("") + Text("") + Text(""),
        "11 - ServerInfo: Ver:999 Flags:-1 MaxCl:4 multi:0 map:\"\"\r\n    > \r\n    > \r\n"},
@@ -66,8 +67,8 @@ const std::vector<MessageSample>& FixedMessageSamples() {
        WireFormat::Of(999, 0x82)},
       {"SkyBox", Bytes({37}) + Text("sky4"), "37 - SkyBox: \"sky4\"\r\n", kFitz},
       {"BonusFlash", Bytes({40}), "40 - BonusFlash\r\n", kFitz},
-      {"Fog", Bytes({41, 128, 10, 20, 30, 0xFA, 0x00}), "41 - Fog: dens:128 rgb:10,20,30 time:2.500\r\n",
-       kFitz},
+      {"Fog", Bytes({41, 128, 10, 20, 30, 0xFA, 0x00}),
+       "41 - Fog: dens:128 rgb:10,20,30 time:2.500\r\n", kFitz},
       {"FogNegativeTime", Bytes({41, 0, 255, 0, 1, 0xF6, 0xFF}),
        "41 - Fog: dens:0 rgb:255,0,1 time:-0.100\r\n", WireFormat::Of(999, 0x82)},
       // Angles in the encodings of 999's flags: short (signed), float (it wins over short).

@@ -81,7 +81,8 @@ const std::vector<MessageSample>& FlagMessageSamples() {
       {"UpdateEntityEmptyExtension", Bytes({0x81, 0x80, 0x00, 5}),
        "129 - UpdateEntity: mask:32769 ent:5\r\n", kFitz},
       // Alpha, scale, frame and model high bytes and lerp, in that order after the angles.
-      {"UpdateEntityExtensionFields", Bytes({0x83, 0x82, 0x1F, 5, 0x08, 0x00, 3, 10, 20, 30, 40, 50}),
+      {"UpdateEntityExtensionFields",
+       Bytes({0x83, 0x82, 0x1F, 5, 0x08, 0x00, 3, 10, 20, 30, 40, 50}),
        "131 - UpdateEntity: mask:2064899 ent:5 org0:1 ang2:4 alpha:10 scale:20 fram2:30 "
        "mdlndx2:40 lerp:50\r\n", kFitz},
       {"UpdateEntityExtensionLerpOnly", Bytes({0x81, 0x80, 0x08, 0x34, 0x12}),

@@ -31,8 +31,8 @@ using demotools::WireFormat;
 
 int32_t Nearest(double x) { return static_cast<int32_t>(std::lround(x)); }
 
-// The mask as it can be sent, with the bits that announce its upper bytes: the more-bits bit for bits 8..15 and, in
-// FitzQuake, `extend1` for 16..23 and `extend2` for 24..31.
+// The mask as it can be sent, with the bits that announce its upper bytes: the more-bits bit for
+// bits 8..15 and, in FitzQuake, `extend1` for 16..23 and `extend2` for 24..31.
 uint32_t AnnouncedMask(uint32_t mask, const WireFormat& format, uint32_t more, uint32_t extend1,
                        uint32_t extend2) {
   if (format.fitzQuake) {

@@ -32,9 +32,10 @@ void AppendCoord(Bytes& out, const demotools::WireFormat& format, double value);
 void AppendAngle(Bytes& out, const demotools::WireFormat& format, double value);
 
 // UpdateEntity in `format`, from the layout the decoder reads: `mask` with its more-bits and
-// FitzQuake extension bits set as the mask's upper bytes need (protocol 15 drops bits 16..31), the entity number (a short under
-// bit 0x4000), then one value for every field the mask brings, in wire order. Missing values are
-// 0; coordinates and angles are encoded as AppendCoord and AppendAngle do.
+// FitzQuake extension bits set as the mask's upper bytes need (protocol 15 drops bits 16..31),
+// the entity number (a short under bit 0x4000), then one value for every field the mask brings,
+// in wire order. Missing values are 0; coordinates and angles are encoded as AppendCoord and
+// AppendAngle do.
 Bytes UpdateEntity(const demotools::WireFormat& format, uint32_t mask, int32_t entity,
                    const std::vector<double>& values);
 
