@@ -214,5 +214,59 @@ TEST(FlagMessagesTest, UpdateEntityReadsOnlyTheFieldsOfItsMask) {
   }
 }
 
+// In FitzQuake, one extension bit at a time: bits 16..20 of UpdateEntity bring a byte each, 21, 22
+// and 24..31 nothing, 23 the byte of bits 24..31; ClientData's 16..22 and 24, 25 a byte each, 23
+// the byte of 24..31. Each message is read alone and through the block loop's fast path.
+TEST(FlagMessagesTest, FitzQuakeExtensionBitsBringTheirBytes) {
+  const WireFormat fitz = WireFormat::Of(666, 0);
+  for (int bit = 16; bit < 32; ++bit) {
+    SCOPED_TRACE(bit);
+    const uint32_t extension = (1u << bit) >> 16;  // in the bytes of bits 16..31
+    const int entityField = bit <= 20 ? 1 : 0;
+    const int clientField = (bit <= 22 || bit == 24 || bit == 25) ? 1 : 0;
+    const int second = bit >= 24 ? 1 : 0;  // the byte of bits 24..31, announced by bit 23
+    const auto low = static_cast<int>(extension & 0xFF) | (second ? 0x80 : 0);
+    const auto high = static_cast<int>(extension >> 8);
+    std::string entity = Bytes({0x81, 0x80, low});
+    if (second) entity += Bytes({high});
+    entity += Bytes({5});  // the entity number
+    entity += std::string(static_cast<size_t>(entityField), '\x07');
+    std::string client = Bytes({15, 0, 0x80, low});
+    if (second) client += Bytes({high});
+    client += std::string(12 + static_cast<size_t>(clientField), '\x07');
+    if (bit == 23) {  // the byte of bits 24..31 is there, empty
+      entity = Bytes({0x81, 0x80, 0x80, 0, 5});
+      client = Bytes({15, 0, 0x80, 0x80, 0}) + std::string(12, '\x07');
+    }
+    for (const std::string& wire : {entity, client}) {
+      for (Placing placing : {Placing::Alone, Placing::Padded}) {
+        for (bool on : {false, true}) {
+          EXPECT_EQ(DecodeBlock(wire, AllSwitches(on), placing, fitz).consumed,
+                    static_cast<int64_t>(wire.size()));
+        }
+      }
+    }
+  }
+}
+
+// Every combination of the 999 flags: coordinates a float under 0x10, else a long under 0x80,
+// else three bytes under 0x08, else a short; angles a float under 0x04, else a short under 0x02,
+// else a byte. Damage carries three coordinates, SetAngle three angles.
+TEST(FlagMessagesTest, RmqFlagsChooseTheWidths) {
+  for (int flags = 0; flags < 256; ++flags) {
+    SCOPED_TRACE(flags);
+    const WireFormat format = WireFormat::Of(999, flags);
+    const int coord = (flags & 0x10) ? 4 : (flags & 0x80) ? 4 : (flags & 0x08) ? 3 : 2;
+    const int angle = (flags & 0x04) ? 4 : (flags & 0x02) ? 2 : 1;
+    const std::string damage = Bytes({19, 1, 2}) + std::string(static_cast<size_t>(3 * coord), '\0');
+    const std::string setAngle = Bytes({10}) + std::string(static_cast<size_t>(3 * angle), '\0');
+    for (const std::string& wire : {damage, setAngle}) {
+      EXPECT_EQ(Decode(wire + std::string(16, '\0'), AllSwitches(false), nullptr, true, format)
+                    .consumed,
+                static_cast<int64_t>(wire.size()));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace demotools
