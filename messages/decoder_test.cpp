@@ -233,9 +233,13 @@ TEST(DecoderTest, HooksHearEveryLevelAndTheScoreboardWhateverTheSwitches) {
                            Text("maps/dm9.bsp") + Text("progs/p.mdl") + Text("") + Text("") +
                            Bytes({11, 0x0a, 0x0d, 0, 0, 1, 0}) + Text("") + Text("") + Text("") +
                            Bytes({13, 3}) + Text("Bob") + Bytes({14, 3, 0xfe, 0xff}) +
-                           Bytes({17, 3, 0x4d});
+                           Bytes({17, 3, 0x4d}) +
+                           // 999: the flags come between the version and the title.
+                           Bytes({11, 0xE7, 0x03, 0, 0, 0x82, 0, 0, 0, 8, 1}) + Text("Pit") +
+                           Text("maps/x.bsp") + Text("") + Text("");
   const std::vector<std::string> heard = {"info 15 The Pit maps/dm9.bsp", "info 3338  ",
-                                          "name 3 Bob", "frags 3 -2", "colors 3 77"};
+                                          "name 3 Bob", "frags 3 -2", "colors 3 77",
+                                          "info 999 Pit maps/x.bsp"};
   for (bool on : {false, true}) {
     ListenerRun run = RunWithListener(wire, AllSwitches(on));
     EXPECT_EQ(run.scoreboard, heard);
