@@ -96,6 +96,9 @@ BENCHMARK_CAPTURE(BM_DecodeBlocks, qfm_demo2, "qfm_demo2", false);
 BENCHMARK_CAPTURE(BM_DecodeBlocks, qfm_demo3, "qfm_demo3", false);
 BENCHMARK_CAPTURE(BM_DecodeBlocks, qfm_demo2_dump_all, "qfm_demo2", true);
 BENCHMARK_CAPTURE(BM_DecodeBlocks, qfm_demo3_dump_all, "qfm_demo3", true);
+BENCHMARK_CAPTURE(BM_DecodeBlocks, qs666_lqdm2, "qs666_lqdm2", false);
+BENCHMARK_CAPTURE(BM_DecodeBlocks, qs999_lqdm2, "qs999_lqdm2", false);
+BENCHMARK_CAPTURE(BM_DecodeBlocks, qs999_lqdm2_dump_all, "qs999_lqdm2", true);
 BENCHMARK_CAPTURE(BM_ScanDemo, qfm_demo2, "qfm_demo2", false);
 BENCHMARK_CAPTURE(BM_ScanDemo, qfm_demo2_dump_all, "qfm_demo2", true);
 

@@ -11,6 +11,9 @@
 #   -w  scratch directory for the large demos and the outputs (default: a new one in /tmp)
 #   -k  keep the large demos and the outputs
 #
+# Two more demos of the same size repeat the blocks of the QuakeSpasm deathmatches recorded in
+# protocols 666 and 999 (when present), decoded without dump lines like BIG.
+#
 # Every run has its file in memory (read once before the timing) and its standard output sent to a
 # file. Figures are MB (10^6 bytes) of demo per second; peak resident memory is in MiB.
 set -euo pipefail
@@ -58,6 +61,11 @@ for program in msgdump morvane bench/bench_floor bench/bench_make_demo; do
   [[ -x $build/$program ]] || { echo "run.sh: $build/$program is missing" >&2; exit 2; }
 done
 
+fitz=()
+for name in qs666_lqdm2 qs999_lqdm2; do
+  [[ -f $shared/demos/$name.dem ]] && fitz+=("$name")
+done
+
 made_work=0
 if [[ -z $work ]]; then
   work=$(mktemp -d /tmp/morvane-bench.XXXXXX)
@@ -66,7 +74,7 @@ fi
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
 cleanup() {
-  rm -f "$work"/{BIG,OBITS}.{dem,txt} "$work"/console.out "$work"/rusage
+  rm -f "$work"/{BIG,OBITS,P666,P999}.{dem,txt} "$work"/console.out "$work"/rusage
   if ((made_work)); then rmdir "$work" 2>/dev/null || true; fi
 }
 if ((keep == 0)); then trap cleanup EXIT; fi
@@ -75,6 +83,9 @@ size=$((size_mib * 1024 * 1024))
 "$build/bench/bench_make_demo" --size "$size" "$work/BIG.dem" "${demos[@]}"
 "$build/bench/bench_make_demo" --size "$size" --obituary-every "$obituary_every" \
   "$work/OBITS.dem" "${demos[@]}"
+for name in "${fitz[@]}"; do
+  "$build/bench/bench_make_demo" --size "$size" "$work/P${name:2:3}.dem" "$shared/demos/$name.dem"
+done
 
 # Peak memory through /usr/bin/time -v where it exists, else through our getrusage wrapper.
 if [[ -x /usr/bin/time ]]; then
@@ -121,6 +132,9 @@ run_measurement "msgdump BIG all" "$work/BIG.dem" "$build/msgdump" BIG all
 dump_bytes=$(stat -c %s "$work/BIG.txt")
 rm -f "$work/BIG.txt"
 run_measurement "morvane OBITS (spliced)" "$work/OBITS.dem" "$build/morvane" OBITS
+for name in "${fitz[@]}"; do
+  run_measurement "msgdump P${name:2:3}" "$work/P${name:2:3}.dem" "$build/msgdump" "P${name:2:3}"
+done
 echo "dump of BIG all: $dump_bytes bytes"
 
 echo

@@ -48,6 +48,8 @@ StandardStreams ProcessStreams() {
 }
 
 void Console::Warn(std::string_view line) {
+  // On a terminal the warning gets a line of its own, not the end of the progress figure's.
+  if (isTerminal_) StartLine();
   Flush();
   if (warnings_ == nullptr) return;
   const std::string text = std::string(line) + "\r\n";

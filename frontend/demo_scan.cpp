@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "support/numbers.h"
@@ -27,6 +28,11 @@ void WriteBlockHeaderLine(TextOutput& output, int64_t blockNumber, const BlockHe
   }
   text("\r\n");
   output.Write(std::string_view(line, static_cast<size_t>(p - line)));
+}
+
+std::string UnknownProtocolWarning(int32_t version) {
+  return "Warning: the demo's protocol " + std::to_string(version) +
+         " is not one this program decodes; its figures may be wrong.";
 }
 
 namespace {
@@ -79,6 +85,9 @@ ScanResult ScanDemoUntilCut(DemoReader& reader, MessageDecoder& decoder, Console
       ++blockNumber;
       if (blockHeaderLines) WriteBlockHeaderLine(*blockHeaderLines, blockNumber, header);
       decoder.DecodeBlockMessages(header.blockSize, [&] { PollConsole(console); });
+      if (int32_t version = 0; decoder.TakeProtocolWarning(version)) {
+        console.Warn(UnknownProtocolWarning(version));
+      }
       result.blocks = blockNumber;
       ShowProgress(console, reader.totalConsumed(), reader.fileSize());
     } while (reader.totalConsumed() < reader.fileSize());

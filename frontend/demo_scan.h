@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "demo/reader.h"
 #include "frontend/console.h"
@@ -25,12 +26,16 @@ struct ScanResult {
   RuntimeError cut{};     // when not complete: the read error 100 that ended the scan
 };
 
+// The warning line for a demo whose ServerInfo names a protocol version that is not decoded.
+std::string UnknownProtocolWarning(int32_t version);
+
 // Reads the demo from its first chunk to its last block. The block loop tests its condition after
 // each whole block and the message loop after each whole message, so every block has at least
 // one message and a file holding only its header line ends with the read error. When
 // `blockHeaderLines` is not null, each block's header line is written to it. A header line that
 // is not an optional "-" followed by digits gets a warning, as soon as a byte shows it, and the
-// scan goes on. The read error 100 (the demo ends inside its header line, a block header, a block
+// scan goes on; so does the first level of a protocol that is not decoded, with one warning.
+// The read error 100 (the demo ends inside its header line, a block header, a block
 // or a message) ends the scan and is returned, not thrown; every other error and an interrupt are
 // thrown.
 ScanResult ScanDemoUntilCut(DemoReader& reader, MessageDecoder& decoder, Console& console,

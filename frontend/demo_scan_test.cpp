@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/run_end.h"
 
@@ -56,6 +57,40 @@ TEST(ScanDemo, ReadsEveryBlockAndShowsProgressAfterEach) {
   EXPECT_EQ(scan.code, 0);
   EXPECT_EQ(scan.blocks, 2);
   EXPECT_EQ(scan.consoleSink.bytes, "\r55%  \r100%  ");
+}
+
+// A ServerInfo of the given version: no players, a title, no models or sounds.
+std::string LevelInfo(uint32_t version) {
+  std::string m = "\x0B";
+  for (int i = 0; i < 4; ++i) m += static_cast<char>((version >> (8 * i)) & 0xFF);
+  if (version == 999) m += std::string(4, '\0');  // the flags
+  return m + std::string("\x01\x00t\0\0\0", 6);
+}
+
+// One warning per demo, for the first level of a protocol that is not decoded; the console's
+// text stays as it is.
+TEST(ScanDemo, WarnsOnceOfAProtocolItDoesNotDecode) {
+  const struct {
+    std::vector<uint32_t> versions;
+    std::string warning;
+  } cases[] = {
+      {{15, 666, 999}, ""},
+      {{3504}, "Warning: the demo's protocol 3504 is not one this program decodes; its figures "
+               "may be wrong.\r\n"},
+      {{15, 0xFFFFFFFF, 3504, 16}, "Warning: the demo's protocol -1 is not one this program "
+                                   "decodes; its figures may be wrong.\r\n"},
+  };
+  for (const auto& c : cases) {
+    std::string demo = "-1\n";
+    for (uint32_t version : c.versions) {
+      const std::string info = LevelInfo(version);
+      demo += Block(static_cast<int32_t>(info.size()), info);
+    }
+    Scan scan(demo);
+    EXPECT_EQ(scan.code, 0);
+    EXPECT_EQ(scan.warnings.bytes, c.warning);
+    EXPECT_EQ(scan.consoleSink.bytes.find("Warning"), std::string::npos);
+  }
 }
 
 TEST(ScanDemo, BlockOfSizeZeroStillHasOneMessage) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Collects the seed corpus of the fuzz targets into OUT_DIR/<target>/ (outside the repository):
-# the example demo, whole-block slices of the real demos beside the project (when present), the
+# the example demo, whole-block slices of the real demos beside the project (when present; those
+# of the 666 and 999 demos also behind their first block, which names the protocol), the
 # print texts of their obituaries, a few command lines, and every committed regression input.
 #
 # Usage: fuzz/make_corpus.sh OUT_DIR [--small]
@@ -67,6 +68,15 @@ slice_demo() {
       my $first = int(@starts * $quarter / 4);
       write_seed("$outdir/msgdump/${name}_quarter${quarter}", blocks_from($first, 16384));
     }
+    # The first block (the level'"'"'s ServerInfo, which sets the protocol of what follows), then
+    # blocks from the middle on: the layouts of 666 and 999 in the thick of a game.
+    {
+      my $end = @starts > 1 ? $starts[1] : length($bytes);
+      my $level = substr($bytes, $starts[0], $end - $starts[0]);
+      my $middle = blocks_from(int(@starts / 2), 16384);
+      write_seed("$outdir/msgdump/${name}_level_middle",
+                 $header . $level . substr($middle, length($header)));
+    }
     # Blocks around obituaries, and the obituary texts for the classifier.
     my @texts;
     my $seeds = 0;
@@ -96,7 +106,10 @@ if [ -d "$demos" ]; then
   for demo in "$demos"/*.dem; do
     [ -f "$demo" ] || continue
     name="$(basename "$demo" .dem)"
-    [ -n "$small" ] && [ "$name" != dm_lqdm2_bots ] && [ "$name" != vektar_demo1 ] && continue
+    case "$name" in
+      dm_lqdm2_bots | vektar_demo1 | qs666_lqdm2 | qs999_lqdm2) ;;
+      *) [ -n "$small" ] && continue ;;
+    esac
     slice_demo "$demo" "$name"
   done
   # The analyzer also sees the dump tool's demo slices.

@@ -13,6 +13,7 @@
 #include "messages/decoder.h"
 #include "support/files.h"
 #include "support/run_end.h"
+#include "tests/demo_writer.h"
 
 namespace demotools {
 namespace {
@@ -29,65 +30,68 @@ void AppendLittleEndian(std::string& out, uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 
-// A message of a frequent kind with random fields: UpdateEntity, ClientData, Time, a print,
-// Particle or NoOperation.
-std::string RandomMessage(std::mt19937& random) {
+// A message of a frequent kind with random fields in `format`: UpdateEntity, ClientData, Time, a
+// print, Particle or NoOperation; now and then a ServerInfo that changes `format` for the
+// messages after it.
+std::string RandomMessage(std::mt19937& random, demotools::WireFormat& format) {
   auto next = [&random] { return static_cast<uint32_t>(random()); };
   std::string m;
-  const uint32_t kind = next() % 16;
-  if (kind < 9) {
-    const uint32_t id = 0x80 | (next() & 0x7F);
-    uint32_t mask = id & 0x7F;
-    m.push_back(static_cast<char>(id));
-    if (id & 1) {
-      const uint32_t high = next() & 0xFF;
-      m.push_back(static_cast<char>(high));
-      mask |= high << 8;
-    }
-    int bytes = (mask & 0x4000) ? 2 : 1;
-    for (uint32_t bit : {0x0400u, 0x0040u, 0x0800u, 0x1000u, 0x2000u, 0x0100u, 0x0010u, 0x0200u}) {
-      bytes += (mask & bit) ? 1 : 0;
-    }
-    for (uint32_t bit : {0x0002u, 0x0004u, 0x0008u}) bytes += (mask & bit) ? 2 : 0;
-    for (int i = 0; i < bytes; ++i) m.push_back(static_cast<char>(next()));
-  } else if (kind < 11) {
-    const uint32_t mask = next() & 0xFFFF;
-    m.push_back(15);
-    AppendLittleEndian(m, mask, 2);
-    int bytes = 8;
-    for (uint32_t bit = 1; bit <= 0x80; bit <<= 1) bytes += (mask & bit) ? 1 : 0;
-    bytes += (mask & 0x0200) ? 4 : 0;
-    for (uint32_t bit : {0x1000u, 0x2000u, 0x4000u}) bytes += (mask & bit) ? 1 : 0;
-    for (int i = 0; i < bytes; ++i) m.push_back(static_cast<char>(next()));
-  } else if (kind < 13) {
+  const uint32_t kind = next() % 64;
+  if (kind < 36) {
+    // The upper mask bytes mostly empty, as in real demos.
+    uint32_t mask = next() & 0x7F;
+    if (next() % 2) mask |= next() & 0xFF00;
+    if (next() % 4 == 0) mask |= next() & 0xFFFF0000u;
+    std::vector<double> values;
+    for (int i = 0; i < 16; ++i) values.push_back(static_cast<int>(next() % 20000) - 10000);
+    return demobytes::UpdateEntity(format, mask, static_cast<int32_t>(next() & 0xFFFF), values);
+  }
+  if (kind < 44) {
+    std::vector<int32_t> values;
+    for (int i = 0; i < 28; ++i) values.push_back(static_cast<int32_t>(next()));
+    uint32_t mask = next() & 0xFFFF;
+    if (next() % 4 == 0) mask |= next() & 0xFFFF0000u;
+    return demobytes::ClientData(format, mask, values);
+  }
+  if (kind < 52) {
     m.push_back(7);
     AppendLittleEndian(m, 0x42000000u + (next() & 0xFFFFF), 4);
-  } else if (kind < 14) {
+  } else if (kind < 56) {
     m.push_back(8);
     m += std::string(next() % 40, static_cast<char>('a' + next() % 26));
     m.push_back('\0');
-  } else if (kind < 15) {
+  } else if (kind < 60) {
     m.push_back(18);
-    for (int i = 0; i < 11; ++i) m.push_back(static_cast<char>(next()));
-  } else {
+    for (int i = 0; i < 3; ++i) demobytes::AppendCoord(m, format, static_cast<int>(next() % 999));
+    for (int i = 0; i < 5; ++i) m.push_back(static_cast<char>(next()));
+  } else if (kind < 63) {
     m.push_back(1);
+  } else {
+    const int32_t versions[] = {15, 666, 999, 999, 3504};
+    const int32_t version = versions[next() % 5];
+    const auto flags = static_cast<int32_t>(next() & 0x9E);
+    format = demotools::WireFormat::Of(version, flags);
+    return demobytes::LevelInfo(version, flags, "level", "maps/x.bsp");
   }
   return m;
 }
 
-// A demo of blocks that mostly end exactly at their size, some that end early or late.
-std::string RandomDemo(std::mt19937& random, int blocks) {
+// A demo of blocks that mostly end exactly at their size, some that end early or late; with
+// `blockEnds`, every block ends at its size and the file offset after each is kept there.
+std::string RandomDemo(std::mt19937& random, int blocks,
+                       std::vector<int64_t>* blockEnds = nullptr) {
   std::string demo = "-1\n";
+  demotools::WireFormat format;
   for (int b = 0; b < blocks; ++b) {
     std::string messages;
     std::string last;
     const int count = 1 + static_cast<int>(random() % 60);
     for (int i = 0; i < count; ++i) {
-      last = RandomMessage(random);
+      last = RandomMessage(random, format);
       messages += last;
     }
     int64_t size = static_cast<int64_t>(messages.size());
-    const auto off = static_cast<uint32_t>(random() % 100);
+    const auto off = blockEnds ? 100u : static_cast<uint32_t>(random() % 100);
     if (off < 10 && last.size() > 1) {
       size -= 1 + random() % (last.size() - 1);  // the last message runs past the block's end
     } else if (off < 13 && count == 1) {
@@ -99,6 +103,7 @@ std::string RandomDemo(std::mt19937& random, int blocks) {
     AppendLittleEndian(demo, static_cast<uint32_t>(random()), 4);
     demo += std::string(8, '\0');  // view angles 2 and 3
     demo += messages;
+    if (blockEnds) blockEnds->push_back(static_cast<int64_t>(demo.size()));
   }
   return demo;
 }
@@ -166,6 +171,23 @@ TEST(BlockLoopTest, MatchesThePlainLoopOverRandomBlocks) {
         ASSERT_EQ(block.dump, plain.dump);
         ASSERT_EQ(block.error, plain.error);
       }
+    }
+  }
+}
+
+// Messages written by the test encoders from the layouts, in every format and across changes of
+// format within a block, fill their blocks exactly as the decoder reads them.
+TEST(BlockLoopTest, EncodedMessagesFillTheirBlocksExactly) {
+  std::mt19937 random(7);
+  for (int demoNumber = 0; demoNumber < 6; ++demoNumber) {
+    SCOPED_TRACE(demoNumber);
+    std::vector<int64_t> blockEnds;
+    const std::string demo = RandomDemo(random, 400, &blockEnds);
+    for (bool blockLoop : {false, true}) {
+      const LoopRun run = RunLoop(demo, AllSwitches(blockLoop), false, blockLoop);
+      EXPECT_EQ(run.error, 0);
+      ASSERT_EQ(run.consumedAfterBlock, blockEnds);
+      EXPECT_EQ(run.dump.find("!! - Invalid"), std::string::npos);
     }
   }
 }

@@ -14,11 +14,13 @@
 
 namespace demotools {
 
-// One message on the wire (id byte first) and the dump text it gives with its switch on.
+// One message on the wire (id byte first) and the dump text it gives with its switch on, read in
+// the format of a level (protocol 15 unless given).
 struct MessageSample {
   std::string name;
   std::string wire;
   std::string dump;
+  WireFormat format = {};
 };
 
 // The samples of the fixed-layout kinds (fixed_messages_test.cpp).
@@ -46,9 +48,11 @@ inline DumpSwitches AllSwitches(bool on) {
   return switches;
 }
 
-// The switch that governs the message whose id byte is `id`.
-inline int SwitchOf(uint8_t id) {
+// The switch that governs the message whose id byte is `id` in `format`.
+inline int SwitchOf(uint8_t id, const WireFormat& format = {}) {
   if (id >= 128) return kUpdateEntitySwitch;
+  if (id == 34) return kCutSceneSwitch;
+  if (format.fitzQuake && (id == 37 || (id >= 40 && id <= 44))) return id;
   if (id == 0 || id == 21 || id > 33) return kInvalidIdSwitch;
   return id;
 }
@@ -61,22 +65,53 @@ struct DecodeRun {
 };
 
 // Dispatches messages from `wire` until its bytes are used up, or only the first when `oneOnly`;
-// the dump is written in `view`.
+// the messages are read in `format` and the dump is written in `view`.
 inline DecodeRun Decode(std::string_view wire, const DumpSwitches& switches,
                         MessageListener* listener = nullptr, bool oneOnly = true,
-                        TextView view = TextView::kCodePage437) {
+                        const WireFormat& format = {}, TextView view = TextView::kCodePage437) {
   MemorySource source(wire);
   DemoReader reader(source, static_cast<int64_t>(wire.size()), "sample");
   reader.LoadNextChunk();
   StringSink sink;
   TextOutput output(sink, "dump", view);
   MessageDecoder decoder(reader, output, switches, listener);
+  decoder.SetFormat(format);
   DecodeRun run;
   do {
     decoder.DispatchMessage(reader.ReadChar());
     ++run.messages;
   } while (!oneOnly && reader.blockConsumed() < static_cast<int64_t>(wire.size()));
   output.Flush();
+  run.dump = sink.bytes;
+  run.consumed = reader.blockConsumed();
+  return run;
+}
+
+// How a sample is put before the decoder's block loop: alone, so that every field is read through
+// the reader, or followed by enough bytes that the loop measures or dumps it where it lies.
+enum class Placing { Alone, Padded };
+
+// Decodes `wire` as the messages of one block (its size that of `wire`) through the block loop,
+// in `format`.
+inline DecodeRun DecodeBlock(std::string_view wire, const DumpSwitches& switches, Placing placing,
+                             const WireFormat& format = {}) {
+  std::string block(16, '\0');
+  const auto size = static_cast<uint32_t>(wire.size());
+  for (int i = 0; i < 4; ++i) block[static_cast<size_t>(i)] = static_cast<char>(size >> (8 * i));
+  block.append(wire);
+  // Zero bytes: the next block's size is 0, so nothing of it is taken ahead.
+  if (placing == Placing::Padded) block.append(64, '\0');
+  MemorySource source(block);
+  DemoReader reader(source, static_cast<int64_t>(block.size()), "sample");
+  reader.LoadNextChunk();
+  StringSink sink;
+  TextOutput output(sink, "dump");
+  MessageDecoder decoder(reader, output, switches, nullptr);
+  decoder.SetFormat(format);
+  const BlockHeader header = reader.ReadBlockHeader();
+  decoder.DecodeBlockMessages(header.blockSize, [] {});
+  output.Flush();
+  DecodeRun run;
   run.dump = sink.bytes;
   run.consumed = reader.blockConsumed();
   return run;

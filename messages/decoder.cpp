@@ -53,18 +53,57 @@ void MessageDecoder::DispatchMessage(uint8_t id) {
     case CenterPrint: DecodeQuotedText(CenterPrint, "26 - CenterPrint: \""); return;
     case KilledMonster: DecodeNoPayload(KilledMonster, "27 - KilledMonster"); return;
     case FoundSecret: DecodeNoPayload(FoundSecret, "28 - FoundSecret"); return;
-    case SpawnStaticSound: DecodeSpawnStaticSound(); return;
+    case SpawnStaticSound: DecodeSpawnStaticSound(SpawnStaticSound); return;
     case Intermission: DecodeNoPayload(Intermission, "30 - Intermission"); return;
     case Finale: DecodeQuotedText(Finale, "31 - Finale: \""); return;
     case CDTrack: DecodeCDTrack(); return;
     case SellScreen: DecodeNoPayload(SellScreen, "33 - SellScreen"); return;
+    case CutScene: DecodeQuotedText(CutScene, "34 - CutScene: \""); return;
+    case SkyBox:
+    case BonusFlash:
+    case Fog:
+    case SpawnBaseline2:
+    case SpawnStatic2:
+    case SpawnStaticSound2:
+      if (format_.fitzQuake) {
+        switch (static_cast<MessageKind>(id)) {
+          case SkyBox: DecodeQuotedText(SkyBox, "37 - SkyBox: \""); return;
+          case BonusFlash: DecodeNoPayload(BonusFlash, "40 - BonusFlash"); return;
+          case Fog: DecodeFog(); return;
+          case SpawnBaseline2: DecodeSpawnBody(SpawnBaseline2); return;
+          case SpawnStatic2: DecodeSpawnBody(SpawnStatic2); return;
+          default: DecodeSpawnStaticSound(SpawnStaticSound2); return;
+        }
+      }
+      break;  // unknown to protocol 15
   }
-  // 0, 21 and 34..127: nothing is read; the next byte is taken as the next id.
+  // Any other id: nothing is read; the next byte is taken as the next id.
   if (switches_[kInvalidIdSwitch]) {
     LineText line = line_.Start("!! - Invalid Demo Command = ");
     line.Integer(id);
     line_.Finish(line);
   }
+}
+
+void MessageDecoder::SetFormat(const WireFormat& format) {
+  const bool sameLayout = format.fitzQuake == format_.fitzQuake && format.coord == format_.coord &&
+                          format.angle == format_.angle;
+  format_ = format;
+  if (!format.known() && !warned_) {
+    warned_ = true;
+    warningDue_ = true;
+    unknownVersion_ = format.version;
+  }
+  // A demo made of repeated levels names the same format again and again: the tables stay.
+  if (sameLayout) return;
+  if (format.plainNumbers()) {
+    lengths_ =
+        format.fitzQuake ? message_lengths::kFitzQuakeLengths : message_lengths::kQuakeLengths;
+  } else {
+    lengths_ = message_lengths::MakeLengthTables(format);
+  }
+  fastEntityDump_ = format.plainNumbers();
+  ++formatChanges_;
 }
 
 }  // namespace demotools

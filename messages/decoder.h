@@ -2,9 +2,10 @@
 // dump switches and the listener through which the analyzer hears of game time and printed text.
 //
 // Message ids (unsigned 8-bit):
-//   1..33 except 21   the kinds of messages/message_kind.h
+//   1..34 except 21   the kinds of messages/message_kind.h
+//   37, 40..44        the FitzQuake kinds, in protocols 666 and 999 only
 //   128..255          UpdateEntity; the id doubles as the low mask byte
-//   0, 21, 34..127    invalid: no payload; the next byte is taken as the next id
+//   any other         invalid: no payload; the next byte is taken as the next id
 //
 // Every message is decoded in full whatever the switches say; a switch decides only whether the
 // kind's dump line is written to the output.
@@ -19,7 +20,10 @@
 
 #include "demo/reader.h"
 #include "messages/dump_line.h"
+#include "messages/dump_text.h"
 #include "messages/message_kind.h"
+#include "messages/wire_format.h"
+#include "messages/wire_layout.h"
 #include "support/files.h"
 
 namespace demotools {
@@ -28,10 +32,17 @@ namespace demotools {
 inline constexpr int kInvalidIdSwitch = 0;
 inline constexpr int kUpdateEntitySwitch = 34;
 inline constexpr int kBlockHeaderSwitch = 35;
-inline constexpr int kSwitchCount = 36;
+inline constexpr int kCutSceneSwitch = 36;
+inline constexpr int kSwitchCount = 64;
 
-// 36 on/off switches: 0 invalid ids, 1..33 the kind of that id, 34 UpdateEntity, 35 block headers.
+// 64 on/off switches: 0 invalid ids, 1..33 the kind of that id, 34 UpdateEntity, 35 block
+// headers, 36 CutScene (id 34), 37..44 the FitzQuake kinds of those ids; the rest enable nothing.
 using DumpSwitches = std::array<bool, kSwitchCount>;
+
+// The switch that enables the dump line of `kind`.
+constexpr int SwitchOfKind(MessageKind kind) {
+  return kind == MessageKind::CutScene ? kCutSceneSwitch : static_cast<int>(kind);
+}
 
 // The analyzer's hooks into the decoder.
 class MessageListener {
@@ -55,9 +66,90 @@ class MessageListener {
   virtual void OnUpdateColors(uint8_t /*slot*/, uint8_t /*colors*/) {}
 };
 
+namespace message_lengths {
+
+// Added to an entry of LengthTables::entityHigh or clientHigh whose mask byte announces a further
+// byte; every length is below it.
+inline constexpr uint32_t kExtendMark = 0x80;
+
+// The bytes that the mask bytes of an UpdateEntity and a ClientData bring, for one wire format;
+// derived from the layouts of messages/wire_layout.h.
+struct LengthTables {
+  // UpdateEntity, by the id (the low mask byte): the bytes after the id that it brings: the
+  // second mask byte, the entity number's first byte and the fields of bits 0..7.
+  std::array<uint8_t, 256> entityLow{};
+  // By the second mask byte: its fields, the second byte of a long entity number and, in
+  // FitzQuake, the byte of bits 16..23, marked by kExtendMark added.
+  std::array<uint8_t, 256> entityHigh{};
+  // By the byte of bits 16..23: its fields and the byte of bits 24..31; all 0 outside FitzQuake.
+  std::array<uint8_t, 256> entityExtend{};
+  // ClientData, by each of its mask bytes: the fields of bits 0..7, of 8..15 (and the byte of
+  // 16..23, marked by kExtendMark added), of 16..23 (and the byte of 24..31), of 24..31.
+  std::array<uint8_t, 256> clientLow{};
+  std::array<uint8_t, 256> clientHigh{};
+  std::array<uint8_t, 256> clientExtend{};
+  std::array<uint8_t, 256> clientExtend2{};
+  // The ClientData fields that are always there.
+  uint8_t clientFixed = 0;
+};
+
+// The fields of `fields` that mask byte `index` (0 for bits 0..7) brings when it holds `byte`,
+// in bytes.
+template <size_t N>
+constexpr unsigned FieldBytesOfMaskByte(const LayoutField (&fields)[N], unsigned index,
+                                        unsigned byte, const WireFormat& format) {
+  unsigned n = 0;
+  for (const LayoutField& field : fields) {
+    if (field.bit != 0 && ((byte << (8 * index)) & field.bit) != 0) {
+      n += static_cast<unsigned>(
+          FieldBytes(field.wire, format.coordBytes(), format.angleBytes()));
+    }
+  }
+  return n;
+}
+
+// The tables of `format`.
+constexpr LengthTables MakeLengthTables(const WireFormat& format) {
+  LengthTables t;
+  for (unsigned b = 0; b < 256; ++b) {
+    const unsigned more = b & kEntityMoreBits;
+    t.entityLow[b] =
+        static_cast<uint8_t>(1 + more + FieldBytesOfMaskByte(kEntityFields, 0, b, format));
+    const bool extended = format.fitzQuake && ((b << 8) & kEntityExtend1);
+    t.entityHigh[b] = static_cast<uint8_t>(
+        FieldBytesOfMaskByte(kEntityFields, 1, b, format) + ((b << 8) & kEntityLongNumber ? 1 : 0) +
+        (extended ? 1 + kExtendMark : 0));
+    if (format.fitzQuake) {
+      t.entityExtend[b] = static_cast<uint8_t>(FieldBytesOfMaskByte(kEntityFields, 2, b, format) +
+                                               ((b << 16) & kEntityExtend2 ? 1 : 0));
+    }
+    t.clientLow[b] = static_cast<uint8_t>(FieldBytesOfMaskByte(kClientDataFields, 0, b, format));
+    t.clientHigh[b] = static_cast<uint8_t>(
+        FieldBytesOfMaskByte(kClientDataFields, 1, b, format) +
+        (format.fitzQuake && ((b << 8) & kClientDataExtend1) ? 1 + kExtendMark : 0));
+    t.clientExtend[b] = static_cast<uint8_t>(FieldBytesOfMaskByte(kClientDataFields, 2, b, format) +
+                                             ((b << 16) & kClientDataExtend2 ? 1 : 0));
+    t.clientExtend2[b] =
+        static_cast<uint8_t>(FieldBytesOfMaskByte(kClientDataFields, 3, b, format));
+  }
+  unsigned fixed = 0;
+  for (const LayoutField& field : kClientDataFields) {
+    if (field.bit == 0) fixed += static_cast<unsigned>(FieldBytes(field.wire, 2, 1));
+  }
+  t.clientFixed = static_cast<uint8_t>(fixed);
+  return t;
+}
+
+inline constexpr LengthTables kQuakeLengths = MakeLengthTables(WireFormat{});
+inline constexpr LengthTables kFitzQuakeLengths =
+    MakeLengthTables(WireFormat::Of(kProtocolFitzQuake, 0));
+
+}  // namespace message_lengths
+
 class MessageDecoder {
  public:
-  // `listener` may be null (the dump tool); the decoder does not own it.
+  // `listener` may be null (the dump tool); the decoder does not own it. The messages are read in
+  // protocol 15 until a ServerInfo names another.
   MessageDecoder(DemoReader& reader, TextOutput& output, const DumpSwitches& switches,
                  MessageListener* listener);
 
@@ -72,9 +164,27 @@ class MessageDecoder {
   template <class Poll>
   void DecodeBlockMessages(int32_t blockSize, Poll&& poll);
 
+  // Reads the messages that follow in `format`, as a ServerInfo does once its version (and the
+  // 999 flags) are read.
+  void SetFormat(const WireFormat& format);
+  // The format of the messages being read.
+  const WireFormat& format() const { return format_; }
+  // True once, after the first ServerInfo of a version that is not decoded (not 15, 666 or
+  // 999), with that version in `version`: the front end warns that the figures may be wrong.
+  bool TakeProtocolWarning(int32_t& version) {
+    if (!warningDue_) return false;
+    warningDue_ = false;
+    version = unknownVersion_;
+    return true;
+  }
+
+ public:
+  // Longest UpdateEntity and ClientData messages, id byte included (UpdateEntity in FitzQuake
+  // with float coordinates and angles: id, three mask bytes, a long entity number, five bytes,
+  // three coords and three angles of four bytes and five extension bytes).
+  static constexpr int64_t kLongestSkippedMessage = 40;
+
  private:
-  // Longest UpdateEntity and ClientData messages, id byte included.
-  static constexpr int64_t kLongestSkippedMessage = 26;
 
   // Kinds of fixed layout (fixed_messages.cpp).
   void DecodeNoPayload(MessageKind kind, std::string_view label);
@@ -94,6 +204,7 @@ class MessageDecoder {
   // `first` when given.
   void DecodeTextList(bool dump, std::string* first = nullptr);
   void DecodeCDTrack();
+  void DecodeFog();
 
   // Kinds driven by a mask or type byte, and those carrying positions (flag_messages.cpp).
   void DecodePlaySound();
@@ -102,9 +213,17 @@ class MessageDecoder {
   void DecodeDamage();
   void DecodeSpawnStatic();
   void DecodeSpawnDynamic();
+  // SpawnBaseline2 (with an entity number) and SpawnStatic2 (without).
+  void DecodeSpawnBody(MessageKind kind);
   void DecodeTempEntity();
-  void DecodeSpawnStaticSound();
+  void DecodeSpawnStaticSound(MessageKind kind);
   void DecodeUpdateEntity(uint8_t id);
+
+  // A coordinate and an angle in the level's format.
+  double ReadCoord();
+  double ReadAngle();
+  // Three coordinates, x then y then z.
+  Triple ReadPosition();
 
   // The length of the message at `p`, id byte included, when it may be passed over unread, else
   // 0; at least kLongestSkippedMessage bytes from `p` on are loaded.
@@ -113,11 +232,12 @@ class MessageDecoder {
   // before `end`: hands it out and tells the listener; returns the end of the message, else null.
   const uint8_t* DecodeLoadedUndumped(const uint8_t* p, const uint8_t* end);
   // Decodes the UpdateEntity at `p`, switched on and lying whole in the loaded chunk with a byte
-  // to spare, and writes its dump line; hands it out and returns its end (flag_messages.cpp).
+  // to spare, in a format of plain coordinates and angles, and writes its dump line; hands it
+  // out and returns its end (flag_messages.cpp).
   const uint8_t* DumpLoadedUpdateEntity(const uint8_t* p);
 
   // True when the dump line of `kind` is switched on.
-  bool Dumps(MessageKind kind) const { return switches_[static_cast<size_t>(kind)]; }
+  bool Dumps(MessageKind kind) const { return switches_[static_cast<size_t>(SwitchOfKind(kind))]; }
 
   DemoReader& reader_;
   TextOutput& output_;
@@ -128,6 +248,13 @@ class MessageDecoder {
   bool skipTime_;          // Time has neither a dump line nor a listener
   bool timeOnlyHeard_;     // Time has no dump line but a listener
   bool dumpMessage_;       // Message (print) has a dump line
+  bool fastEntityDump_ = true;  // UpdateEntity lines may be written from the loaded chunk
+  WireFormat format_;
+  message_lengths::LengthTables lengths_ = message_lengths::kQuakeLengths;
+  uint32_t formatChanges_ = 0;  // how often the layouts changed
+  bool warned_ = false;         // a protocol warning was due once
+  bool warningDue_ = false;
+  int32_t unknownVersion_ = 0;
   DumpLine line_;          // the dump line being built
   std::string text_;       // the last text read; keeps its capacity from message to message
   std::string title_;      // the title of the ServerInfo being read, for the listener
@@ -147,71 +274,62 @@ class MessageDecoder {
   Lookahead ahead_;
 };
 
-namespace message_lengths {
-
-// Bytes that the low mask byte of an UpdateEntity (its id) brings after the id: the second mask
-// byte, the entity number's first byte, three coords and two angle or byte fields.
-inline constexpr std::array<uint8_t, 256> kUpdateEntityLow = [] {
-  std::array<uint8_t, 256> t{};
-  for (unsigned id = 0; id < 256; ++id) {
-    unsigned n = 1 + (id & 0x01);
-    for (unsigned bit : {0x02u, 0x04u, 0x08u}) n += (id & bit) ? 2 : 0;
-    for (unsigned bit : {0x10u, 0x40u}) n += (id & bit) ? 1 : 0;
-    t[id] = static_cast<uint8_t>(n);
+inline double MessageDecoder::ReadCoord() {
+  // Protocol 15 first: most coordinates of most demos.
+  if (format_.coord == CoordEncoding::Eighths) return reader_.ReadCoord();
+  switch (format_.coord) {
+    case CoordEncoding::Eighths: break;
+    case CoordEncoding::Float: return reader_.ReadFloat();
+    case CoordEncoding::Sixteenths: return reader_.ReadLong() / 16.0;
+    case CoordEncoding::ShortAndByte: {
+      const int16_t whole = reader_.ReadShort();
+      return whole + reader_.ReadByte() / 255.0;
+    }
   }
-  return t;
-}();
+  return reader_.ReadCoord();
+}
 
-// Bytes that the second mask byte of an UpdateEntity brings: one per byte or angle field and the
-// second byte of a long entity number.
-inline constexpr std::array<uint8_t, 256> kUpdateEntityHigh = [] {
-  std::array<uint8_t, 256> t{};
-  for (unsigned high = 0; high < 256; ++high) {
-    unsigned n = 0;
-    for (unsigned bit = 0x01; bit <= 0x40; bit <<= 1) n += (high & bit) ? 1 : 0;
-    t[high] = static_cast<uint8_t>(n);
+inline double MessageDecoder::ReadAngle() {
+  if (format_.angle == AngleEncoding::Byte) return reader_.ReadAngle();
+  switch (format_.angle) {
+    case AngleEncoding::Byte: break;
+    case AngleEncoding::Short: return reader_.ReadShort() * 360.0 / 65536.0;
+    case AngleEncoding::Float: return reader_.ReadFloat();
   }
-  return t;
-}();
+  return reader_.ReadAngle();
+}
 
-// Bytes of a ClientData after its two mask bytes that the low mask byte brings: one per bit.
-inline constexpr std::array<uint8_t, 256> kClientDataLow = [] {
-  std::array<uint8_t, 256> t{};
-  for (unsigned low = 0; low < 256; ++low) {
-    unsigned n = 0;
-    for (unsigned bit = 0x01; bit <= 0x80; bit <<= 1) n += (low & bit) ? 1 : 0;
-    t[low] = static_cast<uint8_t>(n);
-  }
-  return t;
-}();
-
-// Bytes that the high mask byte of a ClientData brings: the items long and three byte fields.
-inline constexpr std::array<uint8_t, 256> kClientDataHigh = [] {
-  std::array<uint8_t, 256> t{};
-  for (unsigned high = 0; high < 256; ++high) {
-    unsigned n = (high & 0x02) ? 4 : 0;
-    for (unsigned bit : {0x10u, 0x20u, 0x40u}) n += (high & bit) ? 1 : 0;
-    t[high] = static_cast<uint8_t>(n);
-  }
-  return t;
-}();
-
-// The fields of a ClientData that are always there: health (a short) and six bytes.
-inline constexpr int64_t kClientDataFixed = 8;
-
-}  // namespace message_lengths
+inline Triple MessageDecoder::ReadPosition() {
+  Triple p;
+  p.x = ReadCoord();
+  p.y = ReadCoord();
+  p.z = ReadCoord();
+  return p;
+}
 
 inline int64_t MessageDecoder::SkippableLength(const uint8_t* p) const {
-  using namespace message_lengths;
   const uint8_t id = p[0];
   if (id >= kFirstUpdateEntityId) {
     if (!skipUpdateEntity_) return 0;
-    // The second mask byte counts only when the first says it is there; no branch on it.
-    const uint32_t high = kUpdateEntityHigh[p[1]] & (0u - (id & 0x01u));
-    return 1 + kUpdateEntityLow[id] + high;
+    // The second mask byte counts only when the first says it is there; no branch on it. Its
+    // table entry carries kExtendMark when FitzQuake's byte of bits 16..23 follows: a test of a
+    // value at hand that protocol 15 always passes (a test of the format here, or a branch-free
+    // sum of the extension's table, cost protocol 15 some 5 % on bench/run.sh).
+    const uint32_t high = lengths_.entityHigh[p[1]] & (0u - (id & kEntityMoreBits));
+    int64_t length = 1 + lengths_.entityLow[id] + high;
+    if (high & message_lengths::kExtendMark) {
+      length += int64_t{lengths_.entityExtend[p[2]]} - int64_t{message_lengths::kExtendMark};
+    }
+    return length;
   }
   if (id == static_cast<uint8_t>(MessageKind::ClientData) && skipClientData_) {
-    return 3 + kClientDataFixed + kClientDataLow[p[1]] + kClientDataHigh[p[2]];
+    const uint32_t high = lengths_.clientHigh[p[2]];
+    int64_t length = 3 + lengths_.clientFixed + lengths_.clientLow[p[1]] + high;
+    if (high & message_lengths::kExtendMark) {  // FitzQuake's byte of bits 16..23
+      length += int64_t{lengths_.clientExtend[p[3]]} - int64_t{message_lengths::kExtendMark};
+      if (p[3] & (kClientDataExtend2 >> 16)) length += lengths_.clientExtend2[p[4]];
+    }
+    return length;
   }
   if (id == static_cast<uint8_t>(MessageKind::Time) && skipTime_) return 5;
   return 0;
@@ -246,6 +364,7 @@ void MessageDecoder::DecodeBlockMessages(int32_t blockSize, Poll&& poll) {
   const uint8_t* p = reader_.cursor();
   const uint8_t* end = reader_.chunkEnd();
   const int64_t chunk = reader_.chunkCount();
+  const uint32_t formatChanges = formatChanges_;
   const bool atStart = reader_.blockConsumed() == 0;
   int64_t left = blockSize - reader_.blockConsumed();
 
@@ -310,7 +429,8 @@ void MessageDecoder::DecodeBlockMessages(int32_t blockSize, Poll&& poll) {
           p = next;
           continue;
         }
-        if (p[0] >= kFirstUpdateEntityId) {  // with its dump line, the most frequent of all
+        if (p[0] >= kFirstUpdateEntityId && fastEntityDump_) {  // with its dump line, the most
+                                                                 // frequent of all
           const uint8_t* next = DumpLoadedUpdateEntity(p);
           left -= next - p;
           p = next;
@@ -321,7 +441,9 @@ void MessageDecoder::DecodeBlockMessages(int32_t blockSize, Poll&& poll) {
       p = reader_.cursor();
       end = reader_.chunkEnd();
       left = blockSize - reader_.blockConsumed();
-      if (reader_.chunkCount() != chunk) q = qBound = nullptr;
+      // Messages of the next block passed over in another format, or in another chunk, are
+      // given up.
+      if (reader_.chunkCount() != chunk || formatChanges_ != formatChanges) q = qBound = nullptr;
     } while (left > 0);
   }
   if (q != nullptr && q != qStart && reader_.chunkCount() == chunk) {

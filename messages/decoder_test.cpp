@@ -2,18 +2,31 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "messages/decode_testing.h"
+#include "messages/switch_names.h"
 
 namespace demotools {
 namespace {
 
+using namespace std::string_literals;
+
 std::vector<MessageSample> InvalidIdSamples() {
   std::vector<MessageSample> samples;
-  for (int id : {0, 21, 34, 100, 127}) {
-    samples.push_back({"Invalid" + std::to_string(id), Bytes({id}),
-                       "!! - Invalid Demo Command = " + std::to_string(id) + "\r\n"});
+  auto add = [&samples](int id, const WireFormat& format, const std::string& protocol) {
+    samples.push_back({"Invalid" + std::to_string(id) + "In" + protocol, Bytes({id}),
+                       "!! - Invalid Demo Command = " + std::to_string(id) + "\r\n", format});
+  };
+  // The FitzQuake kinds are unknown to protocol 15, also in a level of another version.
+  for (int id : {0, 21, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 100, 127}) {
+    add(id, WireFormat{}, "15");
+    add(id, WireFormat::Of(3504, 0), "3504");
+  }
+  for (int id : {0, 21, 35, 36, 38, 39, 45, 127}) {
+    add(id, WireFormat::Of(666, 0), "666");
+    add(id, WireFormat::Of(999, 0x9E), "999");
   }
   return samples;
 }
@@ -27,30 +40,60 @@ std::vector<MessageSample> AllSamples() {
   return all;
 }
 
+// Each sample alone and followed by enough bytes for the block loop to measure or dump it where
+// it lies in the chunk: the fast path gives the same text and length as the plain reader.
 TEST(DecoderTest, EachMessageIsDumpedByItsOwnSwitchAloneAndReadTheSameWithout) {
   for (const MessageSample& sample : AllSamples()) {
-    SCOPED_TRACE(sample.name);
-    int own = SwitchOf(static_cast<uint8_t>(sample.wire[0]));
-    DumpSwitches onlyOwn = AllSwitches(false);
-    onlyOwn[own] = true;
-    DumpSwitches allButOwn = AllSwitches(true);
-    allButOwn[own] = false;
+    for (Placing placing : {Placing::Alone, Placing::Padded}) {
+      SCOPED_TRACE(sample.name + (placing == Placing::Alone ? " alone" : " padded"));
+      int own = SwitchOf(static_cast<uint8_t>(sample.wire[0]), sample.format);
+      DumpSwitches onlyOwn = AllSwitches(false);
+      onlyOwn[own] = true;
+      DumpSwitches allButOwn = AllSwitches(true);
+      allButOwn[own] = false;
 
-    DecodeRun on = Decode(sample.wire, onlyOwn);
-    EXPECT_EQ(on.dump, sample.dump);
-    EXPECT_EQ(on.consumed, static_cast<int64_t>(sample.wire.size()));
-    DecodeRun off = Decode(sample.wire, allButOwn);
-    EXPECT_EQ(off.dump, "");
-    EXPECT_EQ(off.consumed, on.consumed);
+      DecodeRun on = DecodeBlock(sample.wire, onlyOwn, placing, sample.format);
+      EXPECT_EQ(on.dump, sample.dump);
+      EXPECT_EQ(on.consumed, static_cast<int64_t>(sample.wire.size()));
+      DecodeRun off = DecodeBlock(sample.wire, allButOwn, placing, sample.format);
+      EXPECT_EQ(off.dump, "");
+      EXPECT_EQ(off.consumed, on.consumed);
+      DecodeRun all = DecodeBlock(sample.wire, AllSwitches(true), placing, sample.format);
+      EXPECT_EQ(all.dump, sample.dump);
+    }
   }
 }
 
-TEST(DecoderTest, SwitchTwentyOneEnablesNothing) {
-  DumpSwitches only21 = AllSwitches(false);
-  only21[21] = true;
+// The usage text's names are those of the dump lines: each kind's line opens with its id, " - "
+// and the name of its switch; the switches that enable nothing have no name.
+TEST(DecoderTest, EverySwitchNameIsTheNameItsLinesShow) {
+  std::vector<bool> seen(kSwitchCount, false);
   for (const MessageSample& sample : AllSamples()) {
     SCOPED_TRACE(sample.name);
-    EXPECT_EQ(Decode(sample.wire, only21).dump, "");
+    const auto id = static_cast<uint8_t>(sample.wire[0]);
+    const int number = SwitchOf(id, sample.format);
+    if (number == kInvalidIdSwitch || number == kUpdateEntitySwitch) continue;
+    const std::string opening = (id < 10 ? "0" : "") + std::to_string(id) + " - ";
+    EXPECT_EQ(sample.dump.substr(0, opening.size() + SwitchName(number).size()),
+              opening + std::string(SwitchName(number)));
+    seen[static_cast<size_t>(number)] = true;
+  }
+  for (int number = 1; number < kSwitchCount; ++number) {
+    SCOPED_TRACE(number);
+    const bool special = number == kUpdateEntitySwitch || number == kBlockHeaderSwitch;
+    EXPECT_EQ(!SwitchName(number).empty(), seen[static_cast<size_t>(number)] || special);
+  }
+  EXPECT_EQ(SwitchName(-1), "");
+  EXPECT_EQ(SwitchName(kSwitchCount), "");
+}
+
+TEST(DecoderTest, SwitchesOfNoKindEnableNothing) {
+  DumpSwitches idle = AllSwitches(false);
+  for (int number : {21, 38, 39}) idle[static_cast<size_t>(number)] = true;
+  for (int number = 45; number < kSwitchCount; ++number) idle[static_cast<size_t>(number)] = true;
+  for (const MessageSample& sample : AllSamples()) {
+    SCOPED_TRACE(sample.name);
+    EXPECT_EQ(Decode(sample.wire, idle, nullptr, true, sample.format).dump, "");
   }
 }
 
@@ -60,6 +103,41 @@ TEST(DecoderTest, InvalidIdReadsNothingSoTheNextByteIsTheNextId) {
             "!! - Invalid Demo Command = 0\r\n01 - No Operation\r\n"
             "!! - Invalid Demo Command = 21\r\n128 - UpdateEntity: mask:0 ent:9\r\n");
   EXPECT_EQ(run.messages, 4);
+}
+
+// Each ServerInfo sets the layouts of the messages after it: the same bytes of a ClientData and an
+// UpdateEntity read in 15, then 666, then 999 with long coordinates, then 15 again.
+TEST(DecoderTest, ServerInfoSetsTheFormatOfTheMessagesThatFollow) {
+  auto info = [](std::string versionAndFlags) {
+    return "\x0B"s + versionAndFlags + "\x01\x00"s + Text("t") + Text("") + Text("");
+  };
+  // Mask 0x8000 and, in FitzQuake, the byte of bits 16..23 holding 0x01: the weapon model's
+  // high byte 9.
+  const std::string clientData = Bytes({15, 0, 0x80, 1, 0, 0, 0, 9, 0, 1, 2, 3, 4, 5, 6});
+  const std::string clientDataFitz = Bytes({15, 0, 0x80, 1, 1, 0, 0, 0, 9, 0, 1, 2, 3, 4, 5, 6, 9});
+  // Origin x: 8 as a short, 0x00100080 / 16 as a long.
+  const std::string entityShort = Bytes({0x82, 3, 0x40, 0x00});
+  const std::string entityLong = Bytes({0x82, 3, 0x80, 0x00, 0x10, 0x00});
+  const std::string wire = clientData + entityShort + info(Bytes({0x9A, 0x02, 0, 0})) +
+                           clientDataFitz + entityShort +
+                           info(Bytes({0xE7, 0x03, 0, 0, 0x80, 0, 0, 0})) + clientDataFitz +
+                           entityLong + info(Bytes({15, 0, 0, 0})) + clientData + entityShort;
+  DumpSwitches switches = AllSwitches(false);
+  switches[15] = true;
+  switches[kUpdateEntitySwitch] = true;
+  const std::string quake =
+      "15 - ClientData:item:1 hlth:9 ammo:1 shell:2 nail:3 rckt:4 cell:5 weap:6 \r\n"
+      "130 - UpdateEntity: mask:2 ent:3 org0:8\r\n";
+  const std::string fitz =
+      "15 - ClientData:item:1 hlth:9 ammo:1 shell:2 nail:3 rckt:4 cell:5 weap:6 wmdl2:9 \r\n";
+  for (bool oneBlock : {false, true}) {
+    SCOPED_TRACE(oneBlock ? "block loop" : "plain");
+    DecodeRun run = oneBlock ? DecodeBlock(wire, switches, Placing::Padded)
+                             : Decode(wire, switches, nullptr, false);
+    EXPECT_EQ(run.dump, quake + fitz + "130 - UpdateEntity: mask:2 ent:3 org0:8\r\n" + fitz +
+                            "130 - UpdateEntity: mask:2 ent:3 org0:65544\r\n" + quake);
+    EXPECT_EQ(run.consumed, static_cast<int64_t>(wire.size()));
+  }
 }
 
 // Records the hooks' values and how much dump text had reached the sink at each call.
@@ -155,9 +233,13 @@ TEST(DecoderTest, HooksHearEveryLevelAndTheScoreboardWhateverTheSwitches) {
                            Text("maps/dm9.bsp") + Text("progs/p.mdl") + Text("") + Text("") +
                            Bytes({11, 0x0a, 0x0d, 0, 0, 1, 0}) + Text("") + Text("") + Text("") +
                            Bytes({13, 3}) + Text("Bob") + Bytes({14, 3, 0xfe, 0xff}) +
-                           Bytes({17, 3, 0x4d});
+                           Bytes({17, 3, 0x4d}) +
+                           // 999: the flags come between the version and the title.
+                           Bytes({11, 0xE7, 0x03, 0, 0, 0x82, 0, 0, 0, 8, 1}) + Text("Pit") +
+                           Text("maps/x.bsp") + Text("") + Text("");
   const std::vector<std::string> heard = {"info 15 The Pit maps/dm9.bsp", "info 3338  ",
-                                          "name 3 Bob", "frags 3 -2", "colors 3 77"};
+                                          "name 3 Bob", "frags 3 -2", "colors 3 77",
+                                          "info 999 Pit maps/x.bsp"};
   for (bool on : {false, true}) {
     ListenerRun run = RunWithListener(wire, AllSwitches(on));
     EXPECT_EQ(run.scoreboard, heard);

@@ -28,7 +28,11 @@ struct WalkCounts {
   int64_t dumpBytes = 0;
 };
 
-bool IsInvalidId(uint8_t id) { return id == 0 || id == 21 || (id > 33 && id < 128); }
+// The invalid ids of protocol 15, and of FitzQuake once `fitzQuake`.
+bool IsInvalidId(uint8_t id, bool fitzQuake) {
+  if (fitzQuake && (id == 37 || (id >= 40 && id <= 44))) return false;
+  return id == 0 || id == 21 || (id > 34 && id < 128);
+}
 
 WalkCounts WalkDemo(const std::filesystem::path& path) {
   WalkCounts counts;
@@ -47,7 +51,7 @@ WalkCounts WalkDemo(const std::filesystem::path& path) {
     ++counts.blocks;
     do {
       uint8_t id = reader.ReadChar();
-      if (IsInvalidId(id)) ++counts.invalidIds;
+      if (IsInvalidId(id, decoder.format().fitzQuake)) ++counts.invalidIds;
       decoder.DispatchMessage(id);
       ++counts.messages;
     } while (reader.blockConsumed() < header.blockSize);
@@ -73,7 +77,10 @@ TEST(DemoWalkTest, RecordedDemosDecodeBlockByBlockToTheirEnd) {
                             {"qfm_demo1.dem", 4598, 99843},
                             {"qfm_demo3.dem", 5685, 193017},
                             {"qfm_demo2.dem", 8431, 448185},
-                            {"dm_lqdm2_bots.dem", 17199, 247882}};
+                            {"dm_lqdm2_bots.dem", 17199, 247882},
+                            {"qs666_lqdm2.dem", 23619, 649563},
+                            {"qs999_lqdm2.dem", 44721, 668655},
+                            {"items_unflagged.dem", 3314, 37451}};
   for (const Expected& demo : demos) {
     SCOPED_TRACE(demo.file);
     WalkCounts counts = WalkDemo(dir / demo.file);

@@ -40,6 +40,11 @@ class LineText {
     std::memcpy(p_, text, 8);
     p_ += length;
   }
+  // The first `length` characters of a text of 16 characters, copied as two words.
+  void PaddedText(const char (&text)[17], size_t length) {
+    std::memcpy(p_, text, 16);
+    p_ += length;
+  }
   // c when `present`, without a branch.
   void OptionalChar(char c, bool present) {
     *p_ = c;
@@ -48,6 +53,10 @@ class LineText {
   // FormatInteger's text of v below 100000.
   void Unsigned(uint32_t v) { p_ = number_text::PutBelow100000(p_, v); }
   void Integer(int32_t v) { p_ = PutInteger(p_, v); }
+  // FormatInteger's text of an unsigned 32-bit value.
+  void Unsigned32(uint32_t v) {
+    p_ = v < 100000 ? number_text::PutBelow100000(p_, v) : number_text::PutUnsigned(p_, v);
+  }
   // FormatFixed(x, 0, decimals).
   void Fixed(double x, int decimals) { p_ = PutFixed(p_, x, decimals); }
   void Exponent(double x) { p_ = PutExponent(p_, x); }

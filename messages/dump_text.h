@@ -1,7 +1,6 @@
 // Pieces shared by the dump lines of several message kinds.
 #pragma once
 
-#include "demo/reader.h"
 #include "messages/dump_line.h"
 
 namespace demotools {
@@ -12,15 +11,6 @@ struct Triple {
   double y = 0;
   double z = 0;
 };
-
-// Reads a position: three coords, x then y then z.
-inline Triple ReadPosition(DemoReader& reader) {
-  Triple p;
-  p.x = reader.ReadCoord();
-  p.y = reader.ReadCoord();
-  p.z = reader.ReadCoord();
-  return p;
-}
 
 // Appends the three values with `decimals` decimals, comma-separated.
 inline void AppendTriple(LineText& line, const Triple& t, int decimals) {

@@ -97,9 +97,9 @@ void MessageDecoder::DecodeMessage() {
 
 void MessageDecoder::DecodeSetAngle() {
   Triple angles;
-  angles.x = reader_.ReadAngle();
-  angles.y = reader_.ReadAngle();
-  angles.z = reader_.ReadAngle();
+  angles.x = ReadAngle();
+  angles.y = ReadAngle();
+  angles.z = ReadAngle();
   if (Dumps(MessageKind::SetAngle)) {
     LineText line = line_.Start("10 - SetAngle: ");
     AppendTriple(line, angles, 3);
@@ -109,6 +109,9 @@ void MessageDecoder::DecodeSetAngle() {
 
 void MessageDecoder::DecodeServerInfo() {
   int32_t version = reader_.ReadLong();
+  int32_t flags = version == kProtocolRmq ? reader_.ReadLong() : 0;
+  // The level's protocol holds from here on, for the rest of this message too.
+  SetFormat(WireFormat::Of(version, flags));
   uint8_t maxClients = reader_.ReadByte();
   uint8_t multi = reader_.ReadByte();
   reader_.ReadString(text_);  // the level's title
@@ -117,6 +120,10 @@ void MessageDecoder::DecodeServerInfo() {
   if (dump) {
     LineText line = line_.Start("11 - ServerInfo: Ver:");
     line.Integer(version);
+    if (version == kProtocolRmq) {
+      line.Text(" Flags:");
+      line.Integer(flags);
+    }
     line.Text(" MaxCl:");
     line.Integer(maxClients);
     line.Text(" multi:");
@@ -156,6 +163,27 @@ void MessageDecoder::DecodeCDTrack() {
     line.Integer(from);
     line.Text(" to:");
     line.Integer(to);
+    line_.Finish(line);
+  }
+}
+
+void MessageDecoder::DecodeFog() {
+  uint8_t density = reader_.ReadByte();
+  uint8_t red = reader_.ReadByte();
+  uint8_t green = reader_.ReadByte();
+  uint8_t blue = reader_.ReadByte();
+  int16_t time = reader_.ReadShort();  // hundredths of a second
+  if (Dumps(MessageKind::Fog)) {
+    LineText line = line_.Start("41 - Fog: dens:");
+    line.Integer(density);
+    line.Text(" rgb:");
+    line.Integer(red);
+    line.Char(',');
+    line.Integer(green);
+    line.Char(',');
+    line.Integer(blue);
+    line.Text(" time:");
+    line.Fixed(time / 100.0, 3);
     line_.Finish(line);
   }
 }

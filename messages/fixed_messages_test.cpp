@@ -4,6 +4,10 @@
 
 namespace demotools {
 
+namespace {
+const WireFormat kFitz = WireFormat::Of(666, 0);
+}  // namespace
+
 const std::vector<MessageSample>& FixedMessageSamples() {
   static const std::vector<MessageSample> samples = {
       {"NoOperation", Bytes({1}), "01 - No Operation\r\n"},
@@ -42,6 +46,40 @@ const std::vector<MessageSample>& FixedMessageSamples() {
       {"Finale", Bytes({31}) + Text("The End\n"), "31 - Finale: \"The End\n\"\r\n"},
       {"CDTrack", Bytes({32, 2, 3}), "32 - CDTrack: from:2 to:3\r\n"},
       {"SellScreen", Bytes({33}), "33 - SellScreen\r\n"},
+      {"CutScene", Bytes({34}) + Text("The cut\n"), "34 - CutScene: \"The cut\n\"\r\n"},
+      {"CutSceneInFitzQuake", Bytes({34}) + Text(""), "34 - CutScene: \"\"\r\n", kFitz},
+      // 999 and its flags (signed), 666 without them; the lists are read as before.
+      {"ServerInfoRmqFlags",
+       Bytes({11, 0xE7, 0x03, 0, 0, 0x82, 0, 0, 0, 8, 1}) + Text("lqdm2") + Text("m") + Text("") +
+           Text(""),
+       "11 - ServerInfo: Ver:999 Flags:130 MaxCl:8 multi:1 map:\"lqdm2\"\r\n"
+       "    > m \r\n    > \r\n"},
+      {"ServerInfoRmqNegativeFlags",
+       Bytes({11, 0xE7, 0x03, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 4, 0}) + Text("") + Text("") + Text(""),
+       "11 - ServerInfo: Ver:999 Flags:-1 MaxCl:4 multi:0 map:\"\"\r\n    > \r\n    > \r\n"},
+      {"ServerInfoFitzQuake",
+       Bytes({11, 0x9A, 0x02, 0, 0, 2, 0}) + Text("x") + Text("") + Text(""),
+       "11 - ServerInfo: Ver:666 MaxCl:2 multi:0 map:\"x\"\r\n    > \r\n    > \r\n"},
+      // After a 999 ServerInfo, a level of another version has no flags.
+      {"ServerInfoQuakeAfterRmq",
+       Bytes({11, 15, 0, 0, 0, 2, 0}) + Text("x") + Text("") + Text(""),
+       "11 - ServerInfo: Ver:15 MaxCl:2 multi:0 map:\"x\"\r\n    > \r\n    > \r\n",
+       WireFormat::Of(999, 0x82)},
+      {"SkyBox", Bytes({37}) + Text("sky4"), "37 - SkyBox: \"sky4\"\r\n", kFitz},
+      {"BonusFlash", Bytes({40}), "40 - BonusFlash\r\n", kFitz},
+      {"Fog", Bytes({41, 128, 10, 20, 30, 0xFA, 0x00}),
+       "41 - Fog: dens:128 rgb:10,20,30 time:2.500\r\n", kFitz},
+      {"FogNegativeTime", Bytes({41, 0, 255, 0, 1, 0xF6, 0xFF}),
+       "41 - Fog: dens:0 rgb:255,0,1 time:-0.100\r\n", WireFormat::Of(999, 0x82)},
+      // Angles in the encodings of 999's flags: short (signed), float (it wins over short).
+      {"SetAngleShort", Bytes({10, 0x00, 0x40, 0x00, 0xC0, 0xFF, 0xFF}),
+       "10 - SetAngle: 90.000,-90.000,-0.005\r\n", WireFormat::Of(999, 0x02)},
+      {"SetAngleFloat",
+       Bytes({10, 0x00, 0x00, 0xC0, 0x3F, 0x00, 0x00, 0x10, 0xC0, 0x00, 0x00, 0x00, 0x00}),
+       "10 - SetAngle: 1.500,-2.250,0.000\r\n", WireFormat::Of(999, 0x06)},
+      // 666 and flags without an angle bit keep the byte angles.
+      {"SetAngleFitzQuake", Bytes({10, 0, 64, 255}), "10 - SetAngle: 0.000,90.000,358.594\r\n",
+       WireFormat::Of(999, 0x99)},
   };
   return samples;
 }
@@ -51,7 +89,7 @@ namespace {
 TEST(FixedMessagesTest, EachSampleDumpsItsLineAndConsumesExactlyItsBytes) {
   for (const MessageSample& sample : FixedMessageSamples()) {
     SCOPED_TRACE(sample.name);
-    DecodeRun run = Decode(sample.wire, AllSwitches(true));
+    DecodeRun run = Decode(sample.wire, AllSwitches(true), nullptr, true, sample.format);
     EXPECT_EQ(run.dump, sample.dump);
     EXPECT_EQ(run.consumed, static_cast<int64_t>(sample.wire.size()));
   }
@@ -98,7 +136,7 @@ TEST(FixedMessagesTest, Utf8ViewShowsDemoTextsReadableWithLfLineEnds) {
        "29 - SpawnStaticSound: \n1.000,2.000,3.000 num:7 vol:1.000 attn:1.000\n"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Decode(c.wire, AllSwitches(true), nullptr, true, TextView::kUtf8).dump, c.dump);
+    EXPECT_EQ(Decode(c.wire, AllSwitches(true), nullptr, true, {}, TextView::kUtf8).dump, c.dump);
   }
   // Every sample gives its code page 437 line with LF for CR LF, its one non-ASCII text mapped.
   for (const auto* samples : {&FixedMessageSamples(), &FlagMessageSamples()}) {
@@ -108,7 +146,7 @@ TEST(FixedMessagesTest, Utf8ViewShowsDemoTextsReadableWithLfLineEnds) {
         if (sample.dump.compare(i, 2, "\r\n") == 0) continue;
         lf += ReadableQuakeChar(static_cast<uint8_t>(sample.dump[i]));
       }
-      EXPECT_EQ(Decode(sample.wire, AllSwitches(true), nullptr, true, TextView::kUtf8).dump, lf)
+      EXPECT_EQ(Decode(sample.wire, AllSwitches(true), nullptr, true, sample.format, TextView::kUtf8).dump, lf)
           << sample.name;
     }
   }

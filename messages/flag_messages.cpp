@@ -1,115 +1,39 @@
 // The kinds whose fields depend on a mask or a type byte, and the entity, sound and effect kinds
-// that carry positions and angles.
+// that carry positions and angles. The layouts of UpdateEntity and ClientData are those of
+// messages/wire_layout.h.
 #include <array>
 #include <bit>
 #include <cstdint>
-#include <iterator>
 #include <string_view>
 
 #include "messages/decoder.h"
 #include "messages/dump_line.h"
 #include "messages/dump_text.h"
+#include "messages/wire_layout.h"
 
 namespace demotools {
 namespace {
 
-// How an optional field is read and dumped.
-enum class Encoding : uint8_t {
-  Byte,   // unsigned byte, integer
-  Short,  // signed 16 bits, integer
-  Long,   // signed 32 bits, integer
-};
-
-// One ClientData field that a mask bit brings; bit 0 marks a field that is always present. The
-// label is padded to 8 bytes so that it is copied as one word.
-struct MaskedField {
-  uint32_t bit;
-  char label[9];
-  uint8_t labelLength;
-  Encoding encoding;
-};
-
-// ClientData fields in wire order, which is also their dump order: each axis's angle byte comes
-// just before its velocity byte.
-constexpr MaskedField kClientDataFields[] = {
-    {0x0001, "ofsz:", 5, Encoding::Byte},   {0x0002, "ofsa:", 5, Encoding::Byte},
-    {0x0004, "ang0:", 5, Encoding::Byte},   {0x0020, "vel0:", 5, Encoding::Byte},
-    {0x0008, "ang1:", 5, Encoding::Byte},   {0x0040, "vel1:", 5, Encoding::Byte},
-    {0x0010, "ang2:", 5, Encoding::Byte},   {0x0080, "vel2:", 5, Encoding::Byte},
-    {0x0200, "item:", 5, Encoding::Long},   {0x1000, "wfrm:", 5, Encoding::Byte},
-    {0x2000, "armr:", 5, Encoding::Byte},   {0x4000, "wmdl:", 5, Encoding::Byte},
-    {0, "hlth:", 5, Encoding::Short},       {0, "ammo:", 5, Encoding::Byte},
-    {0, "shell:", 6, Encoding::Byte},       {0, "nail:", 5, Encoding::Byte},
-    {0, "rckt:", 5, Encoding::Byte},        {0, "cell:", 5, Encoding::Byte},
-    {0, "weap:", 5, Encoding::Byte},
-};
-
-constexpr uint32_t kUpdateEntityMoreBits = 0x0001;
-constexpr uint32_t kUpdateEntityLongEntity = 0x4000;
-constexpr uint32_t kUpdateEntityNew = 0x0020;
-
-// The longest ClientData after its mask: eight bytes, the items long, three bytes, health and six
-// bytes.
-constexpr int64_t kLongestClientDataFields = 8 + 4 + 3 + 2 + 6;
+// The longest ClientData after its mask bytes: eight bytes, the items long, three bytes, health,
+// six bytes and nine FitzQuake bytes.
+constexpr int64_t kLongestClientDataFields = 8 + 4 + 3 + 2 + 6 + 9;
 
 // Reads the ClientData fields that `mask` calls for; with a line, appends label + value + blank.
 template <class Source>
 void ReadClientDataFields(Source& reader, uint32_t mask, LineText* line) {
-  for (const MaskedField& field : kClientDataFields) {
+  for (const LayoutField& field : kClientDataFields) {
     if (field.bit != 0 && (mask & field.bit) == 0) continue;
     int32_t value = 0;
-    switch (field.encoding) {
-      case Encoding::Byte: value = reader.ReadByte(); break;
-      case Encoding::Short: value = reader.ReadShort(); break;
-      case Encoding::Long: value = reader.ReadLong(); break;
+    switch (field.wire) {
+      case FieldWire::Short: value = reader.ReadShort(); break;
+      case FieldWire::Long: value = reader.ReadLong(); break;
+      default: value = reader.ReadByte(); break;  // no coords or angles in ClientData
     }
     if (line == nullptr) continue;
     line->PaddedText(field.label, field.labelLength);
     line->Integer(value);
     line->Char(' ');
   }
-}
-
-// Reads the UpdateEntity fields after the entity number that `mask` calls for, in wire order;
-// with a line, appends each as label + value. Written out field by field, for this is the most
-// frequent message of every demo.
-void ReadUpdateEntityFields(DemoReader& reader, uint32_t mask, LineText* line) {
-  auto byteField = [&](uint32_t bit, std::string_view label) {
-    if ((mask & bit) == 0) return;
-    uint8_t value = reader.ReadByte();
-    if (line) {
-      line->Text(label);
-      line->Integer(value);
-    }
-  };
-  // Coords and angles are taken raw: ReadCoord and ReadAngle of the same bytes, dumped whole.
-  auto coordField = [&](uint32_t bit, std::string_view label) {
-    if ((mask & bit) == 0) return;
-    int16_t raw = reader.ReadShort();
-    if (line) {
-      line->Text(label);
-      line->WholeCoord(raw);
-    }
-  };
-  auto angleField = [&](uint32_t bit, std::string_view label) {
-    if ((mask & bit) == 0) return;
-    uint8_t raw = reader.ReadByte();
-    if (line) {
-      line->Text(label);
-      line->WholeAngle(raw);
-    }
-  };
-  byteField(0x0400, " mdlndx:");
-  byteField(0x0040, " fram:");
-  byteField(0x0800, " cmap:");
-  byteField(0x1000, " skin:");
-  byteField(0x2000, " efx:");
-  coordField(0x0002, " org0:");
-  angleField(0x0100, " ang0:");
-  coordField(0x0004, " org1:");
-  angleField(0x0010, " ang1:");
-  coordField(0x0008, " org2:");
-  angleField(0x0200, " ang2:");
 }
 
 // Appends the three values in exponent-17, comma-separated.
@@ -121,33 +45,29 @@ void AppendExponentTriple(LineText& line, const Triple& t) {
   line.Exponent(t.z);
 }
 
-// What SpawnStatic and SpawnDynamic share: the model's four bytes, then origin and angles, read
+// What the static and baseline kinds share: the model's four values, then origin and angles, read
 // as coord-angle pairs.
 struct Placement {
-  uint8_t model = 0;
-  uint8_t frame = 0;
+  int32_t model = 0;
+  int32_t frame = 0;
   uint8_t colormap = 0;
   uint8_t skin = 0;
   Triple origin;
   Triple angles;
 };
 
-Placement ReadPlacement(DemoReader& reader) {
-  Placement p;
-  p.model = reader.ReadByte();
-  p.frame = reader.ReadByte();
-  p.colormap = reader.ReadByte();
-  p.skin = reader.ReadByte();
-  p.origin.x = reader.ReadCoord();
-  p.angles.x = reader.ReadAngle();
-  p.origin.y = reader.ReadCoord();
-  p.angles.y = reader.ReadAngle();
-  p.origin.z = reader.ReadCoord();
-  p.angles.z = reader.ReadAngle();
-  return p;
+// Reads origin and angles as three coord-angle pairs: x and angle 1, y and 2, z and 3.
+template <class Coord, class Angle>
+void ReadPairs(Placement& p, Coord&& coord, Angle&& angle) {
+  p.origin.x = coord();
+  p.angles.x = angle();
+  p.origin.y = coord();
+  p.angles.y = angle();
+  p.origin.z = coord();
+  p.angles.z = angle();
 }
 
-// The model's four bytes after the " mdlndx:" label, each with its own label, and a blank.
+// The model's four values after the " mdlndx:" label, each with its own label, and a blank.
 void AppendModel(LineText& line, const Placement& p) {
   line.Integer(p.model);
   line.Text(" frame:");
@@ -159,42 +79,69 @@ void AppendModel(LineText& line, const Placement& p) {
   line.Char(' ');
 }
 
+// The bits byte of SpawnBaseline2 and SpawnStatic2: which fields are wide or there.
+constexpr uint8_t kBodyLongModel = 0x01;
+constexpr uint8_t kBodyLongFrame = 0x02;
+constexpr uint8_t kBodyAlpha = 0x04;
+constexpr uint8_t kBodyScale = 0x08;
+
+// PlaySound mask bits.
+constexpr uint8_t kSoundVolume = 0x01;
+constexpr uint8_t kSoundAttenuation = 0x02;
+constexpr uint8_t kSoundLongEntity = 0x08;  // FitzQuake
+constexpr uint8_t kSoundLongNumber = 0x10;  // FitzQuake
+
 }  // namespace
 
 void MessageDecoder::DecodePlaySound() {
   uint8_t mask = reader_.ReadByte();
   double volume = 0;
   double attenuation = 0;
-  if (mask & 0x01) volume = reader_.ReadByte() / 255.0;
-  if (mask & 0x02) attenuation = reader_.ReadByte() / 64.0;
-  uint16_t packed = static_cast<uint16_t>(reader_.ReadShort());
-  uint8_t sound = reader_.ReadByte();
-  Triple position = ReadPosition(reader_);
+  if (mask & kSoundVolume) volume = reader_.ReadByte() / 255.0;
+  if (mask & kSoundAttenuation) attenuation = reader_.ReadByte() / 64.0;
+  uint32_t entity = 0;
+  uint32_t channel = 0;
+  if (format_.fitzQuake && (mask & kSoundLongEntity)) {
+    entity = static_cast<uint16_t>(reader_.ReadShort());
+    channel = reader_.ReadByte();
+  } else {
+    const auto packed = static_cast<uint16_t>(reader_.ReadShort());
+    entity = (packed >> 3) & 0x1FFFu;
+    channel = packed & 7u;
+  }
+  const uint32_t sound = format_.fitzQuake && (mask & kSoundLongNumber)
+                             ? uint32_t{static_cast<uint16_t>(reader_.ReadShort())}
+                             : uint32_t{reader_.ReadByte()};
+  Triple position = ReadPosition();
   if (!Dumps(MessageKind::PlaySound)) return;
   LineText line = line_.Start("06 - PlaySound: ");
-  if (mask & 0x01) {
+  if (mask & kSoundVolume) {
     line.Text("vol:");
     line.Fixed(volume, 3);
     line.Char(' ');
   }
-  if (mask & 0x02) {
+  if (mask & kSoundAttenuation) {
     line.Text("atten:");
     line.Fixed(attenuation, 3);
     line.Char(' ');
   }
   line.Text("ent:");
-  line.Integer((packed >> 3) & 0x1FFF);
+  line.Unsigned32(entity);
   line.Text(" chan:");
-  line.Integer(packed & 7);
+  line.Unsigned32(channel);
   line.Text(" num:");
-  line.Integer(sound);
+  line.Unsigned32(sound);
   line.Text(" coord:");
   AppendTriple(line, position, 3);
   line_.Finish(line);
 }
 
 void MessageDecoder::DecodeClientData() {
-  uint16_t mask = static_cast<uint16_t>(reader_.ReadShort());
+  uint32_t mask = static_cast<uint16_t>(reader_.ReadShort());
+  if (format_.fitzQuake && (mask & kClientDataExtend1)) {
+    mask |= uint32_t{reader_.ReadByte()} << 16;
+    if (mask & kClientDataExtend2) mask |= uint32_t{reader_.ReadByte()} << 24;
+  }
   if (!Dumps(MessageKind::ClientData)) {
     ReadClientDataFields(reader_, mask, nullptr);
     return;
@@ -211,7 +158,7 @@ void MessageDecoder::DecodeClientData() {
 }
 
 void MessageDecoder::DecodeParticle() {
-  Triple position = ReadPosition(reader_);
+  Triple position = ReadPosition();
   Triple vector;
   vector.x = reader_.ReadByte() / 16.0;
   vector.y = reader_.ReadByte() / 16.0;
@@ -233,7 +180,7 @@ void MessageDecoder::DecodeParticle() {
 void MessageDecoder::DecodeDamage() {
   uint8_t save = reader_.ReadByte();
   uint8_t take = reader_.ReadByte();
-  Triple position = ReadPosition(reader_);
+  Triple position = ReadPosition();
   if (!Dumps(MessageKind::Damage)) return;
   LineText line = line_.Start("19 - Damage: save:");
   line.Integer(save);
@@ -245,27 +192,79 @@ void MessageDecoder::DecodeDamage() {
 }
 
 void MessageDecoder::DecodeSpawnStatic() {
-  Placement placement = ReadPlacement(reader_);
+  Placement p;
+  p.model = reader_.ReadByte();
+  p.frame = reader_.ReadByte();
+  p.colormap = reader_.ReadByte();
+  p.skin = reader_.ReadByte();
+  ReadPairs(p, [this] { return ReadCoord(); }, [this] { return ReadAngle(); });
   if (!Dumps(MessageKind::SpawnStatic)) return;
   LineText line = line_.Start("20 - SpawnStatic: mdlndx:");
-  AppendModel(line, placement);
-  AppendExponentTriple(line, placement.origin);
+  AppendModel(line, p);
+  AppendExponentTriple(line, p.origin);
   line.Char(' ');
-  AppendExponentTriple(line, placement.angles);
+  AppendExponentTriple(line, p.angles);
   line_.Finish(line);
 }
 
 void MessageDecoder::DecodeSpawnDynamic() {
   int16_t entity = reader_.ReadShort();
-  Placement placement = ReadPlacement(reader_);
+  Placement p;
+  p.model = reader_.ReadByte();
+  p.frame = reader_.ReadByte();
+  p.colormap = reader_.ReadByte();
+  p.skin = reader_.ReadByte();
+  ReadPairs(p, [this] { return ReadCoord(); }, [this] { return ReadAngle(); });
   if (!Dumps(MessageKind::SpawnDynamic)) return;
   LineText line = line_.Start("22 - SpawnDynamic: ent:");
   line.Integer(entity);
   line.Text(" mdlndx:");
-  AppendModel(line, placement);
-  AppendTriple(line, placement.origin, 3);
+  AppendModel(line, p);
+  AppendTriple(line, p.origin, 3);
   line.Char(' ');
-  AppendTriple(line, placement.angles, 3);
+  AppendTriple(line, p.angles, 3);
+  line_.Finish(line);
+}
+
+void MessageDecoder::DecodeSpawnBody(MessageKind kind) {
+  const bool baseline = kind == MessageKind::SpawnBaseline2;
+  const int16_t entity = baseline ? reader_.ReadShort() : int16_t{0};
+  const uint8_t bits = reader_.ReadByte();
+  Placement p;
+  p.model = (bits & kBodyLongModel) ? int32_t{reader_.ReadShort()} : int32_t{reader_.ReadByte()};
+  p.frame = (bits & kBodyLongFrame) ? int32_t{reader_.ReadShort()} : int32_t{reader_.ReadByte()};
+  p.colormap = reader_.ReadByte();
+  p.skin = reader_.ReadByte();
+  ReadPairs(p, [this] { return ReadCoord(); }, [this] { return ReadAngle(); });
+  const uint8_t alpha = (bits & kBodyAlpha) ? reader_.ReadByte() : uint8_t{0};
+  const uint8_t scale = (bits & kBodyScale) ? reader_.ReadByte() : uint8_t{0};
+  if (!Dumps(kind)) return;
+  // Like SpawnDynamic (a baseline) and SpawnStatic, with the bits after the name.
+  LineText line = line_.Start(baseline ? "42 - SpawnBaseline2: bits:" : "43 - SpawnStatic2: bits:");
+  line.Integer(bits);
+  if (baseline) {
+    line.Text(" ent:");
+    line.Integer(entity);
+  }
+  line.Text(" mdlndx:");
+  AppendModel(line, p);
+  if (baseline) {
+    AppendTriple(line, p.origin, 3);
+    line.Char(' ');
+    AppendTriple(line, p.angles, 3);
+  } else {
+    AppendExponentTriple(line, p.origin);
+    line.Char(' ');
+    AppendExponentTriple(line, p.angles);
+  }
+  if (bits & kBodyAlpha) {
+    line.Text(" alpha:");
+    line.Integer(alpha);
+  }
+  if (bits & kBodyScale) {
+    line.Text(" scale:");
+    line.Integer(scale);
+  }
   line_.Finish(line);
 }
 
@@ -281,15 +280,29 @@ void MessageDecoder::DecodeTempEntity() {
   switch (type) {
     case 0: case 1: case 2: case 3: case 4: case 7: case 8: case 10: case 11: {
       // A point effect: explosion, spike or spark hit, and the like.
-      Triple position = ReadPosition(reader_);
+      Triple position = ReadPosition();
       if (dump) AppendTriple(line, position, 3);
       break;
     }
-    case 5: case 6: case 9: {
+    case 12: {
+      // An explosion in a range of the palette: its first colour and the range's length.
+      Triple position = ReadPosition();
+      uint8_t colorStart = reader_.ReadByte();
+      uint8_t colorLength = reader_.ReadByte();
+      if (dump) {
+        AppendTriple(line, position, 3);
+        line.Text(" cstart:");
+        line.Integer(colorStart);
+        line.Text(" clen:");
+        line.Integer(colorLength);
+      }
+      break;
+    }
+    case 5: case 6: case 9: case 13: {
       // A beam from one point to another, owned by an entity.
       int16_t entity = reader_.ReadShort();
-      Triple start = ReadPosition(reader_);
-      Triple end = ReadPosition(reader_);
+      Triple start = ReadPosition();
+      Triple end = ReadPosition();
       if (dump) {
         line.Text("ent:");
         line.Integer(entity);
@@ -307,13 +320,15 @@ void MessageDecoder::DecodeTempEntity() {
   if (dump) line_.Finish(line);
 }
 
-void MessageDecoder::DecodeSpawnStaticSound() {
-  Triple position = ReadPosition(reader_);
-  uint8_t sound = reader_.ReadByte();
+void MessageDecoder::DecodeSpawnStaticSound(MessageKind kind) {
+  const bool wide = kind == MessageKind::SpawnStaticSound2;
+  Triple position = ReadPosition();
+  int32_t sound = wide ? int32_t{reader_.ReadShort()} : int32_t{reader_.ReadByte()};
   double volume = reader_.ReadByte() / 255.0;
   double attenuation = reader_.ReadByte() / 64.0;
-  if (!Dumps(MessageKind::SpawnStaticSound)) return;
-  LineText line = line_.Start("29 - SpawnStaticSound: \r\n");
+  if (!Dumps(kind)) return;
+  LineText line = line_.Start(wide ? std::string_view("44 - SpawnStaticSound2: \r\n")
+                                   : std::string_view("29 - SpawnStaticSound: \r\n"));
   AppendTriple(line, position, 3);
   line.Text(" num:");
   line.Integer(sound);
@@ -326,78 +341,78 @@ void MessageDecoder::DecodeSpawnStaticSound() {
 
 namespace {
 
-// Reads an UpdateEntity after its id from `reader` and, with a line, writes its line.
-void DecodeUpdateEntityFrom(DemoReader& reader, uint8_t id, DumpLine* line) {
-  uint32_t mask = id & 0x7Fu;
-  if (mask & kUpdateEntityMoreBits) mask |= uint32_t{reader.ReadByte()} << 8;
-  int32_t entity =
-      (mask & kUpdateEntityLongEntity) ? int32_t{reader.ReadShort()} : int32_t{reader.ReadByte()};
-  if (line == nullptr) {
-    ReadUpdateEntityFields(reader, mask, nullptr);
-    return;
-  }
-  LineText text = line->Start();
-  text.Integer(id);
-  text.Text(" - UpdateEntity: mask:");
-  text.Integer(static_cast<int32_t>(mask));
-  text.Text(" ent:");
-  text.Integer(entity);
-  ReadUpdateEntityFields(reader, mask, &text);
-  if (mask & kUpdateEntityNew) text.Text(" new");
-  line->Finish(text);
-}
+// The longest UpdateEntity after its id in a format of plain coordinates and angles: three mask
+// bytes, a long entity, five bytes, three coords, three angles and five FitzQuake bytes. The
+// block loop has a message of kLongestSkippedMessage bytes loaded, which covers it and the byte
+// beyond that the dump may look at.
+constexpr int64_t kLongestUpdateEntityBody = 3 + 2 + 5 + 6 + 3 + 5;
 
-// The longest UpdateEntity after its id: second mask byte, long entity, five bytes, three coords
-// and three angles.
-constexpr int64_t kLongestUpdateEntityBody = 1 + 2 + 5 + 6 + 3;
-
-// One UpdateEntity field after the entity number, in wire order: its label (padded to 8 bytes)
+// One UpdateEntity field of kEntityFields in a format of plain coordinates and angles: its label
 // and how its raw value becomes the dumped whole number, (|raw| x multiplier + addend) >> shift.
-struct EntityField {
-  char label[9];
+struct WholeField {
+  char label[17];
   uint8_t labelLength;
   uint8_t width;  // bytes on the wire: 1, or 2 for a coord (signed)
   uint8_t multiplier;
   uint8_t addend;
   uint8_t shift;
-  uint16_t maskBit;
 };
 
 // Bytes as they are; coords, raw eighths, rounded half up; angles, raw x 45/32, rounded half up:
 // the whole-number texts of ReadCoord and ReadAngle (see LineText).
-constexpr EntityField kEntityFields[] = {
-    {" mdlndx:", 8, 1, 1, 0, 0, 0x0400}, {" fram:", 6, 1, 1, 0, 0, 0x0040},
-    {" cmap:", 6, 1, 1, 0, 0, 0x0800},   {" skin:", 6, 1, 1, 0, 0, 0x1000},
-    {" efx:", 5, 1, 1, 0, 0, 0x2000},    {" org0:", 6, 2, 1, 4, 3, 0x0002},
-    {" ang0:", 6, 1, 45, 16, 5, 0x0100}, {" org1:", 6, 2, 1, 4, 3, 0x0004},
-    {" ang1:", 6, 1, 45, 16, 5, 0x0010}, {" org2:", 6, 2, 1, 4, 3, 0x0008},
-    {" ang2:", 6, 1, 45, 16, 5, 0x0200},
-};
+constexpr std::array<WholeField, kEntityFieldCount> kWholeFields = [] {
+  std::array<WholeField, kEntityFieldCount> t{};
+  for (size_t i = 0; i < kEntityFieldCount; ++i) {
+    const LayoutField& field = kEntityFields[i];
+    for (size_t c = 0; c < sizeof field.label; ++c) t[i].label[c] = field.label[c];
+    t[i].labelLength = field.labelLength;
+    t[i].width = 1;
+    t[i].multiplier = 1;
+    if (field.wire == FieldWire::Coord) {
+      t[i].width = 2;
+      t[i].addend = 4;
+      t[i].shift = 3;
+    } else if (field.wire == FieldWire::Angle) {
+      t[i].multiplier = 45;
+      t[i].addend = 16;
+      t[i].shift = 5;
+    }
+  }
+  return t;
+}();
+static_assert(kEntityFieldCount <= 16, "the fields of one UpdateEntity fit in 16 bits");
 
-// For each value of one mask byte (`high` selects the second), the fields it brings as bits in
-// wire order: bit i for kEntityFields[i].
-constexpr std::array<uint16_t, 256> EntityFieldsOfMaskByte(bool high) {
+// For each value of mask byte `index` (0 for bits 0..7), the fields it brings as bits in wire
+// order: bit i for kEntityFields[i].
+constexpr std::array<uint16_t, 256> EntityFieldsOfMaskByte(unsigned index) {
   std::array<uint16_t, 256> fields{};
   for (unsigned byte = 0; byte < 256; ++byte) {
-    const unsigned mask = high ? byte << 8 : byte;
-    for (size_t i = 0; i < std::size(kEntityFields); ++i) {
-      if (mask & kEntityFields[i].maskBit) fields[byte] |= static_cast<uint16_t>(1u << i);
+    const uint32_t mask = uint32_t{byte} << (8 * index);
+    for (size_t i = 0; i < kEntityFieldCount; ++i) {
+      if (mask & kEntityFields[i].bit) fields[byte] |= static_cast<uint16_t>(1u << i);
     }
   }
   return fields;
 }
-constexpr std::array<uint16_t, 256> kEntityFieldsLow = EntityFieldsOfMaskByte(false);
-constexpr std::array<uint16_t, 256> kEntityFieldsHigh = EntityFieldsOfMaskByte(true);
+constexpr std::array<uint16_t, 256> kEntityFieldsLow = EntityFieldsOfMaskByte(0);
+constexpr std::array<uint16_t, 256> kEntityFieldsHigh = EntityFieldsOfMaskByte(1);
+constexpr std::array<uint16_t, 256> kEntityFieldsExtend = EntityFieldsOfMaskByte(2);
 
 // The dump line of an UpdateEntity whose bytes after the id lie at `in`, with at least
-// kLongestUpdateEntityBody + 1 bytes loaded from there; returns the end of the message. Reads
-// the same bytes in the same order as DecodeUpdateEntityFrom and writes the same text, in one
-// loop over the fields present that takes their labels and roundings from the table.
-const uint8_t* WriteLoadedUpdateEntity(const uint8_t* in, uint8_t id, DumpLine& line) {
-  const uint32_t more = id & kUpdateEntityMoreBits;
-  const uint32_t mask = (id & 0x7Fu) | ((uint32_t{in[0]} << 8) & (0u - more));
+// kLongestUpdateEntityBody + 1 bytes loaded from there, in a format of plain coordinates and
+// angles (FitzQuake's extension bytes when `fitzQuake`); returns the end of the message. Reads
+// the same bytes in the same order as the plain reader and writes the same text, in one loop
+// over the fields present that takes their labels and roundings from the table.
+const uint8_t* WriteLoadedUpdateEntity(const uint8_t* in, uint8_t id, bool fitzQuake,
+                                       DumpLine& line) {
+  const uint32_t more = id & kEntityMoreBits;
+  uint32_t mask = (id & 0x7Fu) | ((uint32_t{in[0]} << 8) & (0u - more));
   in += more;
-  const uint32_t longEntity = (mask & kUpdateEntityLongEntity) ? 1 : 0;
+  if (fitzQuake && (mask & kEntityExtend1)) {
+    mask |= uint32_t{*in++} << 16;
+    if (mask & kEntityExtend2) mask |= uint32_t{*in++} << 24;
+  }
+  const uint32_t longEntity = (mask & kEntityLongNumber) ? 1 : 0;
   const uint32_t pair = uint32_t{in[0]} | (uint32_t{in[1]} << 8);
   const int32_t entity = longEntity ? int32_t{static_cast<int16_t>(pair)} : int32_t{in[0]};
   in += 1 + longEntity;
@@ -405,12 +420,13 @@ const uint8_t* WriteLoadedUpdateEntity(const uint8_t* in, uint8_t id, DumpLine& 
   LineText text = line.Start();
   text.Integer(id);
   text.Text(" - UpdateEntity: mask:");
-  text.Integer(static_cast<int32_t>(mask));
+  text.Unsigned32(mask);
   text.Text(" ent:");
   text.Integer(entity);
-  uint32_t fields = kEntityFieldsLow[mask & 0xFF] | kEntityFieldsHigh[mask >> 8];
+  uint32_t fields = kEntityFieldsLow[mask & 0xFF] | kEntityFieldsHigh[(mask >> 8) & 0xFF] |
+                    kEntityFieldsExtend[(mask >> 16) & 0xFF];
   while (fields != 0) {
-    const EntityField& field = kEntityFields[std::countr_zero(fields)];
+    const WholeField& field = kWholeFields[static_cast<size_t>(std::countr_zero(fields))];
     fields &= fields - 1;
     const uint32_t word = uint32_t{in[0]} | (uint32_t{in[1]} << 8);
     const int32_t raw = field.width == 2 ? int32_t{static_cast<int16_t>(word)} : int32_t{in[0]};
@@ -420,26 +436,64 @@ const uint8_t* WriteLoadedUpdateEntity(const uint8_t* in, uint8_t id, DumpLine& 
     text.OptionalChar('-', raw < 0);
     text.Unsigned((magnitude * field.multiplier + field.addend) >> field.shift);
   }
-  text.PaddedText(" new    ", (mask & kUpdateEntityNew) ? 4 : 0);
+  text.PaddedText(" new    ", (mask & kEntityNew) ? 4 : 0);
   line.Finish(text);
   return in;
 }
 
 }  // namespace
 
+static_assert(MessageDecoder::kLongestSkippedMessage >= 1 + kLongestUpdateEntityBody + 1);
+
 const uint8_t* MessageDecoder::DumpLoadedUpdateEntity(const uint8_t* p) {
-  const uint8_t* end = WriteLoadedUpdateEntity(p + 1, p[0], line_);
+  const uint8_t* end = WriteLoadedUpdateEntity(p + 1, p[0], format_.fitzQuake, line_);
   reader_.AdvanceTo(end);
   return end;
 }
 
 void MessageDecoder::DecodeUpdateEntity(uint8_t id) {
-  if (!switches_[kUpdateEntitySwitch]) {
-    DecodeUpdateEntityFrom(reader_, id, nullptr);
-  } else if (reader_.chunkEnd() - reader_.cursor() > kLongestUpdateEntityBody) {
-    reader_.AdvanceTo(WriteLoadedUpdateEntity(reader_.cursor(), id, line_));
-  } else {
-    DecodeUpdateEntityFrom(reader_, id, &line_);
+  const bool dump = switches_[kUpdateEntitySwitch];
+  if (dump && fastEntityDump_ && reader_.chunkEnd() - reader_.cursor() > kLongestUpdateEntityBody) {
+    reader_.AdvanceTo(WriteLoadedUpdateEntity(reader_.cursor(), id, format_.fitzQuake, line_));
+    return;
+  }
+  // The plain reader: every field through the reader, in the level's format.
+  uint32_t mask = id & 0x7Fu;
+  if (mask & kEntityMoreBits) mask |= uint32_t{reader_.ReadByte()} << 8;
+  if (format_.fitzQuake && (mask & kEntityExtend1)) {
+    mask |= uint32_t{reader_.ReadByte()} << 16;
+    if (mask & kEntityExtend2) mask |= uint32_t{reader_.ReadByte()} << 24;
+  }
+  const int32_t entity =
+      (mask & kEntityLongNumber) ? int32_t{reader_.ReadShort()} : int32_t{reader_.ReadByte()};
+  LineText text(nullptr);
+  if (dump) {
+    text = line_.Start();
+    text.Integer(id);
+    text.Text(" - UpdateEntity: mask:");
+    text.Unsigned32(mask);
+    text.Text(" ent:");
+    text.Integer(entity);
+  }
+  for (const LayoutField& field : kEntityFields) {
+    if ((mask & field.bit) == 0) continue;
+    if (field.wire == FieldWire::Byte) {
+      const uint8_t value = reader_.ReadByte();
+      if (dump) {
+        text.PaddedText(field.label, field.labelLength);
+        text.Integer(value);
+      }
+      continue;
+    }
+    const double value = field.wire == FieldWire::Coord ? ReadCoord() : ReadAngle();
+    if (dump) {
+      text.PaddedText(field.label, field.labelLength);
+      text.Fixed(value, 0);
+    }
+  }
+  if (dump) {
+    if (mask & kEntityNew) text.Text(" new");
+    line_.Finish(text);
   }
 }
 

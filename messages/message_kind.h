@@ -6,7 +6,8 @@
 namespace demotools {
 
 // The kinds of server message by their id byte; the names follow the kinds' dump labels. Ids 128
-// and up are all UpdateEntity; 0, 21 and 34..127 name no kind.
+// and up are all UpdateEntity; 37 and 40..44 are kinds of the FitzQuake protocols (666, 999)
+// only; 0, 21, 35, 36, 38, 39 and 45..127 name no kind.
 enum class MessageKind : uint8_t {
   NoOperation = 1,
   Disconnect = 2,
@@ -40,6 +41,13 @@ enum class MessageKind : uint8_t {
   Finale = 31,
   CDTrack = 32,
   SellScreen = 33,
+  CutScene = 34,
+  SkyBox = 37,
+  BonusFlash = 40,
+  Fog = 41,
+  SpawnBaseline2 = 42,
+  SpawnStatic2 = 43,
+  SpawnStaticSound2 = 44,
 };
 
 // The lowest id of an UpdateEntity message; its id byte doubles as the low mask byte.

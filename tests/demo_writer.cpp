@@ -1,5 +1,6 @@
 #include "tests/demo_writer.h"
 
+#include <cmath>
 #include <cstdio>
 #include <utility>
 
@@ -35,6 +36,128 @@ Bytes LevelsDemo(const std::vector<LevelScript>& levels) {
 Bytes DemoOfBlocks(const std::vector<Bytes>& blockMessages) {
   Bytes out(kHeaderLine);
   for (const Bytes& messages : blockMessages) out += Block(messages);
+  return out;
+}
+
+namespace {
+
+using demotools::AngleEncoding;
+using demotools::CoordEncoding;
+using demotools::FieldWire;
+using demotools::LayoutField;
+using demotools::WireFormat;
+
+int32_t Nearest(double x) { return static_cast<int32_t>(std::lround(x)); }
+
+// The mask as it can be sent, with the bits that announce its upper bytes: the more-bits bit for
+// bits 8..15 and, in FitzQuake, `extend1` for 16..23 and `extend2` for 24..31.
+uint32_t AnnouncedMask(uint32_t mask, const WireFormat& format, uint32_t more, uint32_t extend1,
+                       uint32_t extend2) {
+  if (format.fitzQuake) {
+    if (mask & 0xFF000000u) mask |= extend2;
+    if (mask & 0x00FF0000u) mask |= extend1;
+  } else {
+    mask &= 0xFFFF;  // protocol 15 has no upper mask bytes
+  }
+  if (more != 0 && (mask & 0xFF00u)) mask |= more;
+  return mask;
+}
+
+// Appends one field's value in its encoding.
+void AppendField(Bytes& out, const WireFormat& format, FieldWire wire, double value) {
+  switch (wire) {
+    case FieldWire::Byte: AppendByte(out, static_cast<uint8_t>(Nearest(value))); break;
+    case FieldWire::Short: AppendShort(out, static_cast<int16_t>(Nearest(value))); break;
+    case FieldWire::Long: AppendLong(out, Nearest(value)); break;
+    case FieldWire::Coord: AppendCoord(out, format, value); break;
+    case FieldWire::Angle: AppendAngle(out, format, value); break;
+  }
+}
+
+// Appends the fields of `fields` that `mask` brings, taking values in turn.
+template <class Value, size_t N>
+void AppendFields(Bytes& out, const WireFormat& format, const LayoutField (&fields)[N],
+                  uint32_t mask, const std::vector<Value>& values) {
+  size_t next = 0;
+  for (const LayoutField& field : fields) {
+    if (field.bit != 0 && (mask & field.bit) == 0) continue;
+    const double value = next < values.size() ? static_cast<double>(values[next]) : 0.0;
+    ++next;
+    AppendField(out, format, field.wire, value);
+  }
+}
+
+}  // namespace
+
+void AppendCoord(Bytes& out, const WireFormat& format, double value) {
+  switch (format.coord) {
+    case CoordEncoding::Eighths: AppendShort(out, static_cast<int16_t>(Nearest(value * 8))); break;
+    case CoordEncoding::Float: AppendFloat(out, static_cast<float>(value)); break;
+    case CoordEncoding::Sixteenths: AppendLong(out, Nearest(value * 16)); break;
+    case CoordEncoding::ShortAndByte: {
+      const double whole = std::floor(value);
+      AppendShort(out, static_cast<int16_t>(whole));
+      AppendByte(out, static_cast<uint8_t>(Nearest((value - whole) * 255)));
+      break;
+    }
+  }
+}
+
+void AppendAngle(Bytes& out, const WireFormat& format, double value) {
+  switch (format.angle) {
+    case AngleEncoding::Byte:
+      AppendByte(out, static_cast<uint8_t>(Nearest(value * 256 / 360) & 0xFF));
+      break;
+    case AngleEncoding::Short:
+      AppendShort(out, static_cast<int16_t>(static_cast<uint16_t>(Nearest(value * 65536 / 360))));
+      break;
+    case AngleEncoding::Float: AppendFloat(out, static_cast<float>(value)); break;
+  }
+}
+
+Bytes UpdateEntity(const WireFormat& format, uint32_t mask, int32_t entity,
+                   const std::vector<double>& values) {
+  mask = AnnouncedMask(mask & ~0x80u, format, demotools::kEntityMoreBits,
+                       demotools::kEntityExtend1, demotools::kEntityExtend2);
+  Bytes out;
+  AppendByte(out, static_cast<uint8_t>(0x80 | (mask & 0x7F)));
+  if (mask & demotools::kEntityMoreBits) AppendByte(out, static_cast<uint8_t>(mask >> 8));
+  if (format.fitzQuake && (mask & demotools::kEntityExtend1)) {
+    AppendByte(out, static_cast<uint8_t>(mask >> 16));
+    if (mask & demotools::kEntityExtend2) AppendByte(out, static_cast<uint8_t>(mask >> 24));
+  }
+  if (mask & demotools::kEntityLongNumber) {
+    AppendShort(out, static_cast<int16_t>(entity));
+  } else {
+    AppendByte(out, static_cast<uint8_t>(entity));
+  }
+  AppendFields(out, format, demotools::kEntityFields, mask, values);
+  return out;
+}
+
+Bytes ClientData(const WireFormat& format, uint32_t mask, const std::vector<int32_t>& values) {
+  mask = AnnouncedMask(mask, format, 0, demotools::kClientDataExtend1,
+                       demotools::kClientDataExtend2);
+  Bytes out(1, '\x0F');
+  AppendShort(out, static_cast<int16_t>(static_cast<uint16_t>(mask)));
+  if (format.fitzQuake && (mask & demotools::kClientDataExtend1)) {
+    AppendByte(out, static_cast<uint8_t>(mask >> 16));
+    if (mask & demotools::kClientDataExtend2) AppendByte(out, static_cast<uint8_t>(mask >> 24));
+  }
+  AppendFields(out, format, demotools::kClientDataFields, mask, values);
+  return out;
+}
+
+Bytes LevelInfo(int32_t version, int32_t flags, std::string_view title, std::string_view mapFile) {
+  Bytes out(1, '\x0B');
+  AppendLong(out, version);
+  if (version == demotools::kProtocolRmq) AppendLong(out, flags);
+  AppendByte(out, 8);
+  AppendByte(out, 1);
+  AppendText(out, title);
+  AppendText(out, mapFile);
+  AppendText(out, "");
+  AppendText(out, "");
   return out;
 }
 

@@ -2,11 +2,14 @@
 // into blocks, each block opening with a Time message.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "examples/demo_bytes.h"
+#include "messages/wire_format.h"
+#include "messages/wire_layout.h"
 
 namespace demobytes {
 
@@ -39,6 +42,28 @@ Bytes LevelsDemo(const std::vector<LevelScript>& levels);
 
 // The header line, then one block for each entry, holding that entry's message bytes.
 Bytes DemoOfBlocks(const std::vector<Bytes>& blockMessages);
+
+// A coordinate and an angle in the encodings of `format`: the nearest value the encoding holds
+// (an angle in degrees, taken modulo a turn where the encoding wraps).
+void AppendCoord(Bytes& out, const demotools::WireFormat& format, double value);
+void AppendAngle(Bytes& out, const demotools::WireFormat& format, double value);
+
+// UpdateEntity in `format`, from the layout the decoder reads: `mask` with its more-bits and
+// FitzQuake extension bits set as the mask's upper bytes need (protocol 15 drops bits 16..31),
+// the entity number (a short under bit 0x4000), then one value for every field the mask brings,
+// in wire order. Missing values are 0; coordinates and angles are encoded as AppendCoord and
+// AppendAngle do.
+Bytes UpdateEntity(const demotools::WireFormat& format, uint32_t mask, int32_t entity,
+                   const std::vector<double>& values);
+
+// ClientData in `format`, likewise: the mask short, the FitzQuake extension bytes its upper bits
+// need, then one value for every field present (those of its bits and those always there: items,
+// health and the six ammunition and weapon bytes), in wire order.
+Bytes ClientData(const demotools::WireFormat& format, uint32_t mask,
+                 const std::vector<int32_t>& values);
+
+// ServerInfo of `version`, with the flags long of 999, a title, and one model (the map file).
+Bytes LevelInfo(int32_t version, int32_t flags, std::string_view title, std::string_view mapFile);
 
 // Creates or replaces the file with exactly these bytes; false when that fails.
 bool WriteDemoFile(const std::string& path, std::string_view bytes);

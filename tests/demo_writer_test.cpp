@@ -35,6 +35,36 @@ TEST(DemoWriterTest, MessagesHaveTheirWireLayout) {
   for (const auto& c : cases) EXPECT_EQ(c.built, c.expected);
 }
 
+// The layout encoders announce the upper mask bytes they need and encode coordinates and angles
+// in the level's format.
+TEST(DemoWriterTest, LayoutEncodersFollowTheFormat) {
+  using demotools::WireFormat;
+  const WireFormat quake;
+  const WireFormat fitz = WireFormat::Of(666, 0);
+  const WireFormat rmq = WireFormat::Of(999, 0x82);   // long coords, short angles
+  const WireFormat fine = WireFormat::Of(999, 0x08);  // short + byte coords, byte angles
+  const struct {
+    Bytes built;
+    Bytes expected;
+  } cases[] = {
+      // Origin x 1.5, angle 1 90 degrees; bits 16..31 do not exist in protocol 15.
+      {UpdateEntity(quake, 0x0102 | 0x10000, 5, {1.5, 90}), "\x83\x01\x05\x0C\x00\x40"s},
+      {UpdateEntity(fitz, 0x0002 | 0x10000, 5, {1.5, 200}), "\x83\x80\x01\x05\x0C\x00\xC8"s},
+      {UpdateEntity(fitz, 0x01000000, 0x1234, {}), "\x81\x80\x80\x01\x34"s},
+      {UpdateEntity(rmq, 0x4102, 300, {-1.5, -90}),
+       "\x83\x41\x2C\x01\xE8\xFF\xFF\xFF\x00\xC0"s},
+      {UpdateEntity(fine, 0x0002, 1, {-0.5}), "\x82\x01\xFF\xFF\x80"s},
+      // Items, health and the six bytes are always there; an extension byte in FitzQuake only.
+      {ClientData(quake, 0x0001, {7, 1, 100, 1, 2, 3, 4, 5, 6}),
+       "\x0F\x01\x00\x07\x01\0\0\0\x64\x00\x01\x02\x03\x04\x05\x06"s},
+      {ClientData(fitz, 0x02000000, {1, 100, 1, 2, 3, 4, 5, 6, 9}),
+       "\x0F\x00\x80\x80\x02\x01\0\0\0\x64\x00\x01\x02\x03\x04\x05\x06\x09"s},
+      {LevelInfo(999, 0x82, "t", "m"), "\x0B\xE7\x03\0\0\x82\0\0\0\x08\x01t\0m\0\0\0"s},
+      {LevelInfo(666, 0x82, "", ""), "\x0B\x9A\x02\0\0\x08\x01\0\0\0\0"s},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.built, c.expected);
+}
+
 TEST(DemoWriterTest, GameScriptSplitsObituariesAndStampsBlocksWithTime) {
   const Bytes demo = GameScriptDemo({{10.0f, KillPieces("A", kNailgun, "B")},
                                      {10.0f, ReverseTelefragPieces("C")},

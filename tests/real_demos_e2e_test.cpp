@@ -1,6 +1,7 @@
 // Both programs run on the real demos kept beside the project (MORVANE_SHARED, or ../shared from
-// the source tree): four single-player demos without obituaries, one bot deathmatch, and one that
-// goes on to the next level.
+// the source tree): four single-player demos without obituaries, a bot deathmatch in protocol 15,
+// one that goes on to the next level, one in FitzQuake's 666 and one in 999, and a protocol-15
+// deathmatch whose ClientData messages never set the items bit.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -23,6 +25,10 @@ struct RealDemo {
   const char* name;  // file name without ".dem"
   size_t blocks;     // blocks and messages as other demo tools count them
   size_t messages;
+  int obituaries = -1;  // -1: a single-player demo, reported as without players
+  int suicides = -1;    // -1: not counted apart
+  // The server's final frags of every player but the recorder equal the player's score.
+  bool scoreboard = false;
 };
 
 // Names the case in test listings.
@@ -31,7 +37,10 @@ void PrintTo(const RealDemo& demo, std::ostream* out) { *out << demo.name; }
 const RealDemo kRealDemos[] = {
     {"vektar_demo1", 4788, 19192}, {"qfm_demo1", 4598, 99843},
     {"qfm_demo2", 8431, 448185},   {"qfm_demo3", 5685, 193017},
-    {"dm_lqdm2_bots", 17199, 247882},
+    {"dm_lqdm2_bots", 17199, 247882, 55, 2},
+    {"qs666_lqdm2", 23619, 649563, 87, -1, true},
+    {"qs999_lqdm2", 44721, 668655, 83, -1, true},
+    {"items_unflagged", 3314, 37451, 39, 5},
 };
 
 std::string SharedDemoPath(const std::string& name) {
@@ -126,34 +135,66 @@ TEST_P(RealDemoTest, MorvaneReportsTheGame) {
   ASSERT_FALSE(report.empty());
   EXPECT_TRUE(ReadFile(demo()) == original_) << "the demo was changed";
 
-  if (std::string(GetParam().name) != "dm_lqdm2_bots") {
+  if (GetParam().obituaries < 0) {
     EXPECT_EQ(WithoutTotalTime(report),
               WithoutTotalTime(ReadFile(std::string(GOLDEN_DIR) + "/no_players.txt")));
     return;
   }
   // A demo of one level: the report as it was before levels were told apart.
-  EXPECT_TRUE(report == ReadFile(std::string(GOLDEN_DIR) + "/dm_lqdm2_bots.txt"));
-  // 55 obituaries: 53 kills and 2 suicides. The summary rows follow the four header lines and
-  // end at the next rule.
+  if (std::string_view(GetParam().name) == "dm_lqdm2_bots") {
+    EXPECT_TRUE(report == ReadFile(std::string(GOLDEN_DIR) + "/dm_lqdm2_bots.txt"));
+  }
+  // Every obituary is a kill of one player by another (a death of the victim) or a suicide. The
+  // summary rows follow the four header lines and end at the next rule.
   const std::vector<std::string> lines = Lines(report);
   ASSERT_GT(lines.size(), 4u);
   int kills = 0;
   int deaths = 0;
   int suicides = 0;
   int players = 0;
+  std::map<std::string, int> scores;  // by the name as the report shows it, trailing blanks cut
   for (size_t i = 4; i < lines.size() && lines[i] != lines[0]; ++i) {
-    ASSERT_GE(lines[i].size(), 31u) << lines[i];
+    ASSERT_GE(lines[i].size(), 35u) << lines[i];
     kills += std::stoi(lines[i].substr(20, 3));
     deaths += std::stoi(lines[i].substr(24, 3));
     suicides += std::stoi(lines[i].substr(28, 3));
+    std::string name = lines[i].substr(1, 18);
+    name.erase(name.find_last_not_of(' ') + 1);
+    scores[name] = std::stoi(lines[i].substr(32, 3));
     ++players;
   }
-  EXPECT_EQ(kills, 53);
-  EXPECT_EQ(deaths, 53);
-  EXPECT_EQ(suicides, 2);
+  EXPECT_EQ(kills + suicides, GetParam().obituaries);
+  EXPECT_EQ(deaths, kills);
+  if (GetParam().suicides >= 0) {
+    EXPECT_EQ(suicides, GetParam().suicides);
+  }
   EXPECT_GE(players, 2);
-  EXPECT_LE(players, 7);
   EXPECT_EQ(CountOf(report, "\r\n===\r\n"), static_cast<size_t>(players) + 1);
+
+  if (!GetParam().scoreboard) return;
+  // The server's scoreboard, as msgdump shows its last UpdateName and UpdateFrags of each slot:
+  // a bot's frags are its kills less its suicides, the score of the report.
+  const RunResult dumped = RunProgram(MSGDUMP_BIN, {GetParam().name, "13", "14"}, dir_.path());
+  ASSERT_EQ(dumped.exitCode, 0);
+  std::map<int, std::string> names;
+  std::map<int, int> frags;
+  for (const std::string& line : Lines(ReadFile(dir_ / (std::string(GetParam().name) + ".txt")))) {
+    if (line.starts_with("13 - UpdateName: ")) {
+      const size_t equals = line.find("= \"");
+      names[std::stoi(line.substr(17))] = line.substr(equals + 3, line.size() - equals - 4);
+    } else if (line.starts_with("14 - UpdateFrags: ")) {
+      frags[std::stoi(line.substr(18))] = std::stoi(line.substr(line.find('=') + 1));
+    }
+  }
+  int compared = 0;
+  for (const auto& [slot, name] : names) {
+    if (name.empty() || name == "Recorder") continue;  // the recorder's `kill` costs frags
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(scores.count(name) == 1);
+    EXPECT_EQ(scores[name], frags[slot]);
+    ++compared;
+  }
+  EXPECT_EQ(compared, players - 1);
 }
 
 // --utf8 gives the same dump and the same report, line for line and column for column, as UTF-8

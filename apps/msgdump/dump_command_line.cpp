@@ -147,12 +147,12 @@ std::vector<std::string> UsageText() {
   };
   std::vector<int> numbers;
   for (int n = 0; n < kSwitchCount; ++n) {
-    if (!demotools::DumpSwitchName(n).empty()) numbers.push_back(n);
+    if (!demotools::SwitchName(n).empty()) numbers.push_back(n);
   }
   // Three columns, read downwards, as wide as the longest name.
   constexpr size_t kColumns = 3;
   size_t width = 0;
-  for (int n : numbers) width = std::max(width, demotools::DumpSwitchName(n).size());
+  for (int n : numbers) width = std::max(width, demotools::SwitchName(n).size());
   const size_t rows = (numbers.size() + kColumns - 1) / kColumns;
   for (size_t row = 0; row < rows; ++row) {
     std::string line = " ";
@@ -160,7 +160,7 @@ std::vector<std::string> UsageText() {
       const size_t index = column * rows + row;
       if (index >= numbers.size()) break;
       std::string number = std::to_string(numbers[index]);
-      std::string name(demotools::DumpSwitchName(numbers[index]));
+      std::string name(demotools::SwitchName(numbers[index]));
       line += std::string(3 - std::min<size_t>(3, number.size()), ' ') + number + " " + name +
               std::string(width + 2 - name.size(), ' ');
     }

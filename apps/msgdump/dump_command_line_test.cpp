@@ -91,9 +91,9 @@ TEST(DumpCommandLine, UsageTextHoldsTheTableOfSwitchNumbers) {
     EXPECT_LE(line.size(), 80u) << line;
     usage += line + "\n";
   }
-  for (const char* entry : {"   0 invalid ids ", "   1 NoOperation ", "   7 Time ", "  20 SpawnStatic ",
+  for (const char* entry : {"   0 invalid ids ", "   1 No Operation ", "   7 Time ", "  20 SpawnStatic ",
                             "  22 SpawnDynamic ", "  33 SellScreen", "  34 UpdateEntity",
-                            "  35 block headers", "Usage: msgdump", "-o FILE", "--output", "-q",
+                            "  35 block headers", "  36 CutScene", "  44 SpawnStaticSound2", "Usage: msgdump", "-o FILE", "--output", "-q",
                             "--quiet", "-h", "--help", "--version", "130"}) {
     EXPECT_NE(usage.find(entry), std::string::npos) << entry;
   }
@@ -124,9 +124,9 @@ TEST(DumpCommandLine, Utf8WordAsksForTheUtf8ViewAndSwitchesNothing) {
 
 TEST(DumpCommandLine, OptionsSwitchKindsOnAndOff) {
   std::string all;
-  for (int i = 0; i <= 35; ++i) all += (i ? " " : "") + std::to_string(i);
+  for (int i = 0; i <= 63; ++i) all += (i ? " " : "") + std::to_string(i);
   std::string allButParticleAndEntity;
-  for (int i = 0; i <= 35; ++i) {
+  for (int i = 0; i <= 63; ++i) {
     if (i != 18 && i != 34) allButParticleAndEntity += (allButParticleAndEntity.empty() ? "" : " ") + std::to_string(i);
   }
   struct Case {
@@ -144,12 +144,15 @@ TEST(DumpCommandLine, OptionsSwitchKindsOnAndOff) {
       {{"e"}, "34"},
       {{"e", "-e", "i", "-i"}, ""},
       {{"B"}, "0"},
-      {{"36"}, ""},
-      {{"-36"}, ""},
+      {{"36"}, "36"},
+      {{"36", "-36"}, ""},
+      {{"63", "44"}, "44 63"},
+      {{"64"}, ""},
+      {{"all", "-64"}, all},
       {{"65543"}, "7"},
       {{"-0"}, "0"},
       {{"$23"}, "35"},
-      {{"all", "-35", "-0"}, all.substr(0, all.size() - 3)},  // "-0" is 0: switch 0 on
+      {{"all", "-63", "-0"}, all.substr(0, all.size() - 3)},  // "-0" is 0: switch 0 on
       {{"ALL"}, "0"},
   };
   for (const Case& c : cases) {
