@@ -10,6 +10,7 @@
 #include "frontend/demo_scan.h"
 #include "messages/decoder.h"
 #include "report/figures.h"
+#include "report/html_report.h"
 #include "report/json_report.h"
 #include "report/report.h"
 #include "stats/derived.h"
@@ -77,6 +78,19 @@ void WriteJson(const std::string& path, const std::string& text) {
   if (!file.Close()) demotools::FailRun(demotools::kDiskWriteError, "close " + path);
 }
 
+// Writes the HTML page of a finished game into the file at `path`.
+void WriteHtml(const std::string& path, const analyzer::GameState& state,
+               const std::string& demoPath, int64_t fileSize, int64_t blocks) {
+  const analyzer::GraphCounts counts(state);
+  analyzer::DemoFacts demo{demoPath, fileSize, blocks, true};
+  const std::string page = analyzer::HtmlReportText(analyzer::BuildFigures(state, counts, demo));
+  demotools::FileSink file(path);
+  demotools::TextOutput out(file, "write " + path);
+  out.Write(page);
+  out.Flush();
+  if (!file.Close()) demotools::FailRun(demotools::kDiskWriteError, "close " + path);
+}
+
 int ReportError(const RuntimeError& error, Console& console) {
   console.StartLine();
   console.Line(demotools::RuntimeErrorText(error));
@@ -127,6 +141,15 @@ int RunAnalyzer(const std::vector<std::string>& parameters, Console& standardCon
         return demotools::kAccessDenied;
       }
     }
+    std::string htmlPath;
+    if (settings.html) {
+      htmlPath = ReportPathBeside(*demoPath, settings.htmlFileName);
+      if (demotools::SameFile(htmlPath, *demoPath)) {
+        console.Line("The report " + htmlPath + " is the demo itself; nothing was written.");
+        console.Flush();
+        return demotools::kAccessDenied;
+      }
+    }
     demotools::FileSink reportFile(reportPath);
     demotools::TextOutput report(reportFile, "write " + reportPath);
     const int64_t blocks = Analyze(demo, entry.size, *demoPath, state, report, console, &demo);
@@ -135,6 +158,7 @@ int RunAnalyzer(const std::vector<std::string>& parameters, Console& standardCon
       console.Flush();
       WriteJson(jsonPath, JsonText(state, *demoPath, entry.size, blocks));
     }
+    if (settings.html) WriteHtml(htmlPath, state, *demoPath, entry.size, blocks);
     analyzer::FreeKillLog(state.killLog, [&] { demotools::PollConsole(console); });
     console.Flush();
     return 0;

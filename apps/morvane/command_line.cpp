@@ -23,12 +23,15 @@ AnalyzerSettings ParseCommandLine(const std::vector<std::string>& parameters) {
       settings.json = JsonTarget::kBesideReport;
     } else if (parameter == "--JSON=-") {
       settings.json = JsonTarget::kStandardOutput;
+    } else if (parameter == "--HTML") {
+      settings.html = true;
     } else if (!parameter.empty() && (parameter[0] == '/' || parameter[0] == '-')) {
       char option = parameter.size() > 1 ? parameter[1] : '\0';
       std::string_view value = parameter.size() > 2 ? std::string_view(parameter).substr(2) : "";
       if (option == 'C') settings.cutoff = demotools::OptionValue(value);
       if (option == 'T') settings.graphTimeUnit = demotools::OptionValue(value);
       if (option == 'J') settings.json = JsonTarget::kBesideReport;
+      if (option == 'H') settings.html = true;
     } else {
       demoName = parameter;
     }
@@ -37,6 +40,7 @@ AnalyzerSettings ParseCommandLine(const std::vector<std::string>& parameters) {
   settings.demoFileName = settings.demoBaseName + ".dem";
   settings.reportFileName = settings.demoBaseName + ".txt";
   settings.jsonFileName = settings.demoBaseName + ".json";
+  settings.htmlFileName = settings.demoBaseName + ".html";
   return settings;
 }
 

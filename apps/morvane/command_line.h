@@ -1,5 +1,6 @@
-// The analyzer's command line: `morvane <demofile> [/C<cutoff>] [/T<timeunit>] [/J]`, options
-// also with "-" and in either case, "--json" and "--json=-", "?" anywhere for the help text.
+// The analyzer's command line: `morvane <demofile> [/C<cutoff>] [/T<timeunit>] [/J] [/H]`,
+// options also with "-" and in either case, "--json", "--json=-" and "--html", "?" anywhere for
+// the help text.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,8 @@ struct AnalyzerSettings {
   int32_t graphTimeUnit = 0;   // below 1: chosen from the game's length
   std::string jsonFileName;    // demoBaseName + ".json"
   JsonTarget json = JsonTarget::kNone;  // "--json" or "/J": beside the report; "--json=-": stdout
+  std::string htmlFileName;    // demoBaseName + ".html"
+  bool html = false;           // "--html" or "/H": the HTML page beside the report
 };
 
 // True when the help text is wanted: no parameters, or a "?" in any of them.
