@@ -72,31 +72,33 @@ svg.timeline .k{fill:var(--kill)}svg.timeline .d{fill:var(--death)}svg.timeline 
 svg.timeline .axis{stroke:var(--ink);stroke-width:1}
 svg.timeline .grid{stroke:#e6e9ee;stroke-width:1}
 svg.timeline .tick{stroke:var(--ink);stroke-width:1}
-svg.timeline .level{stroke:var(--level);stroke-width:1.5;stroke-dasharray:4 3}
+svg.timeline line.level{stroke:var(--level);stroke-width:1.5;stroke-dasharray:4 3}
 svg.timeline text.level{fill:var(--level);font-weight:600}
-.cards{display:grid;grid-template-columns:repeat(auto-fill,minmax(7.2em,1fr));gap:8px;margin:.4em 0 1em}
-.card{border:1px solid var(--line);border-radius:8px;padding:6px 8px;background:#fafbfc}
-.card b{display:block;font-size:1.2em;font-variant-numeric:tabular-nums}
-.card small{color:var(--muted);font-size:.78em}
+.cards{display:grid;grid-template-columns:repeat(auto-fill,minmax(6.2em,1fr));gap:6px;margin:.4em 0 1em}
+.card{border:1px solid var(--line);border-radius:8px;padding:5px 8px;background:#fafbfc}
+.card b{display:block;font-size:1.15em;font-variant-numeric:tabular-nums}
+.card small{display:block;color:var(--muted);font-size:.74em;line-height:1.2}
 .card.differs{background:#fdecea}
-.parts{display:grid;grid-template-columns:repeat(auto-fit,minmax(300px,1fr));gap:12px 24px}
-.parts>div{min-width:0}
+.parts{display:grid;grid-template-columns:repeat(auto-fit,minmax(min(420px,100%),1fr));gap:12px 32px}
+.parts>div{min-width:0}.parts p{margin:.2em 0 .6em}.parts h4{margin:.4em 0 .3em}
 table.bars{width:100%}
-table.bars td{padding:2px 4px}
-table.bars td.label{text-align:left;max-width:10em;overflow:hidden;text-overflow:ellipsis}
-table.bars td.bar{width:40%;padding-right:0}
-table.bars td.n{width:2.5em}
-table.bars td.multi{color:var(--muted);font-size:.85em}
+table.bars td,table.bars th{padding:2px 5px}
+table.bars td.label{text-align:left;max-width:11em;overflow:hidden;text-overflow:ellipsis}
+table.bars td.bar{width:50%;min-width:60px}
+table.bars td.multi,table.bars th.multi{text-align:center;color:var(--muted);width:2em}
 table.bars th{text-align:right}
 table.bars th.label{text-align:left}
-.bar span{display:block;height:.8em;border-radius:2px;min-width:1px}
+table.streaks{width:auto}table.streaks td{min-width:2.6em}
+table.bars td.n.k{color:var(--kill)}table.bars td.n.d{color:var(--death)}
+.bar span{display:block;height:.42em;border-radius:1px;min-width:2px;margin:1px 0}
 .bar .k{background:var(--kill)}.bar .d{background:var(--death)}
 .bar .zero{background:transparent}
 ul.plain{margin:.2em 0;padding-left:1.2em}
 footer{color:var(--muted);font-size:.82em;text-align:center;padding:8px}
 a{color:var(--accent)}
 @media (max-width:600px){main{padding:8px}header.game,section.box,section.player{padding:10px}
-body{font-size:14px}}
+body{font-size:14px}svg.timeline text{font-size:17px}
+table.bars td,table.bars th{padding:2px 3px}table.bars td.bar{min-width:40px}}
 @media print{body{background:#fff;font-size:11px}main{max-width:none;padding:0}
 header.game,section.box,section.player{border:none;box-shadow:none;padding:0;margin:0 0 12px}
 section.player,figure.timeline{break-inside:avoid}
@@ -203,6 +205,14 @@ std::string_view MapName(std::string_view mapFile) {
   return dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
+// The count and the noun, with an "s" unless the count is 1.
+std::string Counted(int32_t count, std::string_view noun) {
+  std::string text = std::to_string(count) + " ";
+  text += noun;
+  if (count != 1) text += 's';
+  return text;
+}
+
 // The highest score of the game; none without players.
 std::optional<int32_t> TopScore(const GameFigures& g) {
   std::optional<int32_t> top;
@@ -274,9 +284,12 @@ void WriteHeader(Page& page, const GameFigures& g) {
     page.Int(g.demo.blocks);
     page.Raw(" whole blocks before its end.</p>\n");
   }
-  page.Raw("<p class=\"note\">Full path: ");
-  page.Text(Utf8Path(g.demo.file));
-  page.Raw("</p>\n</header>\n");
+  if (BaseName(g.demo.file) != g.demo.file) {
+    page.Raw("<p class=\"note\">Read from ");
+    page.Text(Utf8Path(g.demo.file));
+    page.Raw("</p>\n");
+  }
+  page.Raw("</header>\n");
 }
 
 // One summary column: its head, the JSON field it shows, its sort direction and legend text.
@@ -404,10 +417,11 @@ void WriteSummary(Page& page, const GameFigures& g) {
            "</section>\n");
 }
 
-// The shade class of a heat-map cell: h0 for 0, h1..h8 in proportion to the largest cell.
-int Shade(int32_t value, int32_t largest) {
+// The shade class of a heat-map cell: h0 for 0, h1..h8 in proportion to the largest cell, which
+// gets h8.
+int64_t Shade(int32_t value, int32_t largest) {
   if (value <= 0 || largest <= 0) return 0;
-  return 1 + static_cast<int>(static_cast<int64_t>(value - 1) * 8 / largest);
+  return (int64_t{value} * 8 + largest - 1) / largest;
 }
 
 void WriteKillMatrix(Page& page, const GameFigures& g) {
@@ -483,7 +497,7 @@ struct TimelineFrame {
       }
     }
     columnWidth = (kWidth - kLeft - 4) / static_cast<double>(columns);
-    row = std::min(9.0, 90.0 / std::max(mostKills, mostDeaths));
+    row = std::min(14.0, 110.0 / std::max(mostKills, mostDeaths));
     if (g.levels.size() > 1) top = 18;
     axis = top + row * mostKills;
     bottom = axis + row * mostDeaths;
@@ -558,12 +572,12 @@ void WriteTimeline(Page& page, const GameFigures& g, const TimelineFrame& f, siz
   page.Raw("\">\n<figcaption>");
   page.Demo(p.name);
   page.Raw(" <span>");
-  page.Int(p.frags);
-  page.Raw(" frags, ");
-  page.Int(p.deaths);
-  page.Raw(" deaths, ");
-  page.Int(p.suicides);
-  page.Raw(" suicides</span></figcaption>\n<div class=\"chart\">\n"
+  page.Text(Counted(p.frags, "frag"));
+  page.Raw(", ");
+  page.Text(Counted(p.deaths, "death"));
+  page.Raw(", ");
+  page.Text(Counted(p.suicides, "suicide"));
+  page.Raw("</span></figcaption>\n<div class=\"chart\">\n"
            "<svg class=\"timeline\" viewBox=\"0 0 ");
   page.Coord(TimelineFrame::kWidth);
   page.Raw(" ");
@@ -669,14 +683,24 @@ std::string Fixed3(double value) {
   return text;
 }
 
-// A bar of `value` against the largest value of its chart.
-void Bar(Page& page, std::string_view cls, int32_t value, int32_t largest) {
-  page.Raw("<td class=\"bar\"><span class=\"");
+void BarSpan(Page& page, std::string_view cls, int32_t value, int32_t largest) {
+  page.Raw("<span class=\"");
   page.Raw(value > 0 ? cls : "zero");
   page.Raw("\" style=\"width:");
   page.Int(largest > 0 ? static_cast<int64_t>(value) * 100 / largest : 0);
-  page.Raw("%\"></span></td><td class=\"n\">");
-  page.Int(value);
+  page.Raw("%\"></span>");
+}
+
+// The two counts of a row and their bars, one above the other, against the largest count of the
+// chart.
+void PairedBars(Page& page, int32_t kills, int32_t deaths, int32_t largest) {
+  page.Raw("<td class=\"n k\">");
+  page.Int(kills);
+  page.Raw("</td><td class=\"n d\">");
+  page.Int(deaths);
+  page.Raw("</td><td class=\"bar\">");
+  BarSpan(page, "k", kills, largest);
+  BarSpan(page, "d", deaths, largest);
   page.Raw("</td>");
 }
 
@@ -692,18 +716,17 @@ void WriteOpponents(Page& page, const GameFigures& g, size_t index) {
     page.Raw("<p class=\"note\">No other player.</p></div>\n");
     return;
   }
-  page.Raw("<table class=\"bars\"><thead><tr><th class=\"label\">Opponent</th>"
-           "<th colspan=\"2\">killed</th><th colspan=\"2\">killed by</th></tr></thead><tbody>\n");
+  page.Raw("<div class=\"scroll\"><table class=\"bars\"><thead><tr><th class=\"label\">Opponent</th>"
+           "<th>killed</th><th>killed&nbsp;by</th><th></th></tr></thead><tbody>\n");
   for (size_t other = 0; other < g.players.size(); ++other) {
     if (other == index) continue;
     page.Raw("<tr><td class=\"label\">");
     page.Demo(g.players[other].name);
     page.Raw("</td>");
-    Bar(page, "k", p.killsOf[other], largest);
-    Bar(page, "d", g.players[other].killsOf[index], largest);
+    PairedBars(page, p.killsOf[other], g.players[other].killsOf[index], largest);
     page.Raw("</tr>\n");
   }
-  page.Raw("</tbody></table></div>\n");
+  page.Raw("</tbody></table></div></div>\n");
 }
 
 void WriteWeapons(Page& page, const PlayerFigures& p) {
@@ -718,36 +741,29 @@ void WriteWeapons(Page& page, const PlayerFigures& p) {
     page.Raw("<p class=\"note\">No kill or death by a weapon.</p></div>\n");
     return;
   }
-  page.Raw("<table class=\"bars\"><thead><tr><th class=\"label\">Weapon</th>"
-           "<th colspan=\"2\">kills</th><th colspan=\"2\">deaths</th>"
-           "<th title=\"two, three, and four or more kills in one second\">2\xC3\x97 3\xC3\x97 "
-           "4+</th></tr></thead><tbody>\n");
+  page.Raw("<div class=\"scroll\"><table class=\"bars\"><thead><tr><th class=\"label\">Weapon</th>"
+           "<th>kills</th><th>deaths</th><th></th><th class=\"multi\">2\xC3\x97</th>"
+           "<th class=\"multi\">3\xC3\x97</th><th class=\"multi\">4+</th></tr></thead><tbody>\n");
   for (int code = 1; code <= kWeaponCodes; ++code) {
     const WeaponFigures& w = p.weapons[static_cast<size_t>(code - 1)];
     if (w.kills == 0 && w.deaths == 0) continue;
     page.Raw("<tr><td class=\"label\">");
     page.Text(WeaponName(code));
     page.Raw("</td>");
-    Bar(page, "k", w.kills, largest);
-    Bar(page, "d", w.deaths, largest);
-    page.Raw("<td class=\"multi\">");
-    const int32_t bursts[] = {w.doubles, w.triples, w.quadPlus};
-    for (size_t i = 0; i < 3; ++i) {
-      if (i > 0) page.Raw(" ");
-      if (bursts[i] > 0) {
-        page.Int(bursts[i]);
-      } else {
-        page.Raw("\xC2\xB7");  // middle dot: none
-      }
+    PairedBars(page, w.kills, w.deaths, largest);
+    for (int32_t bursts : {w.doubles, w.triples, w.quadPlus}) {
+      page.Raw("<td class=\"multi\">");
+      if (bursts > 0) page.Int(bursts);
+      page.Raw("</td>");
     }
-    page.Raw("</td></tr>\n");
+    page.Raw("</tr>\n");
   }
-  page.Raw("</tbody></table>\n<p class=\"note\">2\xC3\x97 3\xC3\x97 4+: two, three, and four or "
+  page.Raw("</tbody></table></div>\n<p class=\"note\">2\xC3\x97 3\xC3\x97 4+: two, three, and four or "
            "more kills within one second, by the weapon of the last one.</p></div>\n");
 }
 
 void WriteStreaks(Page& page, const PlayerFigures& p) {
-  page.Raw("<div><h4>Streaks</h4>\n<table class=\"bars\"><thead><tr><th class=\"label\"></th>"
+  page.Raw("<div><h4>Streaks</h4>\n<table class=\"bars streaks\"><thead><tr><th class=\"label\"></th>"
            "<th>1st</th><th>2nd</th><th>3rd</th><th>average</th></tr></thead><tbody>\n");
   const struct {
     std::string_view label;

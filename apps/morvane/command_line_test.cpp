@@ -40,6 +40,23 @@ TEST(AnalyzerCommandLine, ReadsTheDemoNameAndOptions) {
   }
 }
 
+TEST(AnalyzerCommandLine, HtmlPageBesideTheReport) {
+  const struct {
+    std::vector<std::string> parameters;
+    bool html;
+  } cases[] = {
+      {{"demo", "--html"}, true}, {{"--HTML", "demo"}, true}, {{"demo", "/H"}, true},
+      {{"demo", "-h"}, true},     {{"demo"}, false},          {{"demo", "--htm"}, false},
+      {{"demo", "html"}, false},
+  };
+  for (const auto& c : cases) {
+    const AnalyzerSettings settings = ParseCommandLine(c.parameters);
+    EXPECT_EQ(settings.html, c.html) << ::testing::PrintToString(c.parameters);
+  }
+  EXPECT_EQ(ParseCommandLine({"demo", "--html"}).demoFileName, "DEMO.dem");
+  EXPECT_EQ(ParseCommandLine({"./d/duel1.dem", "/h"}).htmlFileName, "./D/DUEL1.html");
+}
+
 TEST(AnalyzerCommandLine, LongNamesAreNotCut) {
   AnalyzerSettings settings = ParseCommandLine({std::string(300, 'd') + ".dm2"});
   EXPECT_EQ(settings.demoFileName, std::string(300, 'D') + ".dem");
