@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "apps/morvane/analysis_run.h"
 #include "apps/morvane/command_line.h"
 #include "apps/msgdump/dump_command_line.h"
@@ -189,8 +191,9 @@ const char* AnalyzeInput(std::string_view bytes) {
   demotools::StringSink consoleBytes;
   demotools::Console console(consoleBytes, false);
   std::string report;
+  std::string json;
   const int code =
-      morvane::AnalyzeBytes(bytes, options.cutoff, options.graphTimeUnit, report, console);
+      morvane::AnalyzeBytes(bytes, options.cutoff, options.graphTimeUnit, report, console, &json);
   console.Flush();
   const std::string& shown = consoleBytes.bytes;
   // Both programs walk the demo through the same loop; only a game time beyond 32-bit seconds
@@ -203,6 +206,7 @@ const char* AnalyzeInput(std::string_view bytes) {
   }
   if (code == 0) {
     if (report.rfind("+------------------+", 0) != 0) return "morvane: a report without its table";
+    if (!nlohmann::json::accept(json)) return "morvane: a JSON report that does not parse";
   } else if (code == 100 || code == 207) {
     // The report receives its content only after the last block.
     if (!report.empty()) return "morvane: a failed run wrote a report";

@@ -1,14 +1,16 @@
 #include "report/figures.h"
 
+#include <algorithm>
+
 #include "report/cells.h"
 
 namespace analyzer {
 namespace {
 
 constexpr std::string_view kWeaponKeys[kWeaponCodes + 1] = {
-    "",         "axe",        "shotgun",     "double_barrel", "nailgun",
-    "perforator", "grenades", "grenade_gibs", "rockets",      "rocket_gibs",
-    "lightning", "lightning_discharge", "telefrag",
+    "",           "axe",     "shotgun",     "double_barrel", "nailgun",
+    "perforator", "grenades", "grenade_gibs", "rockets",     "rocket_gibs",
+    "lightning",  "lightning_discharge", "telefrag",
 };
 
 // In the order of the report's suicide lines.
@@ -60,10 +62,13 @@ PlayerFigures Player(const GameState& state, const GraphCounts& counts, PlayerSl
   for (int code = 1; code <= kWeaponCodes; ++code) {
     f.weapons[static_cast<size_t>(code - 1)] = WeaponFiguresOf(p, code);
   }
-  for (int32_t i = 1; i <= state.count(); ++i) {
-    const PlayerSlot other = state.playerOrder[i];
-    f.killsOf.push_back(state.killMatrix.at(slot, other));
-    f.telefragsOf.push_back(state.telefragMatrix.at(slot, other));
+  const auto players = static_cast<size_t>(state.count());
+  f.killsOf = PlaceCounts(players);
+  f.telefragsOf = PlaceCounts(players);
+  for (size_t i = 0; i < players; ++i) {
+    const PlayerSlot other = state.playerOrder[i + 1];
+    f.killsOf.Append(i, state.killMatrix.at(slot, other));
+    f.telefragsOf.Append(i, state.telefragMatrix.at(slot, other));
   }
   for (int cause = 1; cause <= kSuicideCauses; ++cause) {
     if (p.suicidesByCause[cause] != 0) f.suicideCauses.emplace_back(cause, p.suicidesByCause[cause]);
@@ -101,6 +106,22 @@ EventFigures Event(const KillEvent& e, const std::vector<int32_t>& indexOf) {
 }
 
 }  // namespace
+
+int32_t PlaceCounts::operator[](size_t index) const {
+  auto it = std::lower_bound(held_.begin(), held_.end(), index,
+                             [](const Held& h, size_t i) { return h.index < i; });
+  return it != held_.end() && it->index == index ? it->count : 0;
+}
+
+void PlaceCounts::Append(size_t index, int32_t count) {
+  if (count != 0) held_.push_back({index, count});
+}
+
+std::vector<int32_t> PlaceCounts::ToVector() const {
+  std::vector<int32_t> counts(size_, 0);
+  for (const Held& h : held_) counts[h.index] = h.count;
+  return counts;
+}
 
 WeaponFigures WeaponFiguresOf(const PlayerStats& p, int code) {
   WeaponFigures w;
@@ -148,6 +169,9 @@ GameFigures BuildFigures(const GameState& state, const GraphCounts& counts, Demo
     g.players.push_back(Player(state, counts, state.playerOrder[i]));
   }
   if (state.killLog.head != nullptr) {
+    size_t events = 0;
+    for (const KillEvent* e = state.killLog.head->next; e != nullptr; e = e->next) ++events;
+    g.events.reserve(events);
     for (const KillEvent* e = state.killLog.head->next; e != nullptr; e = e->next) {
       g.events.push_back(Event(*e, indexOf));
     }

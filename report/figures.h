@@ -54,6 +54,57 @@ struct TimelineColumn {
   Bucket counts;
 };
 
+// Counts by place in GameFigures::players, read like an array of `size()` counts. Only the
+// counts that are not 0 are held, so that a roster of thousands costs memory in proportion to its
+// kills, not to the square of its size.
+class PlaceCounts {
+ public:
+  struct Held {
+    size_t index;
+    int32_t count;
+  };
+  PlaceCounts() = default;
+  explicit PlaceCounts(size_t size) : size_(size) {}
+  size_t size() const { return size_; }
+  // The count of the place; 0 for a place that holds none.
+  int32_t operator[](size_t index) const;
+  // Sets the count of a place beyond every place set before; a count of 0 is not held.
+  void Append(size_t index, int32_t count);
+  // The places with counts, ascending.
+  const std::vector<Held>& held() const { return held_; }
+  // Every count in place order, zeros included.
+  std::vector<int32_t> ToVector() const;
+
+  // Walks every place in order, zeros included.
+  class Iterator {
+   public:
+    Iterator(const PlaceCounts& counts, size_t index, size_t next)
+        : counts_(&counts), index_(index), next_(next) {}
+    int32_t operator*() const {
+      return next_ < counts_->held_.size() && counts_->held_[next_].index == index_
+                 ? counts_->held_[next_].count
+                 : 0;
+    }
+    Iterator& operator++() {
+      if (next_ < counts_->held_.size() && counts_->held_[next_].index == index_) ++next_;
+      ++index_;
+      return *this;
+    }
+    bool operator!=(const Iterator& other) const { return index_ != other.index_; }
+
+   private:
+    const PlaceCounts* counts_;
+    size_t index_;
+    size_t next_;  // the first held entry at or after index_
+  };
+  Iterator begin() const { return Iterator(*this, 0, 0); }
+  Iterator end() const { return Iterator(*this, size_, held_.size()); }
+
+ private:
+  size_t size_ = 0;
+  std::vector<Held> held_;
+};
+
 // One player's figures; every "index" is a place in GameFigures::players.
 struct PlayerFigures {
   PlayerSlot slot = 0;
@@ -73,8 +124,8 @@ struct PlayerFigures {
   double averageKillStreak = 0;
   double averageDeathStreak = 0;
   std::array<WeaponFigures, kWeaponCodes> weapons{};  // [WeaponCode - 1]
-  std::vector<int32_t> killsOf;      // [index]: kills of that player; the own entry the suicides
-  std::vector<int32_t> telefragsOf;  // [index]: telefrags of that player
+  PlaceCounts killsOf;      // [index]: kills of that player; the own entry the suicides
+  PlaceCounts telefragsOf;  // [index]: telefrags of that player
   std::vector<std::pair<int, int32_t>> suicideCauses;  // (SuicideCause, count), non-zero, ascending
   int32_t teamKills = 0;
   std::optional<ServerFigures> server;  // none when no client slot carried the name

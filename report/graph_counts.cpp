@@ -28,6 +28,8 @@ GraphCounts::GraphCounts(const GameState& state)
       column = e->time / state.graphTimeUnit;
     }
     if (column < 0 || column >= columns_) continue;
+    // A team kill is no kill of the graph, and its event names no victim.
+    if (e->code == kTeamKillCode && e->killer != 0) continue;
     // A kill is the killer's; the victim's death only when the victim is someone else, so that a
     // player who killed himself under his own name counts the kill alone.
     if (e->killer != 0) ++bySlot_[static_cast<size_t>(e->killer)][column].kills;

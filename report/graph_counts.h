@@ -70,8 +70,8 @@ class Buckets {
 // The buckets of every slot, for the axis the game clock and graph time unit give.
 class GraphCounts {
  public:
-  // Counts the log's events; needs a graph time unit of at least 1. Events beyond the last column
-  // or in a column below 0 are left out.
+  // Counts the log's kills and suicides; needs a graph time unit of at least 1. Team kills, and
+  // events beyond the last column or in a column below 0, are left out.
   explicit GraphCounts(const GameState& state);
 
   // Columns of the axis: one for every unit up to and including the game clock's.

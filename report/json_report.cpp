@@ -1,5 +1,7 @@
 #include "report/json_report.h"
 
+#include <nlohmann/json.hpp>
+
 #include "support/quake_chars.h"
 
 namespace analyzer {
@@ -11,6 +13,12 @@ Json Streaks(const std::array<int32_t, kBestStreaks>& best, double average) {
   Json j;
   j["best"] = best;
   j["average"] = average;
+  return j;
+}
+
+Json Counts(const PlaceCounts& counts) {
+  Json j = Json::array();
+  for (int32_t count : counts) j.push_back(count);
   return j;
 }
 
@@ -41,8 +49,8 @@ Json Player(const PlayerFigures& p) {
     weapon["quad_plus"] = w.quadPlus;
   }
   j["weapons"] = std::move(weapons);
-  j["kills_of"] = p.killsOf;
-  j["telefrags_of"] = p.telefragsOf;
+  j["kills_of"] = Counts(p.killsOf);
+  j["telefrags_of"] = Counts(p.telefragsOf);
   Json causes = Json::object();
   for (const auto& [cause, count] : p.suicideCauses) causes[std::string(SuicideCauseKey(cause))] = count;
   j["suicide_causes"] = std::move(causes);
@@ -85,6 +93,37 @@ Json Event(const EventFigures& e) {
   return j;
 }
 
+// A value on one line; bytes that are not UTF-8 (only the demo's path can hold them) become
+// U+FFFD.
+std::string OneLine(const Json& value) {
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// Writes `"key": ` and the items of an array, one a line.
+template <typename Item, typename ToJson>
+void WriteArray(std::string_view key, const std::vector<Item>& items, ToJson toJson,
+                demotools::TextOutput& out) {
+  out.Write("  \"");
+  out.Write(key);
+  out.Write("\": [");
+  for (size_t i = 0; i < items.size(); ++i) {
+    out.Write(i == 0 ? "\n    " : ",\n    ");
+    out.Write(OneLine(toJson(items[i])));
+  }
+  out.Write(items.empty() ? "]" : "\n  ]");
+}
+
+Json LevelJson(const LevelFigures& level) {
+  Json l;
+  l["map"] = ReadableName(level.mapFile);
+  l["title"] = ReadableName(level.title);
+  l["title_raw"] = RawName(level.title);
+  l["protocol"] = level.protocol;
+  l["start"] = level.start;
+  l["end"] = level.end;
+  return l;
+}
+
 }  // namespace
 
 std::string ReadableName(std::string_view bytes) {
@@ -99,54 +138,43 @@ std::string RawName(std::string_view bytes) {
   return out;
 }
 
-nlohmann::ordered_json JsonReport(const GameFigures& figures) {
-  Json j;
-  j["format"] = "morvane-report";
-  j["version"] = kJsonReportVersion;
-  j["generator"] = {{"name", "morvane"}, {"version", MORVANE_VERSION}};
-
+void WriteJsonReport(const GameFigures& figures, demotools::TextOutput& out) {
   Json demo;
   demo["file"] = figures.demo.file;
   demo["bytes"] = figures.demo.bytes;
   demo["blocks"] = figures.demo.blocks;
   demo["complete"] = figures.demo.complete;
   demo["protocol"] = figures.levels.empty() ? Json(nullptr) : Json(figures.levels.front().protocol);
-  j["demo"] = std::move(demo);
-
-  Json levels = Json::array();
-  for (const LevelFigures& level : figures.levels) {
-    Json l;
-    l["map"] = ReadableName(level.mapFile);
-    l["title"] = ReadableName(level.title);
-    l["title_raw"] = RawName(level.title);
-    l["protocol"] = level.protocol;
-    l["start"] = level.start;
-    l["end"] = level.end;
-    levels.push_back(std::move(l));
-  }
-  j["levels"] = std::move(levels);
-
   Json game;
   game["length"] = figures.length;
   game["cutoff"] = figures.cutoff ? Json(*figures.cutoff) : Json(nullptr);
   game["time_unit"] = figures.timeUnit;
   game["columns"] = figures.columns;
-  j["game"] = std::move(game);
 
-  Json players = Json::array();
-  for (const PlayerFigures& p : figures.players) players.push_back(Player(p));
-  j["players"] = std::move(players);
-
-  Json events = Json::array();
-  for (const EventFigures& e : figures.events) events.push_back(Event(e));
-  j["events"] = std::move(events);
-  return j;
+  out.Write("{\n  \"format\": \"morvane-report\",\n  \"version\": ");
+  out.Write(std::to_string(kJsonReportVersion));
+  out.Write(",\n  \"generator\": ");
+  out.Write(OneLine({{"name", "morvane"}, {"version", MORVANE_VERSION}}));
+  out.Write(",\n  \"demo\": ");
+  out.Write(OneLine(demo));
+  out.Write(",\n");
+  WriteArray("levels", figures.levels, LevelJson, out);
+  out.Write(",\n  \"game\": ");
+  out.Write(OneLine(game));
+  out.Write(",\n");
+  // One player at a time, so that only one player's document is held at once.
+  WriteArray("players", figures.players, Player, out);
+  out.Write(",\n");
+  WriteArray("events", figures.events, Event, out);
+  out.Write("\n}\n");
 }
 
 std::string JsonReportText(const GameFigures& figures) {
-  std::string text = JsonReport(figures).dump(2, ' ', false, Json::error_handler_t::replace);
-  text += '\n';
-  return text;
+  demotools::StringSink sink;
+  demotools::TextOutput out(sink, "JSON report");
+  WriteJsonReport(figures, out);
+  out.Flush();
+  return std::move(sink.bytes);
 }
 
 }  // namespace analyzer

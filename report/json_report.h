@@ -5,9 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
 #include "report/figures.h"
+#include "support/files.h"
 
 namespace analyzer {
 
@@ -21,11 +20,12 @@ std::string ReadableName(std::string_view bytes);
 // The lossless form of a demo text: every byte b as the character U+00bb, as UTF-8.
 std::string RawName(std::string_view bytes);
 
-// The document of the figures, fields in their documented order.
-nlohmann::ordered_json JsonReport(const GameFigures& figures);
+// Writes the document of the figures, fields in their documented order: every top-level field
+// on a line of its own, and each level, player and event on one line. Bytes of the demo's path
+// that are not UTF-8 come out as U+FFFD.
+void WriteJsonReport(const GameFigures& figures, demotools::TextOutput& out);
 
-// The document as text: two-space indentation, line feeds, a final line feed. Bytes of the demo's
-// path that are not UTF-8 come out as U+FFFD.
+// The document as WriteJsonReport writes it.
 std::string JsonReportText(const GameFigures& figures);
 
 }  // namespace analyzer

@@ -54,26 +54,25 @@ int64_t Analyze(demotools::ByteSource& source, int64_t fileSize, const std::stri
   return blocks;
 }
 
-// The JSON report of a finished game.
-std::string JsonText(const analyzer::GameState& state, const std::string& demoPath,
-                     int64_t fileSize, int64_t blocks) {
+// The figures of a finished game for its JSON report.
+analyzer::GameFigures JsonFigures(const analyzer::GameState& state, const std::string& demoPath,
+                                  int64_t fileSize, int64_t blocks) {
   const analyzer::GraphCounts counts(state);
-  analyzer::DemoFacts demo{demoPath, fileSize, blocks, true};
-  return analyzer::JsonReportText(analyzer::BuildFigures(state, counts, std::move(demo)));
+  return analyzer::BuildFigures(state, counts, {demoPath, fileSize, blocks, true});
 }
 
 // Writes the JSON report into the file at `path`, or to standard output when `path` is empty.
-void WriteJson(const std::string& path, const std::string& text) {
+void WriteJson(const std::string& path, const analyzer::GameFigures& figures) {
   if (path.empty()) {
     demotools::DescriptorSink standardOutput(STDOUT_FILENO);
     demotools::TextOutput out(standardOutput, "write standard output");
-    out.Write(text);
+    analyzer::WriteJsonReport(figures, out);
     out.Flush();
     return;
   }
   demotools::FileSink file(path);
   demotools::TextOutput out(file, "write " + path);
-  out.Write(text);
+  analyzer::WriteJsonReport(figures, out);
   out.Flush();
   if (!file.Close()) demotools::FailRun(demotools::kDiskWriteError, "close " + path);
 }
@@ -156,7 +155,7 @@ int RunAnalyzer(const std::vector<std::string>& parameters, Console& standardCon
     if (!reportFile.Close()) demotools::FailRun(demotools::kDiskWriteError, "close " + reportPath);
     if (settings.json != JsonTarget::kNone) {
       console.Flush();
-      WriteJson(jsonPath, JsonText(state, *demoPath, entry.size, blocks));
+      WriteJson(jsonPath, JsonFigures(state, *demoPath, entry.size, blocks));
     }
     if (settings.html) WriteHtml(htmlPath, state, *demoPath, entry.size, blocks);
     analyzer::FreeKillLog(state.killLog, [&] { demotools::PollConsole(console); });
@@ -182,7 +181,10 @@ int AnalyzeBytes(std::string_view demo, int32_t cutoff, int32_t graphTimeUnit, s
   try {
     const int64_t blocks =
         Analyze(source, static_cast<int64_t>(demo.size()), "demo", state, output, console, nullptr);
-    if (json) *json = JsonText(state, "demo", static_cast<int64_t>(demo.size()), blocks);
+    if (json) {
+      *json = analyzer::JsonReportText(
+          JsonFigures(state, "demo", static_cast<int64_t>(demo.size()), blocks));
+    }
     analyzer::FreeKillLog(state.killLog, [&] { demotools::PollConsole(console); });
   } catch (const RuntimeError& error) {
     code = ReportError(error, console);

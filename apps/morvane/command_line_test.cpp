@@ -57,6 +57,30 @@ TEST(AnalyzerCommandLine, HtmlPageBesideTheReport) {
   EXPECT_EQ(ParseCommandLine({"./d/duel1.dem", "/h"}).htmlFileName, "./D/DUEL1.html");
 }
 
+TEST(AnalyzerCommandLine, TheJsonSwitches) {
+  const struct {
+    std::vector<std::string> parameters;
+    JsonTarget json;
+  } cases[] = {
+      {{"demo"}, JsonTarget::kNone},
+      {{"demo", "--json"}, JsonTarget::kBesideReport},
+      {{"--Json", "demo"}, JsonTarget::kBesideReport},
+      {{"demo", "/J"}, JsonTarget::kBesideReport},
+      {{"demo", "-j"}, JsonTarget::kBesideReport},
+      {{"demo", "--json=-"}, JsonTarget::kStandardOutput},
+      {{"demo", "--json=-", "/j"}, JsonTarget::kBesideReport},  // the last switch wins
+      {{"demo", "--json", "--json=-"}, JsonTarget::kStandardOutput},
+      {{"demo", "--jsonx"}, JsonTarget::kNone},  // an option of letter '-', ignored as ever
+      {{"demo", "--json=x"}, JsonTarget::kNone},
+  };
+  for (const auto& c : cases) {
+    const AnalyzerSettings settings = ParseCommandLine(c.parameters);
+    EXPECT_EQ(settings.json, c.json) << c.parameters.back();
+    EXPECT_EQ(settings.demoFileName, "DEMO.dem") << c.parameters.back();
+    EXPECT_EQ(settings.jsonFileName, "DEMO.json") << c.parameters.back();
+  }
+}
+
 TEST(AnalyzerCommandLine, LongNamesAreNotCut) {
   AnalyzerSettings settings = ParseCommandLine({std::string(300, 'd') + ".dm2"});
   EXPECT_EQ(settings.demoFileName, std::string(300, 'D') + ".dem");

@@ -134,6 +134,36 @@ TEST(Bounds, ManyPlayersCostMemoryLinearInThePlayers) {
   }
 }
 
+TEST(Bounds, TheJsonReportKeepsTheAnalyzersMemoryLinear) {
+  e2e::TempDir dir;
+  constexpr int64_t kSmallGame = 100000;
+  constexpr int64_t kLargeGame = 1000000;
+  constexpr int64_t kSmallCrowd = 400;
+  constexpr int64_t kLargeCrowd = 1600;
+  ASSERT_TRUE(WriteObituaryDemo(dir / "small.dem", kSmallGame));
+  ASSERT_TRUE(WriteObituaryDemo(dir / "large.dem", kLargeGame));
+  ASSERT_TRUE(WriteCrowdDemo(dir / "few.dem", kSmallCrowd));
+  ASSERT_TRUE(WriteCrowdDemo(dir / "many.dem", kLargeCrowd));
+  const Measured small = RunOn(MORVANE_BIN, {"small", "--json"}, dir, 0);
+  const Measured large = RunOn(MORVANE_BIN, {"large", "--json"}, dir, 0);
+  const Measured few = RunOn(MORVANE_BIN, {"few", "--json"}, dir, 0);
+  const Measured many = RunOn(MORVANE_BIN, {"many", "--json"}, dir, 0);
+  const double bytesPerObituary =
+      static_cast<double>(large.peakMemoryKb - small.peakMemoryKb) * 1024 / (kLargeGame - kSmallGame);
+  const double bytesPerPlayer =
+      static_cast<double>(many.peakMemoryKb - few.peakMemoryKb) * 1024 / (kLargeCrowd - kSmallCrowd);
+  std::printf("morvane --json: %.1f bytes per obituary (%.2f s for %lld), %.0f bytes per player "
+              "(%.2f s for %lld)\n",
+              bytesPerObituary, large.seconds, static_cast<long long>(kLargeGame), bytesPerPlayer,
+              many.seconds, static_cast<long long>(kLargeCrowd));
+  // The JSON's figures of every event come on top of the kill log, and those of every player on
+  // top of the record; a square kill matrix of 1600 players would take 13 KB for every added one.
+  if (kMemoryFiguresHold) {
+    EXPECT_LT(bytesPerObituary, 100);
+    EXPECT_LT(bytesPerPlayer, 8192);
+  }
+}
+
 // One shape of input at two sizes, a factor 4 apart.
 struct Shape {
   const char* what;
