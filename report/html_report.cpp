@@ -47,9 +47,10 @@ table.summary th[aria-sort]{color:var(--accent)}
 .star{color:#d39b00}
 .flag{color:var(--death);font-weight:700;margin-left:3px}
 td.differs{background:#fdecea}
-dl.legend{display:grid;grid-template-columns:max-content 1fr;gap:2px 12px;font-size:.86em;
-margin:.8em 0 0;color:var(--muted)}
-dl.legend dt{font-weight:600;color:var(--ink)}dl.legend dd{margin:0}
+dl.legend{display:grid;grid-template-columns:repeat(auto-fill,minmax(min(24em,100%),1fr));
+gap:3px 24px;font-size:.84em;margin:.8em 0 0;color:var(--muted)}
+dl.legend dt{display:inline;font-weight:600;color:var(--ink)}
+dl.legend dt::after{content:":"}dl.legend dd{display:inline;margin:0 0 0 .3em}
 table.matrix td{text-align:center;min-width:2.2em;border:1px solid #fff;padding:4px}
 table.matrix th.victim{writing-mode:vertical-rl;transform:rotate(180deg);text-align:left;
 max-height:9em;overflow:hidden;text-overflow:ellipsis;padding:6px 2px}
@@ -135,28 +136,56 @@ h.addEventListener('keydown',function(e){if(e.key==='Enter'||e.key===' '){e.prev
 // base64 of the SHA-256 of kScript.
 constexpr std::string_view kScriptHash = "J0xl+H5Epf9/1RbrXixJClZks/IOPzGoga1pVR9SzdQ=";
 
-// The page being written.
+// The page being written, and what several of its parts look up: the highest score, and who
+// killed and telefragged each player (the columns of the two matrices), gathered once so that
+// the page takes time and memory in proportion to the kills, not to the square of the roster.
 class Page {
  public:
-  void Raw(std::string_view text) { out_ += text; }
+  Page(const GameFigures& g, demotools::TextOutput& out) : out_(out) {
+    killedBy.resize(g.players.size());
+    telefraggedBy.resize(g.players.size());
+    for (size_t killer = 0; killer < g.players.size(); ++killer) {
+      const PlayerFigures& p = g.players[killer];
+      if (!topScore || p.score > *topScore) topScore = p.score;
+      for (const PlaceCounts::Held& h : p.killsOf.held()) {
+        if (h.index != killer && h.index < killedBy.size()) {
+          killedBy[h.index].push_back({killer, h.count});
+        }
+      }
+      for (const PlaceCounts::Held& h : p.telefragsOf.held()) {
+        if (h.index != killer && h.index < telefraggedBy.size()) {
+          telefraggedBy[h.index].push_back({killer, h.count});
+        }
+      }
+    }
+  }
+
+  void Raw(std::string_view text) { out_.Write(text); }
   // Text the page itself writes: ASCII or UTF-8 without markup characters, or escaped.
-  void Text(std::string_view text) { out_ += EscapeHtml(text); }
+  void Text(std::string_view text) { out_.Write(EscapeHtml(text)); }
   // A text of the demo.
-  void Demo(std::string_view bytes) { out_ += HtmlDemoText(bytes); }
-  void Int(int64_t value) { out_ += std::to_string(value); }
+  void Demo(std::string_view bytes) { out_.Write(HtmlDemoText(bytes)); }
+  void Int(int64_t value) { out_.Write(std::to_string(value)); }
   // The value with `decimals` decimals, rounded as the text report rounds.
-  void Fixed(double value, int decimals) { demotools::AppendFixed(out_, value, decimals); }
+  void Fixed(double value, int decimals) {
+    std::string text;
+    demotools::AppendFixed(text, value, decimals);
+    out_.Write(text);
+  }
   // An SVG coordinate: one decimal, no locale.
   void Coord(double value) {
     char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
                                       std::chars_format::fixed, 1);
-    out_.append(buffer, result.ptr);
+    out_.Write(std::string_view(buffer, static_cast<size_t>(result.ptr - buffer)));
   }
-  std::string Take() { return std::move(out_); }
+
+  std::optional<int32_t> topScore;                           // none without players
+  std::vector<std::vector<PlaceCounts::Held>> killedBy;      // [victim]: (killer, kills)
+  std::vector<std::vector<PlaceCounts::Held>> telefraggedBy;  // [victim]: (killer, telefrags)
 
  private:
-  std::string out_;
+  demotools::TextOutput& out_;
 };
 
 // The path of the demo as UTF-8: bytes that are not part of a well-formed UTF-8 sequence become
@@ -213,16 +242,7 @@ std::string Counted(int32_t count, std::string_view noun) {
   return text;
 }
 
-// The highest score of the game; none without players.
-std::optional<int32_t> TopScore(const GameFigures& g) {
-  std::optional<int32_t> top;
-  for (const PlayerFigures& p : g.players) {
-    if (!top || p.score > *top) top = p.score;
-  }
-  return top;
-}
-
-bool IsWinner(const GameFigures& g, const PlayerFigures& p) { return TopScore(g) == p.score; }
+bool IsWinner(const Page& page, const PlayerFigures& p) { return page.topScore == p.score; }
 
 bool ServerDiffers(const PlayerFigures& p) { return p.server && p.server->frags != p.score; }
 
@@ -334,7 +354,7 @@ void FixedCell(Page& page, double value) {
 
 void WriteSummaryRow(Page& page, const GameFigures& g, size_t index) {
   const PlayerFigures& p = g.players[index];
-  const bool winner = IsWinner(g, p);
+  const bool winner = IsWinner(page, p);
   page.Raw(winner ? "<tr class=\"winner\">" : "<tr>");
   page.Raw("<td data-value=\"");
   page.Int(static_cast<int64_t>(index + 1));
@@ -404,14 +424,14 @@ void WriteSummary(Page& page, const GameFigures& g) {
   page.Raw("</tr></thead>\n<tbody>\n");
   for (size_t i = 0; i < g.players.size(); ++i) WriteSummaryRow(page, g, i);
   page.Raw("</tbody>\n</table>\n</div>\n<dl class=\"legend\">\n"
-           "<dt>#</dt><dd>the order of the text report: by frags; \xE2\x98\x85 marks the highest "
-           "score</dd>\n");
+           "<div><dt>#</dt><dd>the order of the text report: by frags; \xE2\x98\x85 marks the "
+           "highest score</dd></div>\n");
   for (const SummaryColumn& column : kSummaryColumns) {
-    page.Raw("<dt>");
+    page.Raw("<div><dt>");
     page.Raw(column.head);
     page.Raw("</dt><dd>");
     page.Raw(column.legend);
-    page.Raw("</dd>\n");
+    page.Raw("</dd></div>\n");
   }
   page.Raw("</dl>\n<p class=\"note\">Click a column's head to sort the table by it.</p>\n"
            "</section>\n");
@@ -424,8 +444,19 @@ int64_t Shade(int32_t value, int32_t largest) {
   return (int64_t{value} * 8 + largest - 1) / largest;
 }
 
+// The most players whose kill matrix the page draws: its cells grow with the square of the roster.
+constexpr size_t kMatrixPlayers = 64;
+
 void WriteKillMatrix(Page& page, const GameFigures& g) {
   if (g.players.empty()) return;
+  if (g.players.size() > kMatrixPlayers) {
+    page.Raw("<section class=\"box\" id=\"matrix\">\n<h2>Who killed whom</h2>\n"
+             "<p class=\"note\">A matrix of ");
+    page.Int(static_cast<int64_t>(g.players.size()));
+    page.Raw(" players is too large for a page; each player's opponents are below, and the "
+             "JSON report holds the whole matrix.</p>\n</section>\n");
+    return;
+  }
   int32_t largest = 0;
   for (const PlayerFigures& p : g.players) {
     for (int32_t v : p.killsOf) largest = std::max(largest, v);
@@ -704,29 +735,61 @@ void PairedBars(Page& page, int32_t kills, int32_t deaths, int32_t largest) {
   page.Raw("</td>");
 }
 
-void WriteOpponents(Page& page, const GameFigures& g, size_t index) {
-  const PlayerFigures& p = g.players[index];
-  int32_t largest = 0;
-  for (size_t other = 0; other < g.players.size(); ++other) {
-    if (other == index) continue;
-    largest = std::max({largest, p.killsOf[other], g.players[other].killsOf[index]});
+// What the player did to another player and that player to the player.
+struct Exchange {
+  size_t other = 0;
+  int32_t given = 0;
+  int32_t taken = 0;
+};
+
+// The other players with a count either way, in report order: the held counts of the player's
+// row of a matrix and of its column, merged.
+std::vector<Exchange> Exchanges(const PlaceCounts& row, const std::vector<PlaceCounts::Held>& column,
+                                size_t self) {
+  std::vector<Exchange> out;
+  auto a = row.held().begin();
+  auto b = column.begin();
+  while (a != row.held().end() || b != column.end()) {
+    if (b == column.end() || (a != row.held().end() && a->index < b->index)) {
+      if (a->index != self) out.push_back({a->index, a->count, 0});
+      ++a;
+    } else if (a == row.held().end() || b->index < a->index) {
+      out.push_back({b->index, 0, b->count});
+      ++b;
+    } else {
+      if (a->index != self) out.push_back({a->index, a->count, b->count});
+      ++a;
+      ++b;
+    }
   }
+  return out;
+}
+
+void WriteOpponents(Page& page, const GameFigures& g, size_t index) {
+  const std::vector<Exchange> rows = Exchanges(g.players[index].killsOf, page.killedBy[index], index);
+  int32_t largest = 0;
+  for (const Exchange& e : rows) largest = std::max({largest, e.given, e.taken});
   page.Raw("<div><h4>Opponents</h4>\n");
-  if (g.players.size() < 2) {
-    page.Raw("<p class=\"note\">No other player.</p></div>\n");
+  if (rows.empty()) {
+    page.Raw(g.players.size() < 2 ? "<p class=\"note\">No other player.</p></div>\n"
+                                  : "<p class=\"note\">No kill either way.</p></div>\n");
     return;
   }
-  page.Raw("<div class=\"scroll\"><table class=\"bars\"><thead><tr><th class=\"label\">Opponent</th>"
-           "<th>killed</th><th>killed&nbsp;by</th><th></th></tr></thead><tbody>\n");
-  for (size_t other = 0; other < g.players.size(); ++other) {
-    if (other == index) continue;
+  page.Raw("<div class=\"scroll\"><table class=\"bars\"><thead><tr>"
+           "<th class=\"label\">Opponent</th><th>killed</th><th>killed&nbsp;by</th><th></th>"
+           "</tr></thead><tbody>\n");
+  for (const Exchange& e : rows) {
     page.Raw("<tr><td class=\"label\">");
-    page.Demo(g.players[other].name);
+    page.Demo(g.players[e.other].name);
     page.Raw("</td>");
-    PairedBars(page, p.killsOf[other], g.players[other].killsOf[index], largest);
+    PairedBars(page, e.given, e.taken, largest);
     page.Raw("</tr>\n");
   }
-  page.Raw("</tbody></table></div></div>\n");
+  page.Raw("</tbody></table></div>\n");
+  if (rows.size() + 1 < g.players.size()) {
+    page.Raw("<p class=\"note\">Players with no kill either way are left out.</p>\n");
+  }
+  page.Raw("</div>\n");
 }
 
 void WriteWeapons(Page& page, const PlayerFigures& p) {
@@ -786,22 +849,22 @@ void WriteTelefragsAndSuicides(Page& page, const GameFigures& g, size_t index) {
   const PlayerFigures& p = g.players[index];
   page.Raw("<div><h4>Telefrags</h4>\n");
   bool any = false;
-  for (size_t other = 0; other < g.players.size(); ++other) {
-    const int32_t made = p.telefragsOf[other];
-    const int32_t taken = other == index ? 0 : g.players[other].telefragsOf[index];
+  for (const Exchange& e : Exchanges(p.telefragsOf, page.telefraggedBy[index], index)) {
+    const int32_t made = e.given;
+    const int32_t taken = e.taken;
     if (made <= 0 && taken <= 0) continue;
     if (!any) page.Raw("<ul class=\"plain\">\n");
     any = true;
     if (made > 0) {
       page.Raw("<li>Telefragged ");
-      page.Demo(g.players[other].name);
+      page.Demo(g.players[e.other].name);
       page.Raw(" ");
       page.Text(FormatTimes(made));
       page.Raw("</li>\n");
     }
     if (taken > 0) {
       page.Raw("<li>Telefragged by ");
-      page.Demo(g.players[other].name);
+      page.Demo(g.players[e.other].name);
       page.Raw(" ");
       page.Text(FormatTimes(taken));
       page.Raw("</li>\n");
@@ -840,7 +903,7 @@ void WritePlayer(Page& page, const GameFigures& g, size_t index) {
   page.Int(static_cast<int64_t>(index + 1));
   page.Raw(". ");
   page.Demo(p.name);
-  if (IsWinner(g, p)) page.Raw(" <span class=\"star\" title=\"the highest score\">\xE2\x98\x85</span>");
+  if (IsWinner(page, p)) page.Raw(" <span class=\"star\" title=\"the highest score\">\xE2\x98\x85</span>");
   page.Raw("</h3>\n<div class=\"cards\">");
   Card(page, "frags", std::to_string(p.frags));
   Card(page, "deaths", std::to_string(p.deaths));
@@ -889,8 +952,8 @@ std::string HtmlDemoText(std::string_view bytes) {
   return EscapeHtml(demotools::ReadableQuakeText(bytes));
 }
 
-std::string HtmlReportText(const GameFigures& figures) {
-  Page page;
+void WriteHtmlReport(const GameFigures& figures, demotools::TextOutput& out) {
+  Page page(figures, out);
   WriteHead(page, figures);
   WriteHeader(page, figures);
   WriteSummary(page, figures);
@@ -903,7 +966,14 @@ std::string HtmlReportText(const GameFigures& figures) {
   page.Raw("<footer>Written by morvane from the demo's obituaries.</footer>\n</main>\n<script>");
   page.Raw(kScript);
   page.Raw("</script>\n</body>\n</html>\n");
-  return page.Take();
+}
+
+std::string HtmlReportText(const GameFigures& figures) {
+  demotools::StringSink sink;
+  demotools::TextOutput out(sink, "write page");
+  WriteHtmlReport(figures, out);
+  out.Flush();
+  return std::move(sink.bytes);
 }
 
 }  // namespace analyzer

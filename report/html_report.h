@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "report/figures.h"
+#include "support/files.h"
 
 namespace analyzer {
 
@@ -18,7 +19,10 @@ std::string EscapeHtml(std::string_view text);
 // readable ASCII, then escaped.
 std::string HtmlDemoText(std::string_view bytes);
 
-// The whole page of the figures, UTF-8, line feeds.
+// Writes the whole page of the figures, UTF-8 with line feeds, in pieces as it goes.
+void WriteHtmlReport(const GameFigures& figures, demotools::TextOutput& out);
+
+// The whole page of the figures as one text.
 std::string HtmlReportText(const GameFigures& figures);
 
 }  // namespace analyzer

@@ -32,9 +32,9 @@ GameFigures Game(const std::vector<std::string>& names) {
     p.frags = n > 1 ? 1 : 0;
     p.deaths = n > 1 ? 1 : 0;
     p.score = p.frags;
-    p.killsOf.assign(n, 0);
-    p.telefragsOf.assign(n, 0);
-    if (n > 1) p.killsOf[(i + 1) % n] = 1;
+    p.killsOf = PlaceCounts(n);
+    p.telefragsOf = PlaceCounts(n);
+    if (n > 1) p.killsOf.Append((i + 1) % n, 1);
     p.weapons[kRockets - 1] = {p.frags, p.deaths, 0, 0, 0};
     p.timeline.push_back({static_cast<int64_t>(10 + i), Bucket{1, 1, 0}});
     g.players.push_back(p);
@@ -66,7 +66,7 @@ TEST(HtmlReport, HostileNamesAndTitlesRunNothing) {
   const std::vector<std::string> names = {"<script>alert(1)</script>",
                                           "\"><img src=x onerror=alert(2)>", "\xBCsvg onload=x\xBE"};
   GameFigures g = Game(names);
-  g.players[0].telefragsOf[1] = 1;
+  g.players[0].telefragsOf.Append(1, 1);
   g.players[1].server = ServerFigures{5, 0};
   g.levels.push_back({"maps/<i>.bsp", "</title><script>x()</script>", 15, 300, 320});
   g.demo.file = "/tmp/<u>/X.dem";
@@ -95,6 +95,23 @@ TEST(HtmlReport, OneTimelinePerPlayerOnOneAxis) {
     const std::string frame = "viewBox=\"0 0 1000.0 ";
     EXPECT_EQ(Count(page, frame), players);
     EXPECT_EQ(page.find("No obituary") != std::string::npos, players == 0);
+  }
+}
+
+// A large roster gets no matrix, and each player's opponents are only those with a kill either
+// way: the page grows with the kills, not with the square of the roster.
+TEST(HtmlReport, OpponentsWithAKillEitherWay) {
+  for (size_t players : {3u, 64u, 65u, 400u}) {
+    std::vector<std::string> names;
+    for (size_t i = 0; i < players; ++i) names.push_back("P" + std::to_string(i));
+    const std::string page = HtmlReportText(Game(names));
+    SCOPED_TRACE(players);
+    EXPECT_EQ(Count(page, "<table class=\"matrix\">"), players <= 64 ? 1u : 0u);
+    EXPECT_EQ(Count(page, "is too large for a page"), players <= 64 ? 0u : 1u);
+    // Everyone killed the next player and was killed by the one before.
+    EXPECT_EQ(Count(page, "<tr><td class=\"label\">P"), 2 * players);
+    EXPECT_EQ(Count(page, "Players with no kill either way are left out."),
+              players > 3 ? players : 0u);
   }
 }
 

@@ -54,7 +54,7 @@ int64_t Analyze(demotools::ByteSource& source, int64_t fileSize, const std::stri
   return blocks;
 }
 
-// The figures of a finished game for its JSON report.
+// The figures of a finished game for its JSON report and its HTML page.
 analyzer::GameFigures JsonFigures(const analyzer::GameState& state, const std::string& demoPath,
                                   int64_t fileSize, int64_t blocks) {
   const analyzer::GraphCounts counts(state);
@@ -78,14 +78,10 @@ void WriteJson(const std::string& path, const analyzer::GameFigures& figures) {
 }
 
 // Writes the HTML page of a finished game into the file at `path`.
-void WriteHtml(const std::string& path, const analyzer::GameState& state,
-               const std::string& demoPath, int64_t fileSize, int64_t blocks) {
-  const analyzer::GraphCounts counts(state);
-  analyzer::DemoFacts demo{demoPath, fileSize, blocks, true};
-  const std::string page = analyzer::HtmlReportText(analyzer::BuildFigures(state, counts, demo));
+void WriteHtml(const std::string& path, const analyzer::GameFigures& figures) {
   demotools::FileSink file(path);
   demotools::TextOutput out(file, "write " + path);
-  out.Write(page);
+  analyzer::WriteHtmlReport(figures, out);
   out.Flush();
   if (!file.Close()) demotools::FailRun(demotools::kDiskWriteError, "close " + path);
 }
@@ -153,11 +149,12 @@ int RunAnalyzer(const std::vector<std::string>& parameters, Console& standardCon
     demotools::TextOutput report(reportFile, "write " + reportPath);
     const int64_t blocks = Analyze(demo, entry.size, *demoPath, state, report, console, &demo);
     if (!reportFile.Close()) demotools::FailRun(demotools::kDiskWriteError, "close " + reportPath);
-    if (settings.json != JsonTarget::kNone) {
+    if (settings.json != JsonTarget::kNone || settings.html) {
       console.Flush();
-      WriteJson(jsonPath, JsonFigures(state, *demoPath, entry.size, blocks));
+      const analyzer::GameFigures figures = JsonFigures(state, *demoPath, entry.size, blocks);
+      if (settings.json != JsonTarget::kNone) WriteJson(jsonPath, figures);
+      if (settings.html) WriteHtml(htmlPath, figures);
     }
-    if (settings.html) WriteHtml(htmlPath, state, *demoPath, entry.size, blocks);
     analyzer::FreeKillLog(state.killLog, [&] { demotools::PollConsole(console); });
     console.Flush();
     return 0;
