@@ -53,8 +53,9 @@ dl.legend dt{display:inline;font-weight:600;color:var(--ink)}
 dl.legend dt::after{content:":"}dl.legend dd{display:inline;margin:0 0 0 .3em}
 table.matrix td{text-align:center;min-width:2.2em;border:1px solid #fff;padding:4px}
 table.matrix th.victim{writing-mode:vertical-rl;transform:rotate(180deg);text-align:left;
-max-height:9em;overflow:hidden;text-overflow:ellipsis;padding:6px 2px}
-table.matrix th.killer{text-align:left;max-width:12em;overflow:hidden;text-overflow:ellipsis}
+max-height:9em;overflow:hidden;text-overflow:ellipsis;white-space:nowrap;padding:6px 2px}
+table.matrix th.killer{text-align:left;max-width:12em;overflow:hidden;text-overflow:ellipsis;
+white-space:nowrap}
 .h0{color:#a0a7b1}.h1{background:#e8eefc}.h2{background:#cfdcfa}.h3{background:#b2c6f6}
 .h4{background:#8fa9f0}.h5{background:#6a8ae7;color:#fff}.h6{background:#4a6cdb;color:#fff}
 .h7{background:#3552bf;color:#fff}.h8{background:#223b95;color:#fff}
@@ -106,7 +107,8 @@ section.player,figure.timeline{break-inside:avoid}
 .scroll,.chart{overflow:visible}svg.timeline{min-width:0}
 *{-webkit-print-color-adjust:exact;print-color-adjust:exact}
 table.summary tbody tr:hover{background:none}a{color:inherit;text-decoration:none}
-nav,footer{display:none}}
+table.summary{font-size:.92em}table.summary th,table.summary td{padding:2px 3px}
+nav,footer,.hint{display:none}}
 )css";
 
 // Sorts the summary table by the column whose head is clicked (or chosen with Enter): numbers by
@@ -361,7 +363,9 @@ void WriteSummaryRow(Page& page, const GameFigures& g, size_t index) {
   page.Raw("\">");
   if (winner) page.Raw("<span class=\"star\" title=\"the highest score\">\xE2\x98\x85</span> ");
   page.Int(static_cast<int64_t>(index + 1));
-  page.Raw("</td><td class=\"name\"><a href=\"#player-");
+  page.Raw("</td><td class=\"name\" title=\"");
+  page.Demo(p.name);
+  page.Raw("\"><a href=\"#player-");
   page.Int(static_cast<int64_t>(index + 1));
   page.Raw("\">");
   page.Demo(p.name);
@@ -433,7 +437,7 @@ void WriteSummary(Page& page, const GameFigures& g) {
     page.Raw(column.legend);
     page.Raw("</dd></div>\n");
   }
-  page.Raw("</dl>\n<p class=\"note\">Click a column's head to sort the table by it.</p>\n"
+  page.Raw("</dl>\n<p class=\"note hint\">Click a column's head to sort the table by it.</p>\n"
            "</section>\n");
 }
 
@@ -467,14 +471,18 @@ void WriteKillMatrix(Page& page, const GameFigures& g) {
            "more kills.</p>\n<div class=\"scroll\">\n<table class=\"matrix\">\n<thead><tr>"
            "<th class=\"killer\">killer \xE2\x86\x93 \xC2\xA0 victim \xE2\x86\x92</th>");
   for (const PlayerFigures& p : g.players) {
-    page.Raw("<th class=\"victim\">");
+    page.Raw("<th class=\"victim\" title=\"");
+    page.Demo(p.name);
+    page.Raw("\">");
     page.Demo(p.name);
     page.Raw("</th>");
   }
   page.Raw("</tr></thead>\n<tbody>\n");
   for (size_t row = 0; row < g.players.size(); ++row) {
     const PlayerFigures& p = g.players[row];
-    page.Raw("<tr><th class=\"killer\">");
+    page.Raw("<tr><th class=\"killer\" title=\"");
+    page.Demo(p.name);
+    page.Raw("\">");
     page.Demo(p.name);
     page.Raw("</th>");
     for (size_t column = 0; column < p.killsOf.size(); ++column) {
@@ -528,11 +536,11 @@ struct TimelineFrame {
       }
     }
     columnWidth = (kWidth - kLeft - 4) / static_cast<double>(columns);
-    row = std::min(14.0, 110.0 / std::max(mostKills, mostDeaths));
+    row = std::min(24.0, 110.0 / std::max(mostKills, mostDeaths));
     if (g.levels.size() > 1) top = 18;
     axis = top + row * mostKills;
     bottom = axis + row * mostDeaths;
-    height = bottom + 20;
+    height = bottom + 24;
   }
   double X(double seconds) const { return kLeft + seconds / unit * columnWidth; }
   double ColumnX(int64_t column) const {
@@ -661,7 +669,7 @@ void WriteTimeline(Page& page, const GameFigures& g, const TimelineFrame& f, siz
   for (int64_t t = 0; t < axisSeconds; t += step) {
     const double x = f.X(static_cast<double>(t));
     Line(page, "grid", x, f.bottom, x, f.bottom + 4);
-    Label(page, "", t == 0 ? "start" : "middle", x, f.bottom + 15);
+    Label(page, "", t == 0 ? "start" : "middle", x, f.bottom + 18);
     page.Text(demotools::FormatTime(static_cast<int32_t>(t)));
     page.Raw("</text>");
   }
