@@ -61,7 +61,8 @@ white-space:nowrap}
 .h7{background:#3552bf;color:#fff}.h8{background:#223b95;color:#fff}
 td.self{background:#fbe7c2;color:#6b4300;font-weight:600}td.self.h0{background:#f7f1e4}
 .keys{display:flex;flex-wrap:wrap;gap:6px 16px;font-size:.86em;color:var(--muted);margin:.4em 0}
-.key{display:inline-block;width:.9em;height:.9em;border-radius:2px;vertical-align:-.1em;margin-right:4px}
+.key{display:inline-block;width:.9em;height:.9em;border-radius:2px;vertical-align:-.1em;
+margin-right:4px}
 .key.k{background:var(--kill)}.key.d{background:var(--death)}.key.s{background:var(--suicide)}
 .key.l{background:var(--level)}
 figure.timeline{margin:0 0 14px}
@@ -70,18 +71,21 @@ figure.timeline figcaption span{font-weight:400;color:var(--muted);font-size:.88
 .chart{overflow-x:auto}
 svg.timeline{display:block;width:100%;min-width:620px;height:auto}
 svg.timeline text{font:11px system-ui,sans-serif;fill:var(--muted)}
-svg.timeline .k{fill:var(--kill)}svg.timeline .d{fill:var(--death)}svg.timeline .s{fill:var(--suicide)}
+svg.timeline .k{fill:var(--kill)}svg.timeline .d{fill:var(--death)}
+svg.timeline .s{fill:var(--suicide)}
 svg.timeline .axis{stroke:var(--ink);stroke-width:1}
 svg.timeline .grid{stroke:#e6e9ee;stroke-width:1}
 svg.timeline .tick{stroke:var(--ink);stroke-width:1}
 svg.timeline line.level{stroke:var(--level);stroke-width:1.5;stroke-dasharray:4 3}
 svg.timeline text.level{fill:var(--level);font-weight:600}
-.cards{display:grid;grid-template-columns:repeat(auto-fill,minmax(6.2em,1fr));gap:6px;margin:.4em 0 1em}
+.cards{display:grid;grid-template-columns:repeat(auto-fill,minmax(6.2em,1fr));gap:6px;
+margin:.4em 0 1em}
 .card{border:1px solid var(--line);border-radius:8px;padding:5px 8px;background:#fafbfc}
 .card b{display:block;font-size:1.15em;font-variant-numeric:tabular-nums}
 .card small{display:block;color:var(--muted);font-size:.74em;line-height:1.2}
 .card.differs{background:#fdecea}
-.parts{display:grid;grid-template-columns:repeat(auto-fit,minmax(min(420px,100%),1fr));gap:12px 32px}
+.parts{display:grid;grid-template-columns:repeat(auto-fit,minmax(min(420px,100%),1fr));
+gap:12px 32px}
 .parts>div{min-width:0}.parts p{margin:.2em 0 .6em}.parts h4{margin:.4em 0 .3em}
 table.bars{width:100%}
 table.bars td,table.bars th{padding:2px 5px}
@@ -118,7 +122,8 @@ nav,footer,.hint{display:none}}
 constexpr std::string_view kScript = R"js(
 (function(){var t=document.querySelector('table.summary');if(!t)return;
 var heads=t.querySelectorAll('thead th[data-sort]');
-function key(r,i){var c=r.children[i];var v=c.getAttribute('data-value');if(v===null)v=c.textContent;
+function key(r,i){var c=r.children[i];var v=c.getAttribute('data-value');
+if(v===null)v=c.textContent;
 var n=parseFloat(v);return isNaN(n)?v.toLowerCase():n;}
 heads.forEach(function(h){h.tabIndex=0;h.title='Sort by this column';
 function go(){var i=Array.prototype.indexOf.call(h.parentNode.children,h);
@@ -131,12 +136,13 @@ rows.forEach(function(r){b.appendChild(r);});
 heads.forEach(function(o){o.removeAttribute('aria-sort');});
 h.setAttribute('aria-sort',dir>0?'ascending':'descending');}
 h.addEventListener('click',go);
-h.addEventListener('keydown',function(e){if(e.key==='Enter'||e.key===' '){e.preventDefault();go();}});});
+h.addEventListener('keydown',function(e){
+if(e.key==='Enter'||e.key===' '){e.preventDefault();go();}});});
 })();
 )js";
 
 // base64 of the SHA-256 of kScript.
-constexpr std::string_view kScriptHash = "J0xl+H5Epf9/1RbrXixJClZks/IOPzGoga1pVR9SzdQ=";
+constexpr std::string_view kScriptHash = "/F89xqzu6O/La0+EmWZEmQJ0kfVYC1GAC8rPfWDD258=";
 
 // The page being written, and what several of its parts look up: the highest score, and who
 // killed and telefragged each player (the columns of the two matrices), gathered once so that
@@ -338,8 +344,10 @@ constexpr SummaryColumn kSummaryColumns[] = {
     {"Avg kill streak", "kill_streak_average", "the average run of frags between deaths"},
     {"Best death streak", "death_streak_best", "most deaths without a frag in between"},
     {"Avg death streak", "death_streak_average", "the average run of deaths between frags"},
-    {"Gibs", "gib_percent", "the share of grenade and rocket kills that gibbed; \xE2\x80\x93 without any"},
-    {"Team kills", "team_kills", "teammates killed (in team play; not counted in the figures before)"},
+    {"Gibs", "gib_percent",
+     "the share of grenade and rocket kills that gibbed; \xE2\x80\x93 without any"},
+    {"Team kills", "team_kills",
+     "teammates killed (in team play; not counted in the figures before)"},
 };
 
 void Cell(Page& page, int64_t value) {
@@ -752,8 +760,8 @@ struct Exchange {
 
 // The other players with a count either way, in report order: the held counts of the player's
 // row of a matrix and of its column, merged.
-std::vector<Exchange> Exchanges(const PlaceCounts& row, const std::vector<PlaceCounts::Held>& column,
-                                size_t self) {
+std::vector<Exchange> Exchanges(const PlaceCounts& row,
+                                const std::vector<PlaceCounts::Held>& column, size_t self) {
   std::vector<Exchange> out;
   auto a = row.held().begin();
   auto b = column.begin();
@@ -774,7 +782,8 @@ std::vector<Exchange> Exchanges(const PlaceCounts& row, const std::vector<PlaceC
 }
 
 void WriteOpponents(Page& page, const GameFigures& g, size_t index) {
-  const std::vector<Exchange> rows = Exchanges(g.players[index].killsOf, page.killedBy[index], index);
+  const std::vector<Exchange> rows =
+      Exchanges(g.players[index].killsOf, page.killedBy[index], index);
   int32_t largest = 0;
   for (const Exchange& e : rows) largest = std::max({largest, e.given, e.taken});
   page.Raw("<div><h4>Opponents</h4>\n");
@@ -829,12 +838,14 @@ void WriteWeapons(Page& page, const PlayerFigures& p) {
     }
     page.Raw("</tr>\n");
   }
-  page.Raw("</tbody></table></div>\n<p class=\"note\">2\xC3\x97 3\xC3\x97 4+: two, three, and four or "
+  page.Raw("</tbody></table></div>\n"
+           "<p class=\"note\">2\xC3\x97 3\xC3\x97 4+: two, three, and four or "
            "more kills within one second, by the weapon of the last one.</p></div>\n");
 }
 
 void WriteStreaks(Page& page, const PlayerFigures& p) {
-  page.Raw("<div><h4>Streaks</h4>\n<table class=\"bars streaks\"><thead><tr><th class=\"label\"></th>"
+  page.Raw("<div><h4>Streaks</h4>\n<table class=\"bars streaks\"><thead><tr>"
+           "<th class=\"label\"></th>"
            "<th>1st</th><th>2nd</th><th>3rd</th><th>average</th></tr></thead><tbody>\n");
   const struct {
     std::string_view label;
@@ -911,7 +922,9 @@ void WritePlayer(Page& page, const GameFigures& g, size_t index) {
   page.Int(static_cast<int64_t>(index + 1));
   page.Raw(". ");
   page.Demo(p.name);
-  if (IsWinner(page, p)) page.Raw(" <span class=\"star\" title=\"the highest score\">\xE2\x98\x85</span>");
+  if (IsWinner(page, p)) {
+    page.Raw(" <span class=\"star\" title=\"the highest score\">\xE2\x98\x85</span>");
+  }
   page.Raw("</h3>\n<div class=\"cards\">");
   Card(page, "frags", std::to_string(p.frags));
   Card(page, "deaths", std::to_string(p.deaths));

@@ -63,8 +63,8 @@ TEST(HtmlReport, DemoTextsAreEscapedAfterTheReadableMapping) {
 }
 
 TEST(HtmlReport, HostileNamesAndTitlesRunNothing) {
-  const std::vector<std::string> names = {"<script>alert(1)</script>",
-                                          "\"><img src=x onerror=alert(2)>", "\xBCsvg onload=x\xBE"};
+  const std::vector<std::string> names = {
+      "<script>alert(1)</script>", "\"><img src=x onerror=alert(2)>", "\xBCsvg onload=x\xBE"};
   GameFigures g = Game(names);
   g.players[0].telefragsOf.Append(1, 1);
   g.players[1].server = ServerFigures{5, 0};

@@ -17,7 +17,9 @@ import { chromium } from 'playwright-core';
 function parseArguments(argv) {
   const options = {};
   for (let i = 0; i < argv.length; i += 2) {
-    if (!argv[i].startsWith('--') || i + 1 >= argv.length) throw new Error(`bad argument ${argv[i]}`);
+    if (!argv[i].startsWith('--') || i + 1 >= argv.length) {
+      throw new Error(`bad argument ${argv[i]}`);
+    }
     options[argv[i].slice(2)] = argv[i + 1];
   }
   for (const required of ['chromium', 'morvane', 'example', 'out']) {
@@ -65,7 +67,8 @@ function prepareDemos(work) {
 // parsed JSON, or null after recording why not.
 function analyze(work, demo) {
   const base = demo.slice(0, demo.indexOf('.')).toUpperCase();
-  const run = spawnSync(options.morvane, [demo, '--json', '--html'], { cwd: work, encoding: 'latin1' });
+  const run = spawnSync(options.morvane, [demo, '--json', '--html'],
+                        { cwd: work, encoding: 'latin1' });
   const page = path.join(work, `${base}.html`);
   const json = path.join(work, `${base}.json`);
   // The console without its progress figures.
@@ -78,13 +81,14 @@ function analyze(work, demo) {
     return null;
   }
   if (!check(fs.existsSync(page) && fs.existsSync(json),
-             `${demo}: morvane exited ${run.status} without ${base}.html and ${base}.json: ${output}`)) {
+             `${demo}: morvane exited ${run.status} without its HTML and JSON: ${output}`)) {
     return null;
   }
   const report = JSON.parse(fs.readFileSync(json, 'utf8'));
   // A demo cut inside a block still gets its reports, with the exit code of the read error.
   const expected = report.demo.complete ? 0 : 100;
-  check(run.status === expected, `${demo}: morvane exited ${run.status}, not ${expected}: ${output}`);
+  check(run.status === expected,
+        `${demo}: morvane exited ${run.status}, not ${expected}: ${output}`);
   return { base, page, report };
 }
 
@@ -105,11 +109,17 @@ function readSummary(page) {
   });
 }
 
-// A number of the page against the JSON's: equal as the page rounds it, to its printed decimals.
-function sameFigure(text, value) {
-  if (value === null || value === undefined) return text === '' || text === '---';
-  const decimals = (text.split('.')[1] || '').length;
-  return Number(text).toFixed(decimals) === Number(value).toFixed(decimals) && text !== '';
+// The summary columns that show a real number with three decimals, as the text report does.
+const threeDecimals = new Set(['kill_death_ratio', 'kills_per_minute', 'deaths_per_minute',
+                               'kill_streak_average', 'death_streak_average']);
+
+// A cell of the page against the JSON's value: counts exactly, rates to three decimals, the gib
+// share as a whole percentage, and no value as an empty cell.
+function sameFigure(field, text, value) {
+  if (value === null || value === undefined) return text === '';
+  if (threeDecimals.has(field)) return text === value.toFixed(3);
+  if (field === 'gib_percent') return text === value.toFixed(0);
+  return text === String(value);
 }
 
 async function checkSummary(page, name, report) {
@@ -131,8 +141,9 @@ async function checkSummary(page, name, report) {
       if (field === 'death_streak_best') value = player.death_streaks.best[0];
       if (field === 'kill_streak_average') value = player.kill_streaks.average;
       if (field === 'death_streak_average') value = player.death_streaks.average;
-      check(sameFigure(text, value),
-            `${name}: ${player.name}'s ${field} shows ${JSON.stringify(text)}, the JSON has ${value}`);
+      check(sameFigure(field, text, value),
+            `${name}: ${player.name}'s ${field} shows ${JSON.stringify(text)}, ` +
+            `the JSON has ${value}`);
     }
     check(row.winner === (player.score === topScore && report.players.length > 0),
           `${name}: ${player.name} is ${row.winner ? '' : 'not '}marked as a winner`);
@@ -185,7 +196,8 @@ async function checkPage(context, withoutScripts, work, demo, screenshots) {
   await page.goto(url, { waitUntil: 'load' });
 
   const pwned = await page.evaluate(() => window.__pwned);
-  check(pwned === undefined, `${base}: a name from the demo ran a script (window.__pwned = ${pwned})`);
+  check(pwned === undefined,
+        `${base}: a name from the demo ran a script (window.__pwned = ${pwned})`);
   const timelines = await page.locator('svg.timeline').count();
   check(timelines === report.players.length,
         `${base}: ${timelines} timeline charts for ${report.players.length} players`);
@@ -194,11 +206,13 @@ async function checkPage(context, withoutScripts, work, demo, screenshots) {
   check(report.demo.complete === (warned === 0),
         `${base}: the page ${warned ? 'warns' : 'does not warn'} of a demo cut short`);
   const title = await page.title();
-  check(title.includes(path.basename(report.demo.file)), `${base}: the title ${title} names no demo`);
+  check(title.includes(path.basename(report.demo.file)),
+        `${base}: the title ${title} names no demo`);
 
   await page.screenshot({ path: path.join(screenshots, `${base}.png`), fullPage: true });
   await page.setViewportSize({ width: 390, height: 844 });
-  const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
+  const overflow =
+    await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
   check(overflow <= 0, `${base}: the page is ${overflow} px wider than a phone's screen`);
   if (base === 'DUEL1') {
     await page.screenshot({ path: path.join(screenshots, `${base}-phone.png`), fullPage: true });
@@ -211,7 +225,8 @@ async function checkPage(context, withoutScripts, work, demo, screenshots) {
   }
   await page.close();
   for (const problem of problems) check(false, `${base}: ${problem}`);
-  console.log(`${problems.length === 0 ? 'ok  ' : 'FAIL'} ${demo}: ${report.players.length} players`);
+  const verdict = problems.length === 0 ? 'ok  ' : 'FAIL';
+  console.log(`${verdict} ${demo}: ${report.players.length} players`);
 }
 
 // The README's picture: the top of the example's page at a desktop width.
@@ -233,8 +248,8 @@ async function main() {
   fs.mkdirSync(screenshots, { recursive: true });
 
   // playwright gives every launch a fresh profile directory of its own and removes it after.
-  const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-                '--disable-component-update', '--disable-sync'];
+  const args = ['--disable-gpu', '--disable-quic', '--no-first-run',
+                '--disable-background-networking', '--disable-component-update', '--disable-sync'];
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   const browser = await chromium.launch({ executablePath: options.chromium, headless: true, args });
   try {
@@ -251,7 +266,8 @@ async function main() {
   if (!options['readme-screenshot']) console.log(`screenshots: ${screenshots}`);
   for (const skip of skipped) console.log(`skipped ${skip}`);
   for (const failure of failures) console.log(`FAIL: ${failure}`);
-  console.log(`${checks - failures.length} passed, ${failures.length} failed, ${skipped.length} skipped`);
+  console.log(`${checks - failures.length} passed, ${failures.length} failed, ` +
+              `${skipped.length} skipped`);
   process.exit(failures.length === 0 ? 0 : 1);
 }
 
