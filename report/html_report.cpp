@@ -196,14 +196,15 @@ class Page {
   demotools::TextOutput& out_;
 };
 
-// The path of the demo as UTF-8: bytes that are not part of a well-formed UTF-8 sequence become
-// U+FFFD, so the page stays valid whatever the file system holds.
+// The path of the demo as UTF-8: control bytes and bytes that are not part of a well-formed
+// UTF-8 sequence become U+FFFD, so the page stays valid whatever the file system holds.
 std::string Utf8Path(std::string_view bytes) {
   std::string out;
   size_t i = 0;
   while (i < bytes.size()) {
     const auto lead = static_cast<uint8_t>(bytes[i]);
-    size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2
+    size_t length = lead < 0x20 || lead == 0x7F ? 0 : lead < 0x80 ? 1
+                                   : lead >= 0xC2 && lead <= 0xDF ? 2
                                    : lead >= 0xE0 && lead <= 0xEF ? 3
                                    : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
     bool ok = length != 0 && i + length <= bytes.size();
@@ -674,7 +675,7 @@ void WriteTimeline(Page& page, const GameFigures& g, const TimelineFrame& f, siz
     }
   }
   const int32_t step = LabelStep(axisSeconds);
-  for (int64_t t = 0; t < axisSeconds; t += step) {
+  for (int64_t t = 0; t < axisSeconds && t <= INT32_MAX; t += step) {
     const double x = f.X(static_cast<double>(t));
     Line(page, "grid", x, f.bottom, x, f.bottom + 4);
     Label(page, "", t == 0 ? "start" : "middle", x, f.bottom + 18);

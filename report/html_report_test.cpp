@@ -158,7 +158,7 @@ TEST(HtmlReport, ACutDemoAndACutoffAreSaid) {
 // A long game with one bar per second still gets a handful of time labels, and events outside
 // the axis draw nothing.
 TEST(HtmlReport, TimeLabelsStayFewOnAnyAxis) {
-  for (int32_t seconds : {5, 59, 300, 3600, 36000, 2000000}) {
+  for (int32_t seconds : {5, 59, 300, 3600, 36000, 2000000, 2147483000}) {
     GameFigures g = Game({"Alice"});
     g.length = seconds;
     g.timeUnit = 1;
@@ -186,6 +186,7 @@ TEST(HtmlReport, TheDemosPathBecomesValidUtf8) {
       {"/d/\xED\xA0\x80.dem", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD.dem"},  // a surrogate
       {"/d/\xF0\x9F\x8E\xAE.dem", "\xF0\x9F\x8E\xAE.dem"},
       {"/d/x\xE2\x82", "x\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"/d/a\tb\x7F", "a\xEF\xBF\xBD" "b\xEF\xBF\xBD"},
   };
   for (const auto& c : cases) {
     GameFigures g = Game({});
