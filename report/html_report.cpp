@@ -689,7 +689,9 @@ void WriteTimeline(Page& page, const GameFigures& g, const TimelineFrame& f, siz
     for (const LevelFigures& level : g.levels) {
       const double x = f.X(static_cast<double>(level.start));
       Line(page, "level", x, f.top - 4, x, f.bottom);
-      Label(page, "level", "start", x + 3, f.top - 6);
+      // The name to the right of its line, or to the left near the chart's right end.
+      const bool nearEnd = x > TimelineFrame::kWidth - 90;
+      Label(page, "level", nearEnd ? "end" : "start", nearEnd ? x - 3 : x + 3, f.top - 6);
       page.Demo(MapName(level.mapFile));
       page.Raw("</text>");
     }
