@@ -1,8 +1,9 @@
 // Opens morvane's HTML reports in headless Chromium and checks what a reader gets: no console
 // error, no request that leaves the page, no script run by a name from the demo, one timeline
-// chart per player, a summary table whose figures are the JSON report's, a page that fits a
-// phone's width, and a column sort that sorts. A screenshot of every page is written under the
-// output directory for a person to look at.
+// chart per player with the bars of the JSON's timeline, a summary table and a heat map whose
+// figures are the JSON report's, a page that fits a phone's width, a column sort that sorts and
+// a page that reads without scripts. A screenshot of every page is written under the output
+// directory for a person to look at.
 //
 // node browser_test.mjs --chromium PATH --morvane PATH --example DEM --out DIR
 //                       [--make-demos PATH] [--readme-screenshot PNG]
@@ -150,6 +151,31 @@ async function checkSummary(page, name, report) {
   });
 }
 
+// The heat map holds the JSON's kill matrix, row killed column, where the page draws one.
+async function checkMatrix(page, name, report) {
+  const cells = await page.evaluate(() => [...document.querySelectorAll('table.matrix tbody tr')]
+    .map((tr) => [...tr.querySelectorAll('td')].map((td) => Number(td.textContent))));
+  if (cells.length === 0 && report.players.length > 64) return;
+  const expected = report.players.map((p) => p.kills_of);
+  check(JSON.stringify(cells) === JSON.stringify(expected),
+        `${name}: the heat map is ${JSON.stringify(cells)}, ` +
+        `the JSON's matrix ${JSON.stringify(expected)}`);
+}
+
+// Each chart has a kill bar for every column in which the JSON's timeline of its player has
+// kills, a death bar for every one with deaths and a suicide mark for every one with suicides.
+async function checkTimelines(page, name, report) {
+  const bars = await page.evaluate(() => [...document.querySelectorAll('svg.timeline')]
+    .map((svg) => ['k', 'd', 's'].map((kind) => svg.querySelectorAll(`rect.${kind}`).length)));
+  report.players.forEach((player, i) => {
+    const inAxis = player.timeline.filter((c) => c.column >= 0 && c.column < report.game.columns);
+    const expected = ['kills', 'deaths', 'suicides']
+      .map((kind) => inAxis.filter((c) => c[kind] > 0).length);
+    check(JSON.stringify(bars[i]) === JSON.stringify(expected),
+          `${name}: ${player.name}'s chart has ${bars[i]} bars, the JSON's timeline ${expected}`);
+  });
+}
+
 // Clicks a sortable column head and checks that the rows come in its order.
 async function checkSort(page, name) {
   const head = page.locator('table.summary thead th[data-field="deaths"]');
@@ -202,6 +228,8 @@ async function checkPage(context, withoutScripts, work, demo, screenshots) {
   check(timelines === report.players.length,
         `${base}: ${timelines} timeline charts for ${report.players.length} players`);
   await checkSummary(page, base, report);
+  await checkMatrix(page, base, report);
+  await checkTimelines(page, base, report);
   const warned = await page.locator('p.warn').count();
   check(report.demo.complete === (warned === 0),
         `${base}: the page ${warned ? 'warns' : 'does not warn'} of a demo cut short`);
