@@ -422,7 +422,8 @@ void WriteSummaryRow(Page& page, const GameFigures& g, size_t index) {
 void WriteSummary(Page& page, const GameFigures& g) {
   page.Raw("<section class=\"box\" id=\"summary\">\n<h2>Summary</h2>\n");
   if (g.players.empty()) {
-    page.Raw("<p class=\"note\">No obituary in this demo named a player.</p>\n");
+    page.Raw("<p class=\"note\">No obituary in this demo named a player.</p>\n</section>\n");
+    return;
   }
   page.Raw("<div class=\"scroll\">\n<table class=\"summary\">\n<thead><tr>"
            "<th data-sort=\"asc\">#</th><th class=\"name\" data-field=\"name\" data-sort=\"asc\">"

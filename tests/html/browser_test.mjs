@@ -125,7 +125,11 @@ function sameFigure(field, text, value) {
 
 async function checkSummary(page, name, report) {
   const rows = await readSummary(page);
-  if (!check(Array.isArray(rows), `${name}: no summary table`)) return;
+  // A game without players has no table, only a note saying so.
+  if (!check(Array.isArray(rows) || report.players.length === 0, `${name}: no summary table`) ||
+      !rows) {
+    return;
+  }
   check(rows.length === report.players.length,
         `${name}: ${rows.length} summary rows for ${report.players.length} players`);
   const topScore = Math.max(...report.players.map((p) => p.score));
