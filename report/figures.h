@@ -59,12 +59,15 @@ struct TimelineColumn {
 // kills, not to the square of its size.
 class PlaceCounts {
  public:
+  // One place whose count is not 0.
   struct Held {
     size_t index;
     int32_t count;
   };
   PlaceCounts() = default;
+  // `size` places, all 0.
   explicit PlaceCounts(size_t size) : size_(size) {}
+  // The number of places: the number of players.
   size_t size() const { return size_; }
   // The count of the place; 0 for a place that holds none.
   int32_t operator[](size_t index) const;
@@ -132,6 +135,7 @@ struct PlayerFigures {
   std::vector<TimelineColumn> timeline;  // columns with events, ascending
 };
 
+// What an entry of the kill log stands for.
 enum class EventKind : uint8_t { kKill, kSuicide, kTeamKill };
 
 // One entry of the kill log: a kill (player killed victim with a weapon), a suicide (of player,

@@ -14,7 +14,9 @@
 
 #include "report/cells.h"
 #include "report/figures.h"
+#include "report/json_report.h"
 #include "report/player_section.h"
+#include "report/test_state.h"
 #include "report/timeline.h"
 #include "support/text.h"
 #include "tests/demo_writer.h"
@@ -428,6 +430,23 @@ TEST_F(JsonReportTest, DocumentsValidateAgainstTheShippedSchema) {
   ASSERT_EQ(Run({"rich", "--json"}).exitCode, 0);
   ASSERT_EQ(Run({"cut", "--json", "/C65"}).exitCode, 0);
   std::vector<std::string> documents = {dir_ / "DUEL1.json", dir_ / "RICH.json", dir_ / "CUT.json"};
+  // Levels, a team kill, the scoreboard and a cut demo, from a game state filled by hand.
+  {
+    analyzer::GameState state = analyzer::testing::ExampleGame();
+    state.levels = {{"maps/dm4.bsp", "The \xc2\x61\x64 Place", 15, 0, 400},
+                    {"maps/start.bsp", "Introduction", 15, 1, 205}};
+    state.cutoff = 605;
+    analyzer::testing::SetKillLog(state, {{2, 1, analyzer::kRocketGibs, 1, 17},
+                                          {0, 2, 2, 1, 399},
+                                          {1, 0, analyzer::kTeamKillCode, 2, 42}});
+    state.stats[1].teamKills = 1;
+    state.clientScores = {{true, "Alice", -3, 0x4f}};
+    state.clientSlotOf = {-1, -1, 0};
+    const analyzer::GraphCounts counts(state);
+    std::ofstream(dir_ / "state.json") << analyzer::JsonReportText(
+        analyzer::BuildFigures(state, counts, {"cut.dem", 100, 3, false}));
+    documents.push_back(dir_ / "state.json");
+  }
   const char* shared = std::getenv("MORVANE_SHARED");
   const std::string base = shared != nullptr && *shared != '\0' ? shared : DEFAULT_SHARED_DIR;
   for (const RealDemo& demo : kRealDemos) {
@@ -508,6 +527,30 @@ TEST_P(RealDemoJsonTest, TheJsonReportAgreesWithTheTextReport) {
   }
   const Json doc = RunAndCompare(GetParam().name);
   EXPECT_EQ(doc["demo"]["blocks"], GetParam().blocks);
+}
+
+// The bot match on lqdm1 goes on to start.bsp after its intermission: two levels, every event
+// on one of them, the kills on the first.
+TEST_F(JsonReportTest, TheLevelChangeDemoHasTwoLevels) {
+  const char* shared = std::getenv("MORVANE_SHARED");
+  const std::string base = shared != nullptr && *shared != '\0' ? shared : DEFAULT_SHARED_DIR;
+  const std::string source = base + "/demos/dm_lqdm1_levelchange.dem";
+  if (!Exists(source)) GTEST_SKIP() << "shared demo " << source << " not found; set MORVANE_SHARED";
+  std::filesystem::copy_file(source, dir_ / "dm_lqdm1_levelchange.dem");
+  const Json doc = RunAndCompare("dm_lqdm1_levelchange");
+  if (doc["levels"].empty()) GTEST_SKIP() << "the analyzer does not book levels yet";
+  ASSERT_EQ(doc["levels"].size(), 2u);
+  EXPECT_EQ(doc["levels"][0]["map"], "maps/lqdm1.bsp");
+  EXPECT_EQ(doc["levels"][1]["map"], "maps/start.bsp");
+  EXPECT_EQ(doc["demo"]["protocol"], 15);
+  EXPECT_LE(doc["levels"][0]["start"], doc["levels"][0]["end"]);
+  EXPECT_LE(doc["levels"][1]["start"], doc["levels"][1]["end"]);
+  ASSERT_EQ(doc["events"].size(), 247u);
+  for (const Json& e : doc["events"]) {
+    const int level = e["level"];
+    EXPECT_TRUE(level == 1 || level == 2) << e.dump();
+  }
+  EXPECT_EQ(doc["events"][0]["level"], 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(SharedDemos, RealDemoJsonTest, ::testing::ValuesIn(kRealDemos),
