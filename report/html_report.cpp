@@ -31,6 +31,7 @@ border-radius:10px;padding:16px;margin:0 0 16px;box-shadow:0 1px 2px rgba(20,30,
 .facts{display:flex;flex-wrap:wrap;gap:8px 20px;margin:.5em 0;padding:0;list-style:none}
 .facts b{font-variant-numeric:tabular-nums}
 .levels{margin:.5em 0 0;padding-left:1.4em}
+nav.sections{display:flex;flex-wrap:wrap;gap:4px 16px;margin:.8em 0 0;font-size:.92em}
 .note{color:var(--muted);font-size:.9em;margin:.4em 0}
 .warn{background:#fff4e0;border-left:4px solid var(--suicide);padding:6px 10px;margin:.6em 0}
 .scroll{overflow-x:auto;max-width:100%}
@@ -251,6 +252,9 @@ std::string Counted(int32_t count, std::string_view noun) {
   return text;
 }
 
+// The most players whose kill matrix the page draws: its cells grow with the square of the roster.
+constexpr size_t kMatrixPlayers = 64;
+
 bool IsWinner(const Page& page, const PlayerFigures& p) { return page.topScore == p.score; }
 
 bool ServerDiffers(const PlayerFigures& p) { return p.server && p.server->frags != p.score; }
@@ -317,6 +321,11 @@ void WriteHeader(Page& page, const GameFigures& g) {
     page.Raw("<p class=\"note\">Read from ");
     page.Text(Utf8Path(g.demo.file));
     page.Raw("</p>\n");
+  }
+  if (!g.players.empty()) {
+    page.Raw("<nav class=\"sections\"><a href=\"#summary\">Summary</a>");
+    if (g.players.size() <= kMatrixPlayers) page.Raw("<a href=\"#matrix\">Who killed whom</a>");
+    page.Raw("<a href=\"#timelines\">Timelines</a><a href=\"#players\">Players</a></nav>\n");
   }
   page.Raw("</header>\n");
 }
@@ -457,9 +466,6 @@ int64_t Shade(int32_t value, int32_t largest) {
   if (value <= 0 || largest <= 0) return 0;
   return (int64_t{value} * 8 + largest - 1) / largest;
 }
-
-// The most players whose kill matrix the page draws: its cells grow with the square of the roster.
-constexpr size_t kMatrixPlayers = 64;
 
 void WriteKillMatrix(Page& page, const GameFigures& g) {
   if (g.players.empty()) return;
@@ -985,7 +991,7 @@ void WriteHtmlReport(const GameFigures& figures, demotools::TextOutput& out) {
   WriteKillMatrix(page, figures);
   WriteTimelines(page, figures);
   if (!figures.players.empty()) {
-    page.Raw("<h2>Players</h2>\n");
+    page.Raw("<h2 id=\"players\">Players</h2>\n");
     for (size_t i = 0; i < figures.players.size(); ++i) WritePlayer(page, figures, i);
   }
   page.Raw("<footer>Written by morvane from the demo's obituaries.</footer>\n</main>\n<script>");
