@@ -5,6 +5,7 @@ and holds no script but its own inline one and no event-handler attribute, even 
 players' names are markup. Its security policy forbids every load and names the script's hash.
 
 check_html.py MORVANE MAKE_HTML_DEMOS EXAMPLE_DEMO WORK_DIRECTORY
+The real demos come from $MORVANE_SHARED/demos when that directory is there.
 """
 
 import base64
@@ -138,15 +139,25 @@ def main():
     os.makedirs(work)
     shutil.copyfile(example, os.path.join(work, "DUEL1.dem"))
     subprocess.run([make_demos, work], check=True)
+    shared = os.path.join(os.environ.get("MORVANE_SHARED", ""), "demos")
+    if os.environ.get("MORVANE_SHARED") and os.path.isdir(shared):
+        for name in sorted(os.listdir(shared)):
+            if name.endswith(".dem"):
+                os.symlink(os.path.join(shared, name), os.path.join(work, name))
+    else:
+        where = shared if os.environ.get("MORVANE_SHARED") else "$MORVANE_SHARED"
+        print(f"real demos skipped: {where} is absent")
     failed = 0
     passed = 0
+    skipped = 0
     for demo in sorted(name for name in os.listdir(work) if name.endswith(".dem")):
         base = demo[:-4]
         run = subprocess.run([morvane, base, "--html"], cwd=work, stdout=subprocess.DEVNULL)
-        page = os.path.join(work, base + ".html")
+        page = os.path.join(work, base.upper() + ".html")
         if run.returncode != 0 and not os.path.exists(page):
             # A demo the analyzer refuses (exit code reported) has no page to check.
             print(f"skip {demo}: morvane exited {run.returncode} and wrote no page")
+            skipped += 1
             continue
         problems = check_page(page)
         for problem in problems:
@@ -156,7 +167,7 @@ def main():
         else:
             passed += 1
             print(f"ok   {demo}")
-    print(f"{passed} passed, {failed} failed")
+    print(f"{passed} passed, {failed} failed, {skipped} skipped")
     return 1 if failed or not passed else 0
 
 
