@@ -75,7 +75,7 @@ svg.timeline text{font:11px system-ui,sans-serif;fill:var(--muted)}
 svg.timeline .k{fill:var(--kill)}svg.timeline .d{fill:var(--death)}
 svg.timeline .s{fill:var(--suicide)}
 svg.timeline .axis{stroke:var(--ink);stroke-width:1}
-svg.timeline .grid{stroke:#e6e9ee;stroke-width:1}
+svg.timeline .grid,svg.timeline .mark{stroke:#e6e9ee;stroke-width:1}
 svg.timeline .tick{stroke:var(--ink);stroke-width:1}
 svg.timeline line.level{stroke:var(--level);stroke-width:1.5;stroke-dasharray:4 3}
 svg.timeline text.level{fill:var(--level);font-weight:600}
@@ -574,6 +574,16 @@ int32_t LabelStep(int64_t axisSeconds) {
   return static_cast<int32_t>(std::min<int64_t>(axisSeconds / 10 + 1, INT32_MAX));
 }
 
+// Events between two grid lines: 5, 10, 25, 50, 100, 250, ... the first that draws at most four
+// lines for `most` events.
+int64_t GridStep(int32_t most) {
+  for (int64_t scale = 1;; scale *= 10) {
+    for (int64_t base : {5, 10, 25}) {
+      if (most / (base * scale) <= 4) return base * scale;
+    }
+  }
+}
+
 void Rect(Page& page, std::string_view cls, double x, double y, double w, double h) {
   page.Raw("<rect class=\"");
   page.Raw(cls);
@@ -641,12 +651,16 @@ void WriteTimeline(Page& page, const GameFigures& g, const TimelineFrame& f, siz
   page.Demo(p.name);
   page.Raw(": kills above the axis, deaths below</title>\n");
 
-  // Grid lines every fifth event, and the count at the ends of each side.
-  for (int32_t n = 5; n <= f.mostKills; n += 5) {
-    Line(page, "grid", TimelineFrame::kLeft, f.axis - n * f.row, right, f.axis - n * f.row);
+  // Grid lines every fifth event (or a rounder step, so that a side has at most four), and the
+  // count at the ends of each side.
+  const int64_t grid = GridStep(std::max(f.mostKills, f.mostDeaths));
+  for (int64_t n = grid; n <= f.mostKills; n += grid) {
+    const double y = f.axis - static_cast<double>(n) * f.row;
+    Line(page, "grid", TimelineFrame::kLeft, y, right, y);
   }
-  for (int32_t n = 5; n <= f.mostDeaths; n += 5) {
-    Line(page, "grid", TimelineFrame::kLeft, f.axis + n * f.row, right, f.axis + n * f.row);
+  for (int64_t n = grid; n <= f.mostDeaths; n += grid) {
+    const double y = f.axis + static_cast<double>(n) * f.row;
+    Line(page, "grid", TimelineFrame::kLeft, y, right, y);
   }
   Label(page, "", "end", TimelineFrame::kLeft - 4, f.axis - f.mostKills * f.row + 9);
   page.Int(f.mostKills);
@@ -684,7 +698,7 @@ void WriteTimeline(Page& page, const GameFigures& g, const TimelineFrame& f, siz
   const int32_t step = LabelStep(axisSeconds);
   for (int64_t t = 0; t < axisSeconds && t <= INT32_MAX; t += step) {
     const double x = f.X(static_cast<double>(t));
-    Line(page, "grid", x, f.bottom, x, f.bottom + 4);
+    Line(page, "mark", x, f.bottom, x, f.bottom + 4);
     Label(page, "", t == 0 ? "start" : "middle", x, f.bottom + 18);
     page.Text(demotools::FormatTime(static_cast<int32_t>(t)));
     page.Raw("</text>");

@@ -174,6 +174,21 @@ TEST(HtmlReport, TimeLabelsStayFewOnAnyAxis) {
   }
 }
 
+// The grid behind the bars: a line every fifth event in a short game, at most four a side in any.
+TEST(HtmlReport, GridLinesStayFew) {
+  const struct {
+    int32_t most;
+    size_t lines;
+  } cases[] = {{1, 0}, {4, 0}, {5, 1}, {19, 3}, {20, 4}, {24, 4}, {25, 2}, {1430, 2},
+               {2147483647, 4}};
+  for (const auto& c : cases) {
+    GameFigures g = Game({"Alice"});
+    g.players[0].timeline = {{3, Bucket{c.most, 0, 0}}};
+    SCOPED_TRACE(c.most);
+    EXPECT_EQ(Count(HtmlReportText(g), "<line class=\"grid\" x1=\"30.0\""), c.lines);
+  }
+}
+
 TEST(HtmlReport, TheDemosPathBecomesValidUtf8) {
   const struct {
     const char* path;
