@@ -707,10 +707,14 @@ void WriteTimeline(Page& page, const GameFigures& g, const TimelineFrame& f, siz
 
   // Where each level began, with its map's name.
   if (g.levels.size() > 1) {
+    double named = -1e9;  // where the last name was put
     for (const LevelFigures& level : g.levels) {
       const double x = f.X(static_cast<double>(level.start));
       Line(page, "level", x, f.top - 4, x, f.bottom);
-      // The name to the right of its line, or to the left near the chart's right end.
+      // The name to the right of its line, or to the left near the chart's right end; none where
+      // it would run into the name before.
+      if (x - named < 70) continue;
+      named = x;
       const bool nearEnd = x > TimelineFrame::kWidth - 90;
       Label(page, "level", nearEnd ? "end" : "start", nearEnd ? x - 3 : x + 3, f.top - 6);
       page.Demo(MapName(level.mapFile));

@@ -141,6 +141,14 @@ TEST(HtmlReport, LevelsAreMarkedOnTheTimelines) {
   EXPECT_EQ(Count(page, ">start</text>"), 2u);
   EXPECT_NE(page.find("<b>Introduction</b> (maps/start.bsp) 5:00\xE2\x80\x93" "5:17"),
             std::string::npos);
+
+  // Levels a few seconds apart: a line each, a name only where there is room for it.
+  for (int32_t start = 301; start < 317; start += 2) {
+    g.levels.push_back({"maps/e1m" + std::to_string(start) + ".bsp", "", 15, start, start + 2});
+  }
+  const std::string crowded = HtmlReportText(g);
+  EXPECT_EQ(Count(crowded, "<line class=\"level\""), 2u * 10);
+  EXPECT_EQ(Count(crowded, "<text class=\"level\""), 2u * 2);
 }
 
 TEST(HtmlReport, ACutDemoAndACutoffAreSaid) {
