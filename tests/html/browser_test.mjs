@@ -180,15 +180,24 @@ async function checkTimelines(page, name, report) {
   });
 }
 
-// Clicks a sortable column head and checks that the rows come in its order.
-async function checkSort(page, name) {
-  const head = page.locator('table.summary thead th[data-field="deaths"]');
-  if (!check((await head.count()) === 1, `${name}: no deaths column to sort by`)) return;
-  await head.click();
-  const deaths = (await readSummary(page)).map((row) => Number(row.deaths));
-  const sorted = [...deaths].sort((a, b) => b - a);
-  check(JSON.stringify(deaths) === JSON.stringify(sorted),
-        `${name}: sorting by deaths gave ${deaths.join(' ')}`);
+// Clicks sortable column heads and checks that the rows come in their order: deaths most first,
+// then reversed on a second click; the rank column brings back the order of the JSON.
+async function checkSort(page, name, report) {
+  const deathsHead = page.locator('table.summary thead th[data-field="deaths"]');
+  if (!check((await deathsHead.count()) === 1, `${name}: no deaths column to sort by`)) return;
+  const deathsOrder = async () => (await readSummary(page)).map((row) => Number(row.deaths));
+  await deathsHead.click();
+  const descending = await deathsOrder();
+  check(JSON.stringify(descending) === JSON.stringify([...descending].sort((a, b) => b - a)),
+        `${name}: sorting by deaths gave ${descending.join(' ')}`);
+  await deathsHead.click();
+  const ascending = await deathsOrder();
+  check(JSON.stringify(ascending) === JSON.stringify([...ascending].sort((a, b) => a - b)),
+        `${name}: sorting by deaths again gave ${ascending.join(' ')}`);
+  await page.locator('table.summary thead th').first().click();
+  const names = (await readSummary(page)).map((row) => row.name);
+  check(JSON.stringify(names) === JSON.stringify(report.players.map((p) => p.name)),
+        `${name}: sorting by rank gave ${names.join(', ')}`);
 }
 
 // The page read with scripts switched off still has its table and charts.
@@ -252,7 +261,7 @@ async function checkPage(context, withoutScripts, work, demo, screenshots) {
     await page.pdf({ path: path.join(screenshots, `${base}.pdf`), format: 'A4' });
     await page.emulateMedia({ media: 'screen' });
     await page.setViewportSize({ width: 1280, height: 900 });
-    await checkSort(page, base);
+    await checkSort(page, base, report);
     await checkWithoutScripts(withoutScripts, url, base, report);
   }
   await page.close();
