@@ -46,6 +46,7 @@ table.summary tr.winner{background:#fff8e1;font-weight:600}
 table.summary td.name,table.summary th.name,table.matrix th.killer{position:sticky;left:0;
 background:var(--card)}
 table.summary tr.winner td.name{background:#fff8e1}
+table.summary tbody tr:hover td.name{background:#f1f5ff}
 table.summary th[data-sort]{cursor:pointer}
 table.summary th[aria-sort]{color:var(--accent)}
 .star{color:#d39b00}
