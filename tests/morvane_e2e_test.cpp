@@ -357,6 +357,7 @@ const char kHelpAfterCredits[] =
     "  --utf8                  write the report as UTF-8 text with LF line ends\r\n"
     "  --json, /J              also write the JSON report BASE.json beside the report\r\n"
     "  --json=-                write the JSON report to standard output instead\r\n"
+    "  --html, /H              also write the HTML page BASE.html beside the report\r\n"
     "  -h, --help              show this text\r\n"
     "  --version               show the program's name and version\r\n"
     "\r\n"

@@ -12,6 +12,7 @@
 #include "frontend/file_names.h"
 #include "messages/decoder.h"
 #include "report/figures.h"
+#include "report/html_report.h"
 #include "report/json_report.h"
 #include "report/report.h"
 #include "stats/derived.h"
@@ -60,8 +61,8 @@ demotools::ScanResult Analyze(demotools::ByteSource& source, int64_t fileSize,
   return scan;
 }
 
-// The figures of a finished game for its JSON report.
-analyzer::GameFigures JsonFigures(const analyzer::GameState& state, const std::string& demoPath,
+// The figures of a finished game for its JSON report and its HTML page.
+analyzer::GameFigures Figures(const analyzer::GameState& state, const std::string& demoPath,
                                   int64_t fileSize, const demotools::ScanResult& scan) {
   const analyzer::GraphCounts counts(state);
   return analyzer::BuildFigures(state, counts, {demoPath, fileSize, scan.blocks, scan.complete});
@@ -121,8 +122,14 @@ int AnalyzeDemo(const DemoNames& names, const AnalyzerSettings& settings, Consol
                      ? ReportPathBeside(*demoPath, names.jsonFileName)
                      : demotools::CutExtension(settings.output) + ".json";
     }
+    std::string htmlPath;
+    if (settings.html == SideTarget::kBesideReport) {
+      htmlPath = settings.output.empty() || settings.output == kStandardOutputName
+                     ? ReportPathBeside(*demoPath, names.htmlFileName)
+                     : demotools::CutExtension(settings.output) + ".html";
+    }
     // No report may replace the demo itself.
-    for (const std::string& path : {reportPath, jsonPath}) {
+    for (const std::string& path : {reportPath, jsonPath, htmlPath}) {
       if (!path.empty() && demotools::SameFile(path, *demoPath)) {
         console.Line("The report " + path + " is the demo itself; nothing was written.");
         console.Flush();
@@ -141,14 +148,25 @@ int AnalyzeDemo(const DemoNames& names, const AnalyzerSettings& settings, Consol
     const demotools::ScanResult scan =
         Analyze(demo, entry.size, *demoPath, state, report, console, &demo);
     std::optional<demotools::WholeFileSink> jsonFile;
-    if (settings.json != SideTarget::kNone) {
-      if (!jsonPath.empty()) jsonFile.emplace(jsonPath);
-      demotools::TextOutput json(jsonFile ? static_cast<demotools::ByteSink&>(*jsonFile)
-                                          : standardOutput,
-                                 jsonFile ? "write " + jsonPath : "write standard output");
+    std::optional<demotools::WholeFileSink> htmlFile;
+    if (settings.json != SideTarget::kNone || settings.html != SideTarget::kNone) {
       console.Flush();
-      analyzer::WriteJsonReport(JsonFigures(state, *demoPath, entry.size, scan), json);
-      json.Flush();
+      // One model of the figures feeds both.
+      const analyzer::GameFigures figures = Figures(state, *demoPath, entry.size, scan);
+      if (settings.json != SideTarget::kNone) {
+        if (!jsonPath.empty()) jsonFile.emplace(jsonPath);
+        demotools::TextOutput json(jsonFile ? static_cast<demotools::ByteSink&>(*jsonFile)
+                                            : standardOutput,
+                                   jsonFile ? "write " + jsonPath : "write standard output");
+        analyzer::WriteJsonReport(figures, json);
+        json.Flush();
+      }
+      if (settings.html != SideTarget::kNone) {
+        htmlFile.emplace(htmlPath);
+        demotools::TextOutput html(*htmlFile, "write " + htmlPath);
+        analyzer::WriteHtmlReport(figures, html);
+        html.Flush();
+      }
     }
     analyzer::FreeKillLog(state.killLog, [&] { demotools::PollConsole(console); });
     // An interrupt that came while the reports were written still keeps them from replacing the
@@ -156,6 +174,7 @@ int AnalyzeDemo(const DemoNames& names, const AnalyzerSettings& settings, Consol
     demotools::PollConsole(console);
     if (reportFile) reportFile->Commit();
     if (jsonFile) jsonFile->Commit();
+    if (htmlFile) htmlFile->Commit();
     if (!scan.complete) return ReportCutDemo(scan, console);
     console.Flush();
     return 0;
@@ -224,7 +243,7 @@ int AnalyzeBytes(std::string_view demo, int32_t cutoff, int32_t graphTimeUnit, s
         Analyze(source, static_cast<int64_t>(demo.size()), "demo", state, output, console, nullptr);
     if (json) {
       *json = analyzer::JsonReportText(
-          JsonFigures(state, "demo", static_cast<int64_t>(demo.size()), scan));
+          Figures(state, "demo", static_cast<int64_t>(demo.size()), scan));
     }
     analyzer::FreeKillLog(state.killLog, [&] { demotools::PollConsole(console); });
     if (!scan.complete) code = ReportCutDemo(scan, console);

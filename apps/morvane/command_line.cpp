@@ -20,6 +20,7 @@ enum OptionId {
   kQuietOption,
   kUtf8ViewOption,
   kJsonOption,
+  kHtmlOption,
 };
 
 // The word options; each is compared exactly as typed, before any upper-casing.
@@ -30,6 +31,7 @@ constexpr std::array kOptions = {
     ProgramOption{"--quiet", "-q", ProgramOption::Value::kNone, kQuietOption},
     ProgramOption{demotools::kUtf8Option, "", ProgramOption::Value::kNone, kUtf8ViewOption},
     ProgramOption{"--json", "", ProgramOption::Value::kOptional, kJsonOption},
+    ProgramOption{"--html", "", ProgramOption::Value::kNone, kHtmlOption},
 };
 
 std::string Warning(const std::string& text) { return "morvane: warning: " + text; }
@@ -46,6 +48,7 @@ constexpr LetterOption kLetterOptions[] = {
     {'C', &AnalyzerSettings::cutoff, "the cutoff is off", nullptr},
     {'T', &AnalyzerSettings::graphTimeUnit, "the graph unit follows from the game", nullptr},
     {'J', nullptr, nullptr, &AnalyzerSettings::json},
+    {'H', nullptr, nullptr, &AnalyzerSettings::html},  // "-h" alone is the help word
 };
 
 // Applies an old-style option; the whole parameter is upper-cased first.
@@ -88,6 +91,7 @@ DemoNames NamesOfDemo(const std::string& parameter) {
   names.demoFileName = names.demoBaseName + ".dem";
   names.reportFileName = names.demoBaseName + ".txt";
   names.jsonFileName = names.demoBaseName + ".json";
+  names.htmlFileName = names.demoBaseName + ".html";
   return names;
 }
 
@@ -144,6 +148,9 @@ AnalyzerSettings ParseCommandLine(const std::vector<std::string>& parameters) {
           }
           settings.json = match.hasValue ? SideTarget::kStandardOutput : SideTarget::kBesideReport;
           break;
+        case kHtmlOption:
+          settings.html = SideTarget::kBesideReport;
+          break;
       }
       continue;
     }
@@ -198,6 +205,7 @@ std::vector<std::string> HelpText() {
       "  --utf8                  write the report as UTF-8 text with LF line ends",
       "  --json, /J              also write the JSON report BASE.json beside the report",
       "  --json=-                write the JSON report to standard output instead",
+      "  --html, /H              also write the HTML page BASE.html beside the report",
       "  -h, --help              show this text",
       "  --version               show the program's name and version",
       "",

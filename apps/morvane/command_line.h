@@ -1,6 +1,6 @@
 // The analyzer's command line: `morvane [option ...] <demofile> ...`, the old options /C and /T
 // (also with "-" and in either case), "?" anywhere for the help text, and the word options of the
-// table in command_line.cpp (-o, -q, -h, --version, ...); "--" ends the options.
+// table in command_line.cpp (-o, -q, -h, --version, --json, --html, ...); "--" ends the options.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,7 @@ struct DemoNames {
   std::string demoFileName;     // demoBaseName + ".dem"
   std::string reportFileName;   // demoBaseName + ".txt"
   std::string jsonFileName;     // demoBaseName + ".json"
+  std::string htmlFileName;     // demoBaseName + ".html"
 };
 
 // What the command line asks for.
@@ -36,6 +37,7 @@ struct AnalyzerSettings {
   bool quiet = false;            // no progress text
   bool utf8 = false;             // "--utf8": the report in the UTF-8 view
   SideTarget json = SideTarget::kNone;  // "--json" or "/J": beside the report; "--json=-": stdout
+  SideTarget html = SideTarget::kNone;  // "--html" or "/H": beside the report
   std::vector<std::string> warnings;  // one console line each, for standard error
   std::string usageError;             // why the command line cannot run (kUsageError)
 };

@@ -77,6 +77,27 @@ TEST(AnalyzerCommandLine, ReadsTheDemoNamesAndOptions) {
   }
 }
 
+TEST(AnalyzerCommandLine, HtmlPageBesideTheReport) {
+  const struct {
+    std::vector<std::string> parameters;
+    bool html;
+  } cases[] = {
+      {{"demo", "--html"}, true}, {{"--HTML", "demo"}, false},  // words are compared as typed
+      {{"demo", "/H"}, true},     {{"demo", "/h"}, true},       {{"demo", "-H"}, true},
+      {{"demo"}, false},          {{"demo", "--htm"}, false},   {{"demo", "html"}, false},
+  };
+  for (const auto& c : cases) {
+    const AnalyzerSettings settings = ParseCommandLine(c.parameters);
+    EXPECT_EQ(settings.html == SideTarget::kBesideReport, c.html)
+        << ::testing::PrintToString(c.parameters);
+  }
+  // "-h" alone is the help text, not the page.
+  EXPECT_EQ(ParseCommandLine({"demo", "-h"}).action, Action::kHelp);
+  const AnalyzerSettings settings = ParseCommandLine({"./d/duel1.dem", "/h"});
+  ASSERT_EQ(settings.demos.size(), 1u);
+  EXPECT_EQ(settings.demos[0].htmlFileName, "./D/DUEL1.html");
+}
+
 TEST(AnalyzerCommandLine, TheJsonSwitches) {
   const struct {
     std::vector<std::string> parameters;
