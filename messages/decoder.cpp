@@ -1,15 +1,17 @@
 #include "messages/decoder.h"
 
+#include "messages/json_lines.h"
 #include "messages/message_kind.h"
 
 namespace demotools {
 
 MessageDecoder::MessageDecoder(DemoReader& reader, TextOutput& output, const DumpSwitches& switches,
-                               MessageListener* listener)
+                               MessageListener* listener, JsonLines* json)
     : reader_(reader),
       output_(output),
       switches_(switches),
       listener_(listener),
+      json_(json),
       skipUpdateEntity_(!switches[kUpdateEntitySwitch]),
       skipClientData_(!Dumps(MessageKind::ClientData)),
       skipTime_(!Dumps(MessageKind::Time) && listener == nullptr),
@@ -17,6 +19,11 @@ MessageDecoder::MessageDecoder(DemoReader& reader, TextOutput& output, const Dum
       dumpMessage_(Dumps(MessageKind::Message)),
       line_(output) {
   text_.reserve(kMaxTextLength);
+  fastEntityDump_ = json == nullptr;  // the fast UpdateEntity dump writes dump lines
+}
+
+void MessageDecoder::JsonBlock(int64_t number, const BlockHeader& header) {
+  json_->Block(number, header, switches_[kBlockHeaderSwitch]);
 }
 
 void MessageDecoder::DispatchMessage(uint8_t id) {
@@ -29,8 +36,8 @@ void MessageDecoder::DispatchMessage(uint8_t id) {
     case NoOperation: DecodeNoPayload(NoOperation, "01 - No Operation"); return;
     case Disconnect: DecodeNoPayload(Disconnect, "02 - Disconnect"); return;
     case UpdateStats: DecodeUpdateStats(); return;
-    case Version: DumpInteger(Version, "04 - Version: ", reader_.ReadLong()); return;
-    case SetView: DumpInteger(SetView, "05 - SetView: ", reader_.ReadShort()); return;
+    case Version: DumpInteger(Version, "04 - Version: ", "version", reader_.ReadLong()); return;
+    case SetView: DumpInteger(SetView, "05 - SetView: ", "entity", reader_.ReadShort()); return;
     case PlaySound: DecodePlaySound(); return;
     case Time: DecodeTime(); return;
     case Message: DecodeMessage(); return;
@@ -41,15 +48,17 @@ void MessageDecoder::DispatchMessage(uint8_t id) {
     case UpdateName: DecodeIndexedText(UpdateName, "13 - UpdateName: "); return;
     case UpdateFrags: DecodeIndexedValue(UpdateFrags, "14 - UpdateFrags: ", true); return;
     case ClientData: DecodeClientData(); return;
-    case StopSound: DumpInteger(StopSound, "16 - StopSound: ", reader_.ReadShort()); return;
+    case StopSound:
+      DumpInteger(StopSound, "16 - StopSound: ", "sound", reader_.ReadShort());
+      return;
     case UpdateColors: DecodeIndexedValue(UpdateColors, "17 - UpdateColors: ", false); return;
     case Particle: DecodeParticle(); return;
     case Damage: DecodeDamage(); return;
     case SpawnStatic: DecodeSpawnStatic(); return;
     case SpawnDynamic: DecodeSpawnDynamic(); return;
     case TempEntity: DecodeTempEntity(); return;
-    case Pause: DumpInteger(Pause, "24 - Pause: ", reader_.ReadByte()); return;
-    case Signon: DumpInteger(Signon, "25 - Signon: ", reader_.ReadByte()); return;
+    case Pause: DumpInteger(Pause, "24 - Pause: ", "paused", reader_.ReadByte()); return;
+    case Signon: DumpInteger(Signon, "25 - Signon: ", "stage", reader_.ReadByte()); return;
     case CenterPrint: DecodeQuotedText(CenterPrint, "26 - CenterPrint: \""); return;
     case KilledMonster: DecodeNoPayload(KilledMonster, "27 - KilledMonster"); return;
     case FoundSecret: DecodeNoPayload(FoundSecret, "28 - FoundSecret"); return;
@@ -79,6 +88,10 @@ void MessageDecoder::DispatchMessage(uint8_t id) {
   }
   // Any other id: nothing is read; the next byte is taken as the next id.
   if (switches_[kInvalidIdSwitch]) {
+    if (json_) {
+      json_->Invalid(id);
+      return;
+    }
     LineText line = line_.Start("!! - Invalid Demo Command = ");
     line.Integer(id);
     line_.Finish(line);
@@ -102,7 +115,7 @@ void MessageDecoder::SetFormat(const WireFormat& format) {
   } else {
     lengths_ = message_lengths::MakeLengthTables(format);
   }
-  fastEntityDump_ = format.plainNumbers();
+  fastEntityDump_ = format.plainNumbers() && json_ == nullptr;
   ++formatChanges_;
 }
 

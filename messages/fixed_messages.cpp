@@ -1,18 +1,22 @@
 // The kinds whose fields never vary in presence or order.
 #include "messages/decoder.h"
 #include "messages/dump_text.h"
+#include "messages/json_lines.h"
 
 namespace demotools {
 
 void MessageDecoder::DecodeNoPayload(MessageKind kind, std::string_view label) {
   if (Dumps(kind)) {
+    if (json_) return json_->Start(kind).Finish();
     LineText line = line_.Start(label);
     line_.Finish(line);
   }
 }
 
-void MessageDecoder::DumpInteger(MessageKind kind, std::string_view label, int32_t value) {
+void MessageDecoder::DumpInteger(MessageKind kind, std::string_view label, std::string_view key,
+                                 int32_t value) {
   if (Dumps(kind)) {
+    if (json_) return json_->Start(kind).Integer(key, value).Finish();
     LineText line = line_.Start(label);
     line.Integer(value);
     line_.Finish(line);
@@ -22,6 +26,7 @@ void MessageDecoder::DumpInteger(MessageKind kind, std::string_view label, int32
 void MessageDecoder::DecodeQuotedText(MessageKind kind, std::string_view label) {
   reader_.ReadString(text_);
   if (Dumps(kind)) {
+    if (json_) return json_->Start(kind).Text("text", text_).Finish();
     LineText line = line_.Start(label);
     line_.DemoText(line, text_);
     line.Char('"');
@@ -34,6 +39,13 @@ void MessageDecoder::DecodeIndexedText(MessageKind kind, std::string_view label)
   reader_.ReadString(text_);
   if (kind == MessageKind::UpdateName && listener_) listener_->OnUpdateName(index, text_);
   if (Dumps(kind)) {
+    if (json_) {
+      const bool name = kind == MessageKind::UpdateName;
+      return json_->Start(kind)
+          .Integer(name ? "slot" : "index", index)
+          .Text(name ? "name" : "style", text_)
+          .Finish();
+    }
     LineText line = line_.Start(label);
     line.Integer(index);
     line.Text("= \"");
@@ -54,6 +66,12 @@ void MessageDecoder::DecodeIndexedValue(MessageKind kind, std::string_view label
     }
   }
   if (Dumps(kind)) {
+    if (json_) {
+      return json_->Start(kind)
+          .Integer("slot", index)
+          .Integer(kind == MessageKind::UpdateFrags ? "frags" : "colors", value)
+          .Finish();
+    }
     LineText line = line_.Start(label);
     line.Integer(index);
     line.Char('=');
@@ -66,6 +84,10 @@ void MessageDecoder::DecodeUpdateStats() {
   uint8_t index = reader_.ReadByte();
   int32_t value = reader_.ReadLong();
   if (Dumps(MessageKind::UpdateStats)) {
+    if (json_) {
+      return json_->Start(MessageKind::UpdateStats).Integer("stat", index).Integer("value", value)
+          .Finish();
+    }
     LineText line = line_.Start("03 - Update Stats: ");
     line.Integer(index);
     line.Char(' ');
@@ -78,6 +100,7 @@ void MessageDecoder::DecodeTime() {
   double time = reader_.ReadFloat();
   if (listener_) listener_->OnTime(time);
   if (Dumps(MessageKind::Time)) {
+    if (json_) return json_->Start(MessageKind::Time).Real("time", time).Finish();
     LineText line = line_.Start("07 - Time: ");
     line.Fixed(time, 5);
     line_.Finish(line);
@@ -88,6 +111,7 @@ void MessageDecoder::DecodeMessage() {
   reader_.ReadString(text_);
   if (listener_) listener_->OnPrint(text_);
   if (Dumps(MessageKind::Message)) {
+    if (json_) return json_->Start(MessageKind::Message).Text("text", text_).Finish();
     LineText line = line_.Start("08 - Message: \"");
     line_.DemoText(line, text_);
     line.Char('"');
@@ -101,6 +125,7 @@ void MessageDecoder::DecodeSetAngle() {
   angles.y = ReadAngle();
   angles.z = ReadAngle();
   if (Dumps(MessageKind::SetAngle)) {
+    if (json_) return json_->Start(MessageKind::SetAngle).Reals("angles", angles).Finish();
     LineText line = line_.Start("10 - SetAngle: ");
     AppendTriple(line, angles, 3);
     line_.Finish(line);
@@ -117,7 +142,11 @@ void MessageDecoder::DecodeServerInfo() {
   reader_.ReadString(text_);  // the level's title
   bool dump = Dumps(MessageKind::ServerInfo);
   if (listener_) title_ = text_;
-  if (dump) {
+  if (dump && json_) {
+    json_->Start(MessageKind::ServerInfo).Integer("version", version);
+    if (version == kProtocolRmq) json_->Integer("flags", flags);
+    json_->Integer("max_clients", maxClients).Integer("game_type", multi).Text("title", text_);
+  } else if (dump) {
     LineText line = line_.Start("11 - ServerInfo: Ver:");
     line.Integer(version);
     if (version == kProtocolRmq) {
@@ -133,32 +162,42 @@ void MessageDecoder::DecodeServerInfo() {
     line.Char('"');
     line_.Finish(line);
   }
-  DecodeTextList(dump, listener_ ? &mapFile_ : nullptr);  // the model names, the map file first
+  // The model names, the map file first.
+  DecodeTextList(dump, "models", listener_ ? &mapFile_ : nullptr);
   if (listener_) listener_->OnServerInfo(version, title_, mapFile_);
-  DecodeTextList(dump);  // the sound names
+  DecodeTextList(dump, "sounds");
+  if (dump && json_) json_->Finish();
 }
 
 // One list of texts ended by an empty text; with `dump`, one line of its entries, each followed by
 // a blank and written as soon as it is read, for the list has no length limit.
-void MessageDecoder::DecodeTextList(bool dump, std::string* first) {
-  if (dump) output_.Write("    > ");
+void MessageDecoder::DecodeTextList(bool dump, std::string_view key, std::string* first) {
+  const bool json = dump && json_;
+  const bool text = dump && !json_;
+  if (json) json_->OpenList(key);
+  if (text) output_.Write("    > ");
   if (first) first->clear();
   for (bool isFirst = true;; isFirst = false) {
     reader_.ReadString(text_);
     if (text_.empty()) break;
     if (first && isFirst) *first = text_;
-    if (dump) {
+    if (json) json_->Entry(text_);
+    if (text) {
       output_.DemoText(text_);
       output_.Put(' ');
     }
   }
-  if (dump) output_.EndLine();
+  if (json) json_->CloseList();
+  if (text) output_.EndLine();
 }
 
 void MessageDecoder::DecodeCDTrack() {
   uint8_t from = reader_.ReadByte();
   uint8_t to = reader_.ReadByte();
   if (Dumps(MessageKind::CDTrack)) {
+    if (json_) {
+      return json_->Start(MessageKind::CDTrack).Integer("from", from).Integer("to", to).Finish();
+    }
     LineText line = line_.Start("32 - CDTrack: from:");
     line.Integer(from);
     line.Text(" to:");
@@ -174,6 +213,15 @@ void MessageDecoder::DecodeFog() {
   uint8_t blue = reader_.ReadByte();
   int16_t time = reader_.ReadShort();  // hundredths of a second
   if (Dumps(MessageKind::Fog)) {
+    if (json_) {
+      return json_->Start(MessageKind::Fog)
+          .Integer("density", density)
+          .Integer("red", red)
+          .Integer("green", green)
+          .Integer("blue", blue)
+          .Real("time", time / 100.0)
+          .Finish();
+    }
     LineText line = line_.Start("41 - Fog: dens:");
     line.Integer(density);
     line.Text(" rgb:");

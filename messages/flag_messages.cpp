@@ -9,6 +9,7 @@
 #include "messages/decoder.h"
 #include "messages/dump_line.h"
 #include "messages/dump_text.h"
+#include "messages/json_lines.h"
 #include "messages/wire_layout.h"
 
 namespace demotools {
@@ -18,9 +19,10 @@ namespace {
 // six bytes and nine FitzQuake bytes.
 constexpr int64_t kLongestClientDataFields = 8 + 4 + 3 + 2 + 6 + 9;
 
-// Reads the ClientData fields that `mask` calls for; with a line, appends label + value + blank.
+// Reads the ClientData fields that `mask` calls for; with a line, appends label + value + blank,
+// with JSON lines, the fields.
 template <class Source>
-void ReadClientDataFields(Source& reader, uint32_t mask, LineText* line) {
+void ReadClientDataFields(Source& reader, uint32_t mask, LineText* line, JsonLines* json = nullptr) {
   for (const LayoutField& field : kClientDataFields) {
     if (field.bit != 0 && (mask & field.bit) == 0) continue;
     int32_t value = 0;
@@ -29,6 +31,7 @@ void ReadClientDataFields(Source& reader, uint32_t mask, LineText* line) {
       case FieldWire::Long: value = reader.ReadLong(); break;
       default: value = reader.ReadByte(); break;  // no coords or angles in ClientData
     }
+    if (json) json->Integer(JsonFieldKey(field), value);
     if (line == nullptr) continue;
     line->PaddedText(field.label, field.labelLength);
     line->Integer(value);
@@ -65,6 +68,16 @@ void ReadPairs(Placement& p, Coord&& coord, Angle&& angle) {
   p.angles.y = angle();
   p.origin.z = coord();
   p.angles.z = angle();
+}
+
+// The model's four values, origin and angles as JSON fields.
+void JsonPlacement(JsonLines& json, const Placement& p) {
+  json.Integer("model", p.model)
+      .Integer("frame", p.frame)
+      .Integer("colormap", p.colormap)
+      .Integer("skin", p.skin)
+      .Reals("origin", p.origin)
+      .Reals("angles", p.angles);
 }
 
 // The model's four values after the " mdlndx:" label, each with its own label, and a blank.
@@ -114,6 +127,16 @@ void MessageDecoder::DecodePlaySound() {
                              : uint32_t{reader_.ReadByte()};
   Triple position = ReadPosition();
   if (!Dumps(MessageKind::PlaySound)) return;
+  if (json_) {
+    json_->Start(MessageKind::PlaySound).Integer("mask", mask);
+    if (mask & kSoundVolume) json_->Real("volume", volume);
+    if (mask & kSoundAttenuation) json_->Real("attenuation", attenuation);
+    return json_->Integer("entity", entity)
+        .Integer("channel", channel)
+        .Integer("sound", sound)
+        .Reals("position", position)
+        .Finish();
+  }
   LineText line = line_.Start("06 - PlaySound: ");
   if (mask & kSoundVolume) {
     line.Text("vol:");
@@ -146,6 +169,11 @@ void MessageDecoder::DecodeClientData() {
     ReadClientDataFields(reader_, mask, nullptr);
     return;
   }
+  if (json_) {
+    ReadClientDataFields(reader_, mask, nullptr, &json_->Start(MessageKind::ClientData)
+                                                       .Integer("mask", mask));
+    return json_->Finish();
+  }
   LineText line = line_.Start("15 - ClientData:");
   if (reader_.chunkEnd() - reader_.cursor() >= kLongestClientDataFields) {
     LoadedBytes bytes(reader_.cursor());
@@ -166,6 +194,14 @@ void MessageDecoder::DecodeParticle() {
   uint8_t color = reader_.ReadByte();
   uint8_t count = reader_.ReadByte();
   if (!Dumps(MessageKind::Particle)) return;
+  if (json_) {
+    return json_->Start(MessageKind::Particle)
+        .Reals("position", position)
+        .Reals("direction", vector)
+        .Integer("color", color)
+        .Integer("count", count)
+        .Finish();
+  }
   LineText line = line_.Start("18 - Particle: ");
   AppendTriple(line, position, 3);
   line.Char(' ');
@@ -182,6 +218,13 @@ void MessageDecoder::DecodeDamage() {
   uint8_t take = reader_.ReadByte();
   Triple position = ReadPosition();
   if (!Dumps(MessageKind::Damage)) return;
+  if (json_) {
+    return json_->Start(MessageKind::Damage)
+        .Integer("save", save)
+        .Integer("take", take)
+        .Reals("position", position)
+        .Finish();
+  }
   LineText line = line_.Start("19 - Damage: save:");
   line.Integer(save);
   line.Text(" take:");
@@ -199,6 +242,10 @@ void MessageDecoder::DecodeSpawnStatic() {
   p.skin = reader_.ReadByte();
   ReadPairs(p, [this] { return ReadCoord(); }, [this] { return ReadAngle(); });
   if (!Dumps(MessageKind::SpawnStatic)) return;
+  if (json_) {
+    JsonPlacement(json_->Start(MessageKind::SpawnStatic), p);
+    return json_->Finish();
+  }
   LineText line = line_.Start("20 - SpawnStatic: mdlndx:");
   AppendModel(line, p);
   AppendExponentTriple(line, p.origin);
@@ -216,6 +263,10 @@ void MessageDecoder::DecodeSpawnDynamic() {
   p.skin = reader_.ReadByte();
   ReadPairs(p, [this] { return ReadCoord(); }, [this] { return ReadAngle(); });
   if (!Dumps(MessageKind::SpawnDynamic)) return;
+  if (json_) {
+    JsonPlacement(json_->Start(MessageKind::SpawnDynamic).Integer("entity", entity), p);
+    return json_->Finish();
+  }
   LineText line = line_.Start("22 - SpawnDynamic: ent:");
   line.Integer(entity);
   line.Text(" mdlndx:");
@@ -239,6 +290,14 @@ void MessageDecoder::DecodeSpawnBody(MessageKind kind) {
   const uint8_t alpha = (bits & kBodyAlpha) ? reader_.ReadByte() : uint8_t{0};
   const uint8_t scale = (bits & kBodyScale) ? reader_.ReadByte() : uint8_t{0};
   if (!Dumps(kind)) return;
+  if (json_) {
+    json_->Start(kind).Integer("bits", bits);
+    if (baseline) json_->Integer("entity", entity);
+    JsonPlacement(*json_, p);
+    if (bits & kBodyAlpha) json_->Integer("alpha", alpha);
+    if (bits & kBodyScale) json_->Integer("scale", scale);
+    return json_->Finish();
+  }
   // Like SpawnDynamic (a baseline) and SpawnStatic, with the bits after the name.
   LineText line = line_.Start(baseline ? "42 - SpawnBaseline2: bits:" : "43 - SpawnStatic2: bits:");
   line.Integer(bits);
@@ -270,7 +329,9 @@ void MessageDecoder::DecodeSpawnBody(MessageKind kind) {
 
 void MessageDecoder::DecodeTempEntity() {
   uint8_t type = reader_.ReadByte();
-  bool dump = Dumps(MessageKind::TempEntity);
+  JsonLines* json = Dumps(MessageKind::TempEntity) ? json_ : nullptr;
+  bool dump = Dumps(MessageKind::TempEntity) && json == nullptr;
+  if (json) json->Start(MessageKind::TempEntity).Integer("type", type);
   LineText line(nullptr);
   if (dump) {
     line = line_.Start("23 - TempEntity: type:");
@@ -281,6 +342,7 @@ void MessageDecoder::DecodeTempEntity() {
     case 0: case 1: case 2: case 3: case 4: case 7: case 8: case 10: case 11: {
       // A point effect: explosion, spike or spark hit, and the like.
       Triple position = ReadPosition();
+      if (json) json->Reals("position", position);
       if (dump) AppendTriple(line, position, 3);
       break;
     }
@@ -289,6 +351,11 @@ void MessageDecoder::DecodeTempEntity() {
       Triple position = ReadPosition();
       uint8_t colorStart = reader_.ReadByte();
       uint8_t colorLength = reader_.ReadByte();
+      if (json) {
+        json->Reals("position", position)
+            .Integer("color_start", colorStart)
+            .Integer("color_length", colorLength);
+      }
       if (dump) {
         AppendTriple(line, position, 3);
         line.Text(" cstart:");
@@ -303,6 +370,7 @@ void MessageDecoder::DecodeTempEntity() {
       int16_t entity = reader_.ReadShort();
       Triple start = ReadPosition();
       Triple end = ReadPosition();
+      if (json) json->Integer("entity", entity).Reals("start", start).Reals("end", end);
       if (dump) {
         line.Text("ent:");
         line.Integer(entity);
@@ -317,6 +385,7 @@ void MessageDecoder::DecodeTempEntity() {
     default:
       break;  // no fields of its own
   }
+  if (json) json->Finish();
   if (dump) line_.Finish(line);
 }
 
@@ -327,6 +396,14 @@ void MessageDecoder::DecodeSpawnStaticSound(MessageKind kind) {
   double volume = reader_.ReadByte() / 255.0;
   double attenuation = reader_.ReadByte() / 64.0;
   if (!Dumps(kind)) return;
+  if (json_) {
+    return json_->Start(kind)
+        .Reals("position", position)
+        .Integer("sound", sound)
+        .Real("volume", volume)
+        .Real("attenuation", attenuation)
+        .Finish();
+  }
   LineText line = line_.Start(wide ? std::string_view("44 - SpawnStaticSound2: \r\n")
                                    : std::string_view("29 - SpawnStaticSound: \r\n"));
   AppendTriple(line, position, 3);
@@ -452,7 +529,8 @@ const uint8_t* MessageDecoder::DumpLoadedUpdateEntity(const uint8_t* p) {
 }
 
 void MessageDecoder::DecodeUpdateEntity(uint8_t id) {
-  const bool dump = switches_[kUpdateEntitySwitch];
+  JsonLines* json = switches_[kUpdateEntitySwitch] ? json_ : nullptr;
+  const bool dump = switches_[kUpdateEntitySwitch] && json == nullptr;
   if (dump && fastEntityDump_ && reader_.chunkEnd() - reader_.cursor() > kLongestUpdateEntityBody) {
     reader_.AdvanceTo(WriteLoadedUpdateEntity(reader_.cursor(), id, format_.fitzQuake, line_));
     return;
@@ -466,6 +544,7 @@ void MessageDecoder::DecodeUpdateEntity(uint8_t id) {
   }
   const int32_t entity =
       (mask & kEntityLongNumber) ? int32_t{reader_.ReadShort()} : int32_t{reader_.ReadByte()};
+  if (json) json->Start(MessageKind{}, id).Integer("mask", mask).Integer("entity", entity);
   LineText text(nullptr);
   if (dump) {
     text = line_.Start();
@@ -479,6 +558,7 @@ void MessageDecoder::DecodeUpdateEntity(uint8_t id) {
     if ((mask & field.bit) == 0) continue;
     if (field.wire == FieldWire::Byte) {
       const uint8_t value = reader_.ReadByte();
+      if (json) json->Integer(JsonFieldKey(field), value);
       if (dump) {
         text.PaddedText(field.label, field.labelLength);
         text.Integer(value);
@@ -486,11 +566,13 @@ void MessageDecoder::DecodeUpdateEntity(uint8_t id) {
       continue;
     }
     const double value = field.wire == FieldWire::Coord ? ReadCoord() : ReadAngle();
+    if (json) json->Real(JsonFieldKey(field), value);
     if (dump) {
       text.PaddedText(field.label, field.labelLength);
       text.Fixed(value, 0);
     }
   }
+  if (json) json->Flag("new", (mask & kEntityNew) != 0).Finish();
   if (dump) {
     if (mask & kEntityNew) text.Text(" new");
     line_.Finish(text);
