@@ -22,7 +22,8 @@ constexpr int64_t kLongestClientDataFields = 8 + 4 + 3 + 2 + 6 + 9;
 // Reads the ClientData fields that `mask` calls for; with a line, appends label + value + blank,
 // with JSON lines, the fields.
 template <class Source>
-void ReadClientDataFields(Source& reader, uint32_t mask, LineText* line, JsonLines* json = nullptr) {
+void ReadClientDataFields(Source& reader, uint32_t mask, LineText* line,
+                          JsonLines* json = nullptr) {
   for (const LayoutField& field : kClientDataFields) {
     if (field.bit != 0 && (mask & field.bit) == 0) continue;
     int32_t value = 0;

@@ -74,13 +74,6 @@ std::string_view JsonFieldKey(const LayoutField& field) {
   return label;
 }
 
-std::string RawQuakeText(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() * 2);
-  for (char c : text) AppendUtf8(out, static_cast<uint8_t>(c));
-  return out;
-}
-
 JsonLines::JsonLines(TextOutput& output) : output_(output) { line_.reserve(1024); }
 
 void JsonLines::Block(int64_t number, const BlockHeader& header, bool dump) {

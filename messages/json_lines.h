@@ -35,9 +35,6 @@ std::string_view JsonKindName(MessageKind kind);
 // (" mdlndx:" gives "mdlndx").
 std::string_view JsonFieldKey(const LayoutField& field);
 
-// The lossless form of a demo text: every byte b as the character U+00bb, in UTF-8.
-std::string RawQuakeText(std::string_view text);
-
 class JsonLines {
  public:
   // Writes the lines to `output`, which should be in the code page 437 view (bytes as they are).
