@@ -111,10 +111,12 @@ TEST(JsonLinesTest, LinesOfSamples) {
   };
   const WireFormat fitz = WireFormat::Of(666, 0);
   const Case cases[] = {
-      {Bytes({7, 0x00, 0x00, 0x80, 0x3C}), {}, R"({"block":0,"kind":"Time","id":7,"time":0.015625})"},
+      {Bytes({7, 0x00, 0x00, 0x80, 0x3C}), {},
+       R"({"block":0,"kind":"Time","id":7,"time":0.015625})"},
       {Bytes({3, 200, 0x00, 0xCA, 0x9A, 0x3B}), {},
        R"({"block":0,"kind":"UpdateStats","id":3,"stat":200,"value":1000000000})"},
-      {Bytes({14, 2, 0xFF, 0xFF}), {}, R"({"block":0,"kind":"UpdateFrags","id":14,"slot":2,"frags":-1})"},
+      {Bytes({14, 2, 0xFF, 0xFF}), {},
+       R"({"block":0,"kind":"UpdateFrags","id":14,"slot":2,"frags":-1})"},
       {Bytes({10, 1, 255, 3}), {},
        R"({"block":0,"kind":"SetAngle","id":10,"angles":[1.40625,358.59375,4.21875]})"},
       {Bytes({11, 0xE7, 0x03, 0, 0, 0x82, 0, 0, 0, 8, 1}) + Text("dm") + Text("maps/a.bsp") +
