@@ -1,6 +1,8 @@
 #include "messages/json_lines.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 
 #include <nlohmann/json.hpp>
 
@@ -16,6 +18,19 @@ void AppendInteger(std::string& out, int64_t value) {
   char digits[24];
   const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
   out.append(digits, end);
+}
+
+// The shortest text that reads back as the same double, with ".0" after a whole number so that it
+// reads as a real, as nlohmann-json writes it; null for infinities and NaN, which JSON lacks.
+void AppendReal(std::string& out, double value) {
+  if (!std::isfinite(value)) {
+    out += "null";
+    return;
+  }
+  char digits[32];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.append(digits, end);
+  if (std::find_if(digits, end, [](char c) { return c == '.' || c == 'e'; }) == end) out += ".0";
 }
 
 }  // namespace
@@ -123,19 +138,18 @@ JsonLines& JsonLines::Integer(std::string_view key, int64_t value) {
 
 JsonLines& JsonLines::Real(std::string_view key, double value) {
   Key(key);
-  // The shortest text that reads back as the same double; null for infinities and NaN.
-  line_ += nlohmann::json(value).dump();
+  AppendReal(line_, value);
   return *this;
 }
 
 JsonLines& JsonLines::Reals(std::string_view key, const Triple& value) {
   Key(key);
   line_ += '[';
-  line_ += nlohmann::json(value.x).dump();
+  AppendReal(line_, value.x);
   line_ += ',';
-  line_ += nlohmann::json(value.y).dump();
+  AppendReal(line_, value.y);
   line_ += ',';
-  line_ += nlohmann::json(value.z).dump();
+  AppendReal(line_, value.z);
   line_ += ']';
   return *this;
 }
