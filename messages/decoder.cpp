@@ -36,8 +36,8 @@ void MessageDecoder::DispatchMessage(uint8_t id) {
     case NoOperation: DecodeNoPayload(NoOperation, "01 - No Operation"); return;
     case Disconnect: DecodeNoPayload(Disconnect, "02 - Disconnect"); return;
     case UpdateStats: DecodeUpdateStats(); return;
-    case Version: DumpInteger(Version, "04 - Version: ", "version", reader_.ReadLong()); return;
-    case SetView: DumpInteger(SetView, "05 - SetView: ", "entity", reader_.ReadShort()); return;
+    case Version: DumpInteger(Version, "04 - Version: ", reader_.ReadLong()); return;
+    case SetView: DumpInteger(SetView, "05 - SetView: ", reader_.ReadShort()); return;
     case PlaySound: DecodePlaySound(); return;
     case Time: DecodeTime(); return;
     case Message: DecodeMessage(); return;
@@ -48,17 +48,15 @@ void MessageDecoder::DispatchMessage(uint8_t id) {
     case UpdateName: DecodeIndexedText(UpdateName, "13 - UpdateName: "); return;
     case UpdateFrags: DecodeIndexedValue(UpdateFrags, "14 - UpdateFrags: ", true); return;
     case ClientData: DecodeClientData(); return;
-    case StopSound:
-      DumpInteger(StopSound, "16 - StopSound: ", "sound", reader_.ReadShort());
-      return;
+    case StopSound: DumpInteger(StopSound, "16 - StopSound: ", reader_.ReadShort()); return;
     case UpdateColors: DecodeIndexedValue(UpdateColors, "17 - UpdateColors: ", false); return;
     case Particle: DecodeParticle(); return;
     case Damage: DecodeDamage(); return;
     case SpawnStatic: DecodeSpawnStatic(); return;
     case SpawnDynamic: DecodeSpawnDynamic(); return;
     case TempEntity: DecodeTempEntity(); return;
-    case Pause: DumpInteger(Pause, "24 - Pause: ", "paused", reader_.ReadByte()); return;
-    case Signon: DumpInteger(Signon, "25 - Signon: ", "stage", reader_.ReadByte()); return;
+    case Pause: DumpInteger(Pause, "24 - Pause: ", reader_.ReadByte()); return;
+    case Signon: DumpInteger(Signon, "25 - Signon: ", reader_.ReadByte()); return;
     case CenterPrint: DecodeQuotedText(CenterPrint, "26 - CenterPrint: \""); return;
     case KilledMonster: DecodeNoPayload(KilledMonster, "27 - KilledMonster"); return;
     case FoundSecret: DecodeNoPayload(FoundSecret, "28 - FoundSecret"); return;

@@ -201,8 +201,7 @@ class MessageDecoder {
   // Kinds of fixed layout (fixed_messages.cpp).
   void DecodeNoPayload(MessageKind kind, std::string_view label);
   // The line of a kind whose payload is one integer, read by the caller.
-  // `key` names the integer in the JSON lines.
-  void DumpInteger(MessageKind kind, std::string_view label, std::string_view key, int32_t value);
+  void DumpInteger(MessageKind kind, std::string_view label, int32_t value);
   void DecodeQuotedText(MessageKind kind, std::string_view label);
   // LightStyle and UpdateName; the listener hears the names.
   void DecodeIndexedText(MessageKind kind, std::string_view label);
@@ -251,6 +250,9 @@ class MessageDecoder {
   const uint8_t* DumpLoadedUpdateEntity(const uint8_t* p);
 
   void JsonBlock(int64_t number, const BlockHeader& header);
+  // The rest of an UpdateEntity after its entity number, as its object in the JSON lines (out
+  // of line: see WriteJsonObject).
+  [[gnu::noinline]] void JsonUpdateEntity(uint8_t id, uint32_t mask, int32_t entity);
 
   // True when the dump line of `kind` is switched on.
   bool Dumps(MessageKind kind) const { return switches_[static_cast<size_t>(SwitchOfKind(kind))]; }

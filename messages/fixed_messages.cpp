@@ -4,19 +4,35 @@
 #include "messages/json_lines.h"
 
 namespace demotools {
+namespace {
+
+// The object of a kind whose payload is one integer, under the name of what it counts.
+[[gnu::noinline]] void WriteJsonInteger(JsonLines& json, MessageKind kind, int32_t value) {
+  std::string_view key = "value";
+  switch (kind) {
+    case MessageKind::Version: key = "version"; break;
+    case MessageKind::SetView: key = "entity"; break;
+    case MessageKind::StopSound: key = "sound"; break;  // the packed entity and channel
+    case MessageKind::Pause: key = "paused"; break;
+    case MessageKind::Signon: key = "stage"; break;
+    default: break;
+  }
+  json.Start(kind).Integer(key, value).Finish();
+}
+
+}  // namespace
 
 void MessageDecoder::DecodeNoPayload(MessageKind kind, std::string_view label) {
   if (Dumps(kind)) {
-    if (json_) return json_->Start(kind).Finish();
+    if (json_) return WriteJsonObject(*json_, kind);
     LineText line = line_.Start(label);
     line_.Finish(line);
   }
 }
 
-void MessageDecoder::DumpInteger(MessageKind kind, std::string_view label, std::string_view key,
-                                 int32_t value) {
+void MessageDecoder::DumpInteger(MessageKind kind, std::string_view label, int32_t value) {
   if (Dumps(kind)) {
-    if (json_) return json_->Start(kind).Integer(key, value).Finish();
+    if (json_) return WriteJsonInteger(*json_, kind, value);
     LineText line = line_.Start(label);
     line.Integer(value);
     line_.Finish(line);
@@ -26,7 +42,7 @@ void MessageDecoder::DumpInteger(MessageKind kind, std::string_view label, std::
 void MessageDecoder::DecodeQuotedText(MessageKind kind, std::string_view label) {
   reader_.ReadString(text_);
   if (Dumps(kind)) {
-    if (json_) return json_->Start(kind).Text("text", text_).Finish();
+    if (json_) return WriteJsonObject(*json_, kind, JsonOf("text", JsonText{text_}));
     LineText line = line_.Start(label);
     line_.DemoText(line, text_);
     line.Char('"');
@@ -41,10 +57,8 @@ void MessageDecoder::DecodeIndexedText(MessageKind kind, std::string_view label)
   if (Dumps(kind)) {
     if (json_) {
       const bool name = kind == MessageKind::UpdateName;
-      return json_->Start(kind)
-          .Integer(name ? "slot" : "index", index)
-          .Text(name ? "name" : "style", text_)
-          .Finish();
+      return WriteJsonObject(*json_, kind, JsonOf(name ? "slot" : "index", index),
+                             JsonOf(name ? "name" : "style", JsonText{text_}));
     }
     LineText line = line_.Start(label);
     line.Integer(index);
@@ -67,10 +81,8 @@ void MessageDecoder::DecodeIndexedValue(MessageKind kind, std::string_view label
   }
   if (Dumps(kind)) {
     if (json_) {
-      return json_->Start(kind)
-          .Integer("slot", index)
-          .Integer(kind == MessageKind::UpdateFrags ? "frags" : "colors", value)
-          .Finish();
+      return WriteJsonObject(*json_, kind, JsonOf("slot", index),
+                             JsonOf(kind == MessageKind::UpdateFrags ? "frags" : "colors", value));
     }
     LineText line = line_.Start(label);
     line.Integer(index);
@@ -85,8 +97,8 @@ void MessageDecoder::DecodeUpdateStats() {
   int32_t value = reader_.ReadLong();
   if (Dumps(MessageKind::UpdateStats)) {
     if (json_) {
-      return json_->Start(MessageKind::UpdateStats).Integer("stat", index).Integer("value", value)
-          .Finish();
+      return WriteJsonObject(*json_, MessageKind::UpdateStats, JsonOf("stat", index),
+                             JsonOf("value", value));
     }
     LineText line = line_.Start("03 - Update Stats: ");
     line.Integer(index);
@@ -100,7 +112,7 @@ void MessageDecoder::DecodeTime() {
   double time = reader_.ReadFloat();
   if (listener_) listener_->OnTime(time);
   if (Dumps(MessageKind::Time)) {
-    if (json_) return json_->Start(MessageKind::Time).Real("time", time).Finish();
+    if (json_) return WriteJsonObject(*json_, MessageKind::Time, JsonOf("time", time));
     LineText line = line_.Start("07 - Time: ");
     line.Fixed(time, 5);
     line_.Finish(line);
@@ -111,7 +123,9 @@ void MessageDecoder::DecodeMessage() {
   reader_.ReadString(text_);
   if (listener_) listener_->OnPrint(text_);
   if (Dumps(MessageKind::Message)) {
-    if (json_) return json_->Start(MessageKind::Message).Text("text", text_).Finish();
+    if (json_) {
+      return WriteJsonObject(*json_, MessageKind::Message, JsonOf("text", JsonText{text_}));
+    }
     LineText line = line_.Start("08 - Message: \"");
     line_.DemoText(line, text_);
     line.Char('"');
@@ -125,7 +139,7 @@ void MessageDecoder::DecodeSetAngle() {
   angles.y = ReadAngle();
   angles.z = ReadAngle();
   if (Dumps(MessageKind::SetAngle)) {
-    if (json_) return json_->Start(MessageKind::SetAngle).Reals("angles", angles).Finish();
+    if (json_) return WriteJsonObject(*json_, MessageKind::SetAngle, JsonOf("angles", angles));
     LineText line = line_.Start("10 - SetAngle: ");
     AppendTriple(line, angles, 3);
     line_.Finish(line);
@@ -196,7 +210,7 @@ void MessageDecoder::DecodeCDTrack() {
   uint8_t to = reader_.ReadByte();
   if (Dumps(MessageKind::CDTrack)) {
     if (json_) {
-      return json_->Start(MessageKind::CDTrack).Integer("from", from).Integer("to", to).Finish();
+      return WriteJsonObject(*json_, MessageKind::CDTrack, JsonOf("from", from), JsonOf("to", to));
     }
     LineText line = line_.Start("32 - CDTrack: from:");
     line.Integer(from);
@@ -214,13 +228,9 @@ void MessageDecoder::DecodeFog() {
   int16_t time = reader_.ReadShort();  // hundredths of a second
   if (Dumps(MessageKind::Fog)) {
     if (json_) {
-      return json_->Start(MessageKind::Fog)
-          .Integer("density", density)
-          .Integer("red", red)
-          .Integer("green", green)
-          .Integer("blue", blue)
-          .Real("time", time / 100.0)
-          .Finish();
+      return WriteJsonObject(*json_, MessageKind::Fog, JsonOf("density", density),
+                             JsonOf("red", red), JsonOf("green", green), JsonOf("blue", blue),
+                             JsonOf("time", time / 100.0));
     }
     LineText line = line_.Start("41 - Fog: dens:");
     line.Integer(density);

@@ -40,6 +40,14 @@ void ReadClientDataFields(Source& reader, uint32_t mask, LineText* line,
   }
 }
 
+// Reads the ClientData fields after the mask and writes the message's object (out of line: see
+// WriteJsonObject).
+[[gnu::noinline]] void WriteJsonClientData(DemoReader& reader, JsonLines& json, uint32_t mask) {
+  ReadClientDataFields(reader, mask, nullptr, &json.Start(MessageKind::ClientData)
+                                                   .Integer("mask", mask));
+  json.Finish();
+}
+
 // Appends the three values in exponent-17, comma-separated.
 void AppendExponentTriple(LineText& line, const Triple& t) {
   line.Exponent(t.x);
@@ -69,16 +77,6 @@ void ReadPairs(Placement& p, Coord&& coord, Angle&& angle) {
   p.angles.y = angle();
   p.origin.z = coord();
   p.angles.z = angle();
-}
-
-// The model's four values, origin and angles as JSON fields.
-void JsonPlacement(JsonLines& json, const Placement& p) {
-  json.Integer("model", p.model)
-      .Integer("frame", p.frame)
-      .Integer("colormap", p.colormap)
-      .Integer("skin", p.skin)
-      .Reals("origin", p.origin)
-      .Reals("angles", p.angles);
 }
 
 // The model's four values after the " mdlndx:" label, each with its own label, and a blank.
@@ -129,14 +127,11 @@ void MessageDecoder::DecodePlaySound() {
   Triple position = ReadPosition();
   if (!Dumps(MessageKind::PlaySound)) return;
   if (json_) {
-    json_->Start(MessageKind::PlaySound).Integer("mask", mask);
-    if (mask & kSoundVolume) json_->Real("volume", volume);
-    if (mask & kSoundAttenuation) json_->Real("attenuation", attenuation);
-    return json_->Integer("entity", entity)
-        .Integer("channel", channel)
-        .Integer("sound", sound)
-        .Reals("position", position)
-        .Finish();
+    return WriteJsonObject(*json_, MessageKind::PlaySound, JsonOf("mask", mask),
+                           JsonOf("volume", volume, (mask & kSoundVolume) != 0),
+                           JsonOf("attenuation", attenuation, (mask & kSoundAttenuation) != 0),
+                           JsonOf("entity", entity), JsonOf("channel", channel),
+                           JsonOf("sound", sound), JsonOf("position", position));
   }
   LineText line = line_.Start("06 - PlaySound: ");
   if (mask & kSoundVolume) {
@@ -170,11 +165,7 @@ void MessageDecoder::DecodeClientData() {
     ReadClientDataFields(reader_, mask, nullptr);
     return;
   }
-  if (json_) {
-    ReadClientDataFields(reader_, mask, nullptr, &json_->Start(MessageKind::ClientData)
-                                                       .Integer("mask", mask));
-    return json_->Finish();
-  }
+  if (json_) return WriteJsonClientData(reader_, *json_, mask);
   LineText line = line_.Start("15 - ClientData:");
   if (reader_.chunkEnd() - reader_.cursor() >= kLongestClientDataFields) {
     LoadedBytes bytes(reader_.cursor());
@@ -196,12 +187,9 @@ void MessageDecoder::DecodeParticle() {
   uint8_t count = reader_.ReadByte();
   if (!Dumps(MessageKind::Particle)) return;
   if (json_) {
-    return json_->Start(MessageKind::Particle)
-        .Reals("position", position)
-        .Reals("direction", vector)
-        .Integer("color", color)
-        .Integer("count", count)
-        .Finish();
+    return WriteJsonObject(*json_, MessageKind::Particle, JsonOf("position", position),
+                           JsonOf("direction", vector), JsonOf("color", color),
+                           JsonOf("count", count));
   }
   LineText line = line_.Start("18 - Particle: ");
   AppendTriple(line, position, 3);
@@ -220,11 +208,8 @@ void MessageDecoder::DecodeDamage() {
   Triple position = ReadPosition();
   if (!Dumps(MessageKind::Damage)) return;
   if (json_) {
-    return json_->Start(MessageKind::Damage)
-        .Integer("save", save)
-        .Integer("take", take)
-        .Reals("position", position)
-        .Finish();
+    return WriteJsonObject(*json_, MessageKind::Damage, JsonOf("save", save), JsonOf("take", take),
+                           JsonOf("position", position));
   }
   LineText line = line_.Start("19 - Damage: save:");
   line.Integer(save);
@@ -244,8 +229,10 @@ void MessageDecoder::DecodeSpawnStatic() {
   ReadPairs(p, [this] { return ReadCoord(); }, [this] { return ReadAngle(); });
   if (!Dumps(MessageKind::SpawnStatic)) return;
   if (json_) {
-    JsonPlacement(json_->Start(MessageKind::SpawnStatic), p);
-    return json_->Finish();
+    return WriteJsonObject(*json_, MessageKind::SpawnStatic, JsonOf("model", p.model),
+                           JsonOf("frame", p.frame), JsonOf("colormap", p.colormap),
+                           JsonOf("skin", p.skin), JsonOf("origin", p.origin),
+                           JsonOf("angles", p.angles));
   }
   LineText line = line_.Start("20 - SpawnStatic: mdlndx:");
   AppendModel(line, p);
@@ -265,8 +252,10 @@ void MessageDecoder::DecodeSpawnDynamic() {
   ReadPairs(p, [this] { return ReadCoord(); }, [this] { return ReadAngle(); });
   if (!Dumps(MessageKind::SpawnDynamic)) return;
   if (json_) {
-    JsonPlacement(json_->Start(MessageKind::SpawnDynamic).Integer("entity", entity), p);
-    return json_->Finish();
+    return WriteJsonObject(*json_, MessageKind::SpawnDynamic, JsonOf("entity", entity),
+                           JsonOf("model", p.model), JsonOf("frame", p.frame),
+                           JsonOf("colormap", p.colormap), JsonOf("skin", p.skin),
+                           JsonOf("origin", p.origin), JsonOf("angles", p.angles));
   }
   LineText line = line_.Start("22 - SpawnDynamic: ent:");
   line.Integer(entity);
@@ -292,12 +281,12 @@ void MessageDecoder::DecodeSpawnBody(MessageKind kind) {
   const uint8_t scale = (bits & kBodyScale) ? reader_.ReadByte() : uint8_t{0};
   if (!Dumps(kind)) return;
   if (json_) {
-    json_->Start(kind).Integer("bits", bits);
-    if (baseline) json_->Integer("entity", entity);
-    JsonPlacement(*json_, p);
-    if (bits & kBodyAlpha) json_->Integer("alpha", alpha);
-    if (bits & kBodyScale) json_->Integer("scale", scale);
-    return json_->Finish();
+    return WriteJsonObject(*json_, kind, JsonOf("bits", bits), JsonOf("entity", entity, baseline),
+                           JsonOf("model", p.model), JsonOf("frame", p.frame),
+                           JsonOf("colormap", p.colormap), JsonOf("skin", p.skin),
+                           JsonOf("origin", p.origin), JsonOf("angles", p.angles),
+                           JsonOf("alpha", alpha, (bits & kBodyAlpha) != 0),
+                           JsonOf("scale", scale, (bits & kBodyScale) != 0));
   }
   // Like SpawnDynamic (a baseline) and SpawnStatic, with the bits after the name.
   LineText line = line_.Start(baseline ? "42 - SpawnBaseline2: bits:" : "43 - SpawnStatic2: bits:");
@@ -332,7 +321,7 @@ void MessageDecoder::DecodeTempEntity() {
   uint8_t type = reader_.ReadByte();
   JsonLines* json = Dumps(MessageKind::TempEntity) ? json_ : nullptr;
   bool dump = Dumps(MessageKind::TempEntity) && json == nullptr;
-  if (json) json->Start(MessageKind::TempEntity).Integer("type", type);
+  constexpr MessageKind kTemp = MessageKind::TempEntity;
   LineText line(nullptr);
   if (dump) {
     line = line_.Start("23 - TempEntity: type:");
@@ -343,7 +332,9 @@ void MessageDecoder::DecodeTempEntity() {
     case 0: case 1: case 2: case 3: case 4: case 7: case 8: case 10: case 11: {
       // A point effect: explosion, spike or spark hit, and the like.
       Triple position = ReadPosition();
-      if (json) json->Reals("position", position);
+      if (json) {
+        return WriteJsonObject(*json, kTemp, JsonOf("type", type), JsonOf("position", position));
+      }
       if (dump) AppendTriple(line, position, 3);
       break;
     }
@@ -353,9 +344,9 @@ void MessageDecoder::DecodeTempEntity() {
       uint8_t colorStart = reader_.ReadByte();
       uint8_t colorLength = reader_.ReadByte();
       if (json) {
-        json->Reals("position", position)
-            .Integer("color_start", colorStart)
-            .Integer("color_length", colorLength);
+        return WriteJsonObject(*json, kTemp, JsonOf("type", type), JsonOf("position", position),
+                               JsonOf("color_start", colorStart),
+                               JsonOf("color_length", colorLength));
       }
       if (dump) {
         AppendTriple(line, position, 3);
@@ -371,7 +362,10 @@ void MessageDecoder::DecodeTempEntity() {
       int16_t entity = reader_.ReadShort();
       Triple start = ReadPosition();
       Triple end = ReadPosition();
-      if (json) json->Integer("entity", entity).Reals("start", start).Reals("end", end);
+      if (json) {
+        return WriteJsonObject(*json, kTemp, JsonOf("type", type), JsonOf("entity", entity),
+                               JsonOf("start", start), JsonOf("end", end));
+      }
       if (dump) {
         line.Text("ent:");
         line.Integer(entity);
@@ -386,7 +380,7 @@ void MessageDecoder::DecodeTempEntity() {
     default:
       break;  // no fields of its own
   }
-  if (json) json->Finish();
+  if (json) return WriteJsonObject(*json, kTemp, JsonOf("type", type));  // no fields of its own
   if (dump) line_.Finish(line);
 }
 
@@ -398,12 +392,8 @@ void MessageDecoder::DecodeSpawnStaticSound(MessageKind kind) {
   double attenuation = reader_.ReadByte() / 64.0;
   if (!Dumps(kind)) return;
   if (json_) {
-    return json_->Start(kind)
-        .Reals("position", position)
-        .Integer("sound", sound)
-        .Real("volume", volume)
-        .Real("attenuation", attenuation)
-        .Finish();
+    return WriteJsonObject(*json_, kind, JsonOf("position", position), JsonOf("sound", sound),
+                           JsonOf("volume", volume), JsonOf("attenuation", attenuation));
   }
   LineText line = line_.Start(wide ? std::string_view("44 - SpawnStaticSound2: \r\n")
                                    : std::string_view("29 - SpawnStaticSound: \r\n"));
@@ -530,8 +520,7 @@ const uint8_t* MessageDecoder::DumpLoadedUpdateEntity(const uint8_t* p) {
 }
 
 void MessageDecoder::DecodeUpdateEntity(uint8_t id) {
-  JsonLines* json = switches_[kUpdateEntitySwitch] ? json_ : nullptr;
-  const bool dump = switches_[kUpdateEntitySwitch] && json == nullptr;
+  const bool dump = switches_[kUpdateEntitySwitch];
   if (dump && fastEntityDump_ && reader_.chunkEnd() - reader_.cursor() > kLongestUpdateEntityBody) {
     reader_.AdvanceTo(WriteLoadedUpdateEntity(reader_.cursor(), id, format_.fitzQuake, line_));
     return;
@@ -545,7 +534,7 @@ void MessageDecoder::DecodeUpdateEntity(uint8_t id) {
   }
   const int32_t entity =
       (mask & kEntityLongNumber) ? int32_t{reader_.ReadShort()} : int32_t{reader_.ReadByte()};
-  if (json) json->Start(MessageKind{}, id).Integer("mask", mask).Integer("entity", entity);
+  if (dump && json_) return JsonUpdateEntity(id, mask, entity);
   LineText text(nullptr);
   if (dump) {
     text = line_.Start();
@@ -559,7 +548,6 @@ void MessageDecoder::DecodeUpdateEntity(uint8_t id) {
     if ((mask & field.bit) == 0) continue;
     if (field.wire == FieldWire::Byte) {
       const uint8_t value = reader_.ReadByte();
-      if (json) json->Integer(JsonFieldKey(field), value);
       if (dump) {
         text.PaddedText(field.label, field.labelLength);
         text.Integer(value);
@@ -567,17 +555,28 @@ void MessageDecoder::DecodeUpdateEntity(uint8_t id) {
       continue;
     }
     const double value = field.wire == FieldWire::Coord ? ReadCoord() : ReadAngle();
-    if (json) json->Real(JsonFieldKey(field), value);
     if (dump) {
       text.PaddedText(field.label, field.labelLength);
       text.Fixed(value, 0);
     }
   }
-  if (json) json->Flag("new", (mask & kEntityNew) != 0).Finish();
   if (dump) {
     if (mask & kEntityNew) text.Text(" new");
     line_.Finish(text);
   }
+}
+
+void MessageDecoder::JsonUpdateEntity(uint8_t id, uint32_t mask, int32_t entity) {
+  json_->Start(MessageKind{}, id).Integer("mask", mask).Integer("entity", entity);
+  for (const LayoutField& field : kEntityFields) {
+    if ((mask & field.bit) == 0) continue;
+    switch (field.wire) {
+      case FieldWire::Coord: json_->Real(JsonFieldKey(field), ReadCoord()); break;
+      case FieldWire::Angle: json_->Real(JsonFieldKey(field), ReadAngle()); break;
+      default: json_->Integer(JsonFieldKey(field), reader_.ReadByte()); break;
+    }
+  }
+  json_->Flag("new", (mask & kEntityNew) != 0).Finish();
 }
 
 }  // namespace demotools

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "demo/reader.h"
 #include "messages/dump_text.h"
@@ -34,6 +35,27 @@ std::string_view JsonKindName(MessageKind kind);
 // The JSON key of a field of a mask-driven layout: its dump label without blanks and colon
 // (" mdlndx:" gives "mdlndx").
 std::string_view JsonFieldKey(const LayoutField& field);
+
+// A demo text as the value of a field: written readable under its key and lossless under the key
+// with "_raw" added.
+struct JsonText {
+  std::string_view bytes;
+};
+
+// One field of an object written by WriteJsonObject: key and value; a field not present is left
+// out.
+template <class T>
+struct JsonField {
+  std::string_view key;
+  T value;
+  bool present;
+};
+
+// The field `key` with `value`, left out unless `present`.
+template <class T>
+JsonField<T> JsonOf(std::string_view key, T value, bool present = true) {
+  return {key, value, present};
+}
 
 class JsonLines {
  public:
@@ -69,6 +91,23 @@ class JsonLines {
   // Ends the object and writes its line.
   void Finish();
 
+  // A field of any of the kinds above: an integer, a real, a Triple, a flag or a JsonText.
+  template <class T>
+  JsonLines& Value(std::string_view key, const T& value) {
+    if constexpr (std::is_same_v<T, bool>) {
+      return Flag(key, value);
+    } else if constexpr (std::is_integral_v<T>) {
+      return Integer(key, value);
+    } else if constexpr (std::is_floating_point_v<T>) {
+      return Real(key, value);
+    } else if constexpr (std::is_same_v<T, Triple>) {
+      return Reals(key, value);
+    } else {
+      static_assert(std::is_same_v<T, JsonText>, "a field is a number, a Triple, a flag or a text");
+      return Text(key, value.bytes);
+    }
+  }
+
  private:
   void Key(std::string_view key);
   void String(std::string_view utf8);
@@ -78,5 +117,15 @@ class JsonLines {
   int64_t block_ = 0;       // the block the messages are in
   bool firstEntry_ = true;  // no entry yet in the open list
 };
+
+// Writes the object of a message of `kind` (its id the kind's own) with `fields` in order. Out
+// of line, so that the values are handed over in registers and the decoder's paths without a
+// dump line keep the code they had.
+template <class... T>
+[[gnu::noinline]] void WriteJsonObject(JsonLines& json, MessageKind kind, JsonField<T>... fields) {
+  json.Start(kind);
+  ((fields.present ? (void)json.Value(fields.key, fields.value) : (void)0), ...);
+  json.Finish();
+}
 
 }  // namespace demotools
