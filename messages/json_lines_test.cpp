@@ -218,6 +218,23 @@ TEST(JsonLinesTest, InfinityAndNanAreNull) {
   }
 }
 
+// The lists of a ServerInfo have no length limit: an object of several MiB is written in pieces,
+// and is still one line holding every entry.
+TEST(JsonLinesTest, ServerInfoListsOfAnyLength) {
+  std::string wire = Bytes({11, 15, 0, 0, 0, 16, 1}) + Text("dm2");
+  constexpr int kModels = 60000;
+  for (int i = 0; i < kModels; ++i) wire += Text("progs/model" + std::to_string(i) + ".mdl");
+  wire += Text("") + Text("s.wav") + Text("");
+  const DecodeRun run = DecodeJson(wire, AllSwitches(true));
+  EXPECT_EQ(run.consumed, static_cast<int64_t>(wire.size()));
+  ASSERT_GT(run.dump.size(), 3u << 20);
+  EXPECT_EQ(run.dump.find('\n'), run.dump.size() - 1);
+  const Json j = Json::parse(run.dump);
+  ASSERT_EQ(j.at("models").size(), static_cast<size_t>(kModels));
+  EXPECT_EQ(j.at("models")[kModels - 1].at("name"), "progs/model59999.mdl");
+  EXPECT_EQ(j.at("sounds"), Json::parse(R"([{"name":"s.wav","name_raw":"s.wav"}])"));
+}
+
 TEST(JsonLinesTest, FieldKeysComeFromTheLayoutLabels) {
   std::vector<std::string> entity;
   for (const LayoutField& field : kEntityFields) entity.emplace_back(JsonFieldKey(field));
