@@ -119,8 +119,9 @@ class JsonLines {
 };
 
 // Writes the object of a message of `kind` (its id the kind's own) with `fields` in order. Out
-// of line, so that the values are handed over in registers and the decoder's paths without a
-// dump line keep the code they had.
+// of line, so that the values are handed over in registers and the decoder's paths without JSON
+// keep the code they had: with the JSON calls written in line, the text dump of a 999 demo
+// (qs999_lqdm2, all) took 5 % more instructions and its decoding alone 2 % (callgrind).
 template <class... T>
 [[gnu::noinline]] void WriteJsonObject(JsonLines& json, MessageKind kind, JsonField<T>... fields) {
   json.Start(kind);
