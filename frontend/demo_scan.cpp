@@ -83,7 +83,9 @@ ScanResult ScanDemoUntilCut(DemoReader& reader, MessageDecoder& decoder, Console
       PollConsole(console);
       BlockHeader header = reader.ReadBlockHeader();
       ++blockNumber;
-      if (blockHeaderLines) WriteBlockHeaderLine(*blockHeaderLines, blockNumber, header);
+      if (blockHeaderLines && !decoder.TakeBlock(blockNumber, header)) {
+        WriteBlockHeaderLine(*blockHeaderLines, blockNumber, header);
+      }
       decoder.DecodeBlockMessages(header.blockSize, [&] { PollConsole(console); });
       if (int32_t version = 0; decoder.TakeProtocolWarning(version)) {
         console.Warn(UnknownProtocolWarning(version));

@@ -32,7 +32,8 @@ std::string UnknownProtocolWarning(int32_t version);
 // Reads the demo from its first chunk to its last block. The block loop tests its condition after
 // each whole block and the message loop after each whole message, so every block has at least
 // one message and a file holding only its header line ends with the read error. When
-// `blockHeaderLines` is not null, each block's header line is written to it. A header line that
+// `blockHeaderLines` is not null, each block is announced to it: a decoder that writes JSON lines
+// takes it (MessageDecoder::TakeBlock), else the block's header line is written. A header line that
 // is not an optional "-" followed by digits gets a warning, as soon as a byte shows it, and the
 // scan goes on; so does the first level of a protocol that is not decoded, with one warning.
 // The read error 100 (the demo ends inside its header line, a block header, a block

@@ -108,6 +108,30 @@ const char* CheckAnalyzerCommandLine(const std::vector<std::string>& parameters)
   return nullptr;
 }
 
+// --- JSON lines
+
+// What is wrong with a dump of JSON lines, or nullptr: every line is an object that parses, with
+// "block" and "kind", an "id" for each message; block headers are numbered 1 up and every message
+// is in the block of the header before it.
+const char* JsonLinesMismatch(const std::string& dump) {
+  int64_t block = 0;
+  size_t start = 0;
+  for (size_t end; (end = dump.find('\n', start)) != std::string::npos; start = end + 1) {
+    const std::string_view line(dump.data() + start, end - start);
+    if (!nlohmann::json::accept(line)) return "a line that does not parse";
+    const nlohmann::json j = nlohmann::json::parse(line);
+    if (!j.is_object() || !j.contains("block") || !j.contains("kind")) {
+      return "an object without block or kind";
+    }
+    if (j["kind"] == "BlockHeader") {
+      if (j["block"] != ++block) return "block headers out of order";
+    } else if (!j.contains("id") || j["block"] != block) {
+      return "a message without its id or its block";
+    }
+  }
+  return start == dump.size() ? nullptr : "the last line has no end";
+}
+
 // --- Print texts
 
 constexpr size_t kLongestPrint = 255;
@@ -187,11 +211,11 @@ struct DumpRun {
 };
 
 DumpRun RunDump(std::string_view bytes, const demotools::DumpSwitches& switches,
-                demotools::TextView view = demotools::TextView::kCodePage437) {
+                demotools::TextView view = demotools::TextView::kCodePage437, bool json = false) {
   DumpRun run;
   demotools::StringSink consoleBytes;
   demotools::Console console(consoleBytes, false);
-  run.code = msgdump::DumpBytes(bytes, switches, run.dump, console, view);
+  run.code = msgdump::DumpBytes(bytes, switches, run.dump, console, view, json);
   console.Flush();
   run.console = std::move(consoleBytes.bytes);
   return run;
@@ -214,6 +238,14 @@ const char* DumpInput(std::string_view bytes) {
   if (utf8.code != code || utf8.console != shown) return "msgdump: the UTF-8 view changes the scan";
   if (!utf8_testing::Utf8ViewMismatch(run.dump, utf8.dump).empty()) {
     return "msgdump: the UTF-8 view is not the dump line for line";
+  }
+  // The JSON lines read the same, and every line parses; with every switch off there are none.
+  const DumpRun json = RunDump(bytes, switches, demotools::TextView::kCodePage437, true);
+  if (json.code != code || json.console != shown) return "msgdump: --json changes the scan";
+  if (JsonLinesMismatch(json.dump) != nullptr) return "msgdump: --json lines are not JSON lines";
+  if (!RunDump(bytes, demotools::DumpSwitches{}, demotools::TextView::kCodePage437, true)
+           .dump.empty()) {
+    return "msgdump: JSON lines with every switch off";
   }
   if (code == 0) {
     // The last block ends exactly at the end of the demo.

@@ -10,6 +10,7 @@
 
 #include "demo/reader.h"
 #include "messages/decoder.h"
+#include "messages/json_lines.h"
 #include "support/files.h"
 
 namespace demotools {
@@ -84,6 +85,27 @@ inline DecodeRun Decode(std::string_view wire, const DumpSwitches& switches,
   output.Flush();
   run.dump = sink.bytes;
   run.consumed = reader.blockConsumed();
+  return run;
+}
+
+// Dispatches the one message of `wire`, read in `format`, with the dump written as JSON lines
+// (block 0: no block was announced).
+inline DecodeRun DecodeJson(std::string_view wire, const DumpSwitches& switches,
+                            const WireFormat& format = {}) {
+  MemorySource source(wire);
+  DemoReader reader(source, static_cast<int64_t>(wire.size()), "sample");
+  reader.LoadNextChunk();
+  StringSink sink;
+  TextOutput output(sink, "dump");
+  JsonLines json(output);
+  MessageDecoder decoder(reader, output, switches, nullptr, &json);
+  decoder.SetFormat(format);
+  decoder.DispatchMessage(reader.ReadChar());
+  output.Flush();
+  DecodeRun run;
+  run.dump = sink.bytes;
+  run.consumed = reader.blockConsumed();
+  run.messages = 1;
   return run;
 }
 

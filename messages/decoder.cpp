@@ -1,15 +1,17 @@
 #include "messages/decoder.h"
 
+#include "messages/json_lines.h"
 #include "messages/message_kind.h"
 
 namespace demotools {
 
 MessageDecoder::MessageDecoder(DemoReader& reader, TextOutput& output, const DumpSwitches& switches,
-                               MessageListener* listener)
+                               MessageListener* listener, JsonLines* json)
     : reader_(reader),
       output_(output),
       switches_(switches),
       listener_(listener),
+      json_(json),
       skipUpdateEntity_(!switches[kUpdateEntitySwitch]),
       skipClientData_(!Dumps(MessageKind::ClientData)),
       skipTime_(!Dumps(MessageKind::Time) && listener == nullptr),
@@ -17,6 +19,11 @@ MessageDecoder::MessageDecoder(DemoReader& reader, TextOutput& output, const Dum
       dumpMessage_(Dumps(MessageKind::Message)),
       line_(output) {
   text_.reserve(kMaxTextLength);
+  fastEntityDump_ = json == nullptr;  // the fast UpdateEntity dump writes dump lines
+}
+
+void MessageDecoder::JsonBlock(int64_t number, const BlockHeader& header) {
+  json_->Block(number, header, switches_[kBlockHeaderSwitch]);
 }
 
 void MessageDecoder::DispatchMessage(uint8_t id) {
@@ -79,6 +86,10 @@ void MessageDecoder::DispatchMessage(uint8_t id) {
   }
   // Any other id: nothing is read; the next byte is taken as the next id.
   if (switches_[kInvalidIdSwitch]) {
+    if (json_) {
+      json_->Invalid(id);
+      return;
+    }
     LineText line = line_.Start("!! - Invalid Demo Command = ");
     line.Integer(id);
     line_.Finish(line);
@@ -102,7 +113,7 @@ void MessageDecoder::SetFormat(const WireFormat& format) {
   } else {
     lengths_ = message_lengths::MakeLengthTables(format);
   }
-  fastEntityDump_ = format.plainNumbers();
+  fastEntityDump_ = format.plainNumbers() && json_ == nullptr;
   ++formatChanges_;
 }
 

@@ -28,6 +28,8 @@
 
 namespace demotools {
 
+class JsonLines;
+
 // Switch indices that are not message ids.
 inline constexpr int kInvalidIdSwitch = 0;
 inline constexpr int kUpdateEntitySwitch = 34;
@@ -149,9 +151,19 @@ inline constexpr LengthTables kFitzQuakeLengths =
 class MessageDecoder {
  public:
   // `listener` may be null (the dump tool); the decoder does not own it. The messages are read in
-  // protocol 15 until a ServerInfo names another.
+  // protocol 15 until a ServerInfo names another. With `json`, the dumped messages are written as
+  // its JSON lines instead of dump lines (nothing is written to `output` directly).
   MessageDecoder(DemoReader& reader, TextOutput& output, const DumpSwitches& switches,
-                 MessageListener* listener);
+                 MessageListener* listener, JsonLines* json = nullptr);
+
+  // Block `number` with `header` starts. With JSON lines, they take its number, write its
+  // header when switched on, and true is returned; else false: the dump lines of block headers
+  // are the front end's.
+  bool TakeBlock(int64_t number, const BlockHeader& header) {
+    if (json_ == nullptr) return false;
+    JsonBlock(number, header);
+    return true;
+  }
 
   // Decodes the rest of the message whose id byte the caller has just read.
   void DispatchMessage(uint8_t id);
@@ -202,7 +214,8 @@ class MessageDecoder {
   void DecodeServerInfo();
   // Reads a list of texts ended by an empty text, dumping it when `dump`; keeps its first entry in
   // `first` when given.
-  void DecodeTextList(bool dump, std::string* first = nullptr);
+  // In the JSON lines the list is the field `key`.
+  void DecodeTextList(bool dump, std::string_view key, std::string* first = nullptr);
   void DecodeCDTrack();
   void DecodeFog();
 
@@ -236,6 +249,11 @@ class MessageDecoder {
   // out and returns its end (flag_messages.cpp).
   const uint8_t* DumpLoadedUpdateEntity(const uint8_t* p);
 
+  void JsonBlock(int64_t number, const BlockHeader& header);
+  // The rest of an UpdateEntity after its entity number, as its object in the JSON lines (out
+  // of line: see WriteJsonObject).
+  [[gnu::noinline]] void JsonUpdateEntity(uint8_t id, uint32_t mask, int32_t entity);
+
   // True when the dump line of `kind` is switched on.
   bool Dumps(MessageKind kind) const { return switches_[static_cast<size_t>(SwitchOfKind(kind))]; }
 
@@ -243,6 +261,7 @@ class MessageDecoder {
   TextOutput& output_;
   DumpSwitches switches_;
   MessageListener* listener_;
+  JsonLines* json_;        // the dump is JSON lines: every dumped message goes there
   bool skipUpdateEntity_;  // UpdateEntity has no dump line
   bool skipClientData_;    // ClientData has no dump line
   bool skipTime_;          // Time has neither a dump line nor a listener

@@ -1,11 +1,30 @@
 // The kinds whose fields never vary in presence or order.
 #include "messages/decoder.h"
 #include "messages/dump_text.h"
+#include "messages/json_lines.h"
 
 namespace demotools {
+namespace {
+
+// The object of a kind whose payload is one integer, under the name of what it counts.
+[[gnu::noinline]] void WriteJsonInteger(JsonLines& json, MessageKind kind, int32_t value) {
+  std::string_view key = "value";
+  switch (kind) {
+    case MessageKind::Version: key = "version"; break;
+    case MessageKind::SetView: key = "entity"; break;
+    case MessageKind::StopSound: key = "sound"; break;  // the packed entity and channel
+    case MessageKind::Pause: key = "paused"; break;
+    case MessageKind::Signon: key = "stage"; break;
+    default: break;
+  }
+  json.Start(kind).Integer(key, value).Finish();
+}
+
+}  // namespace
 
 void MessageDecoder::DecodeNoPayload(MessageKind kind, std::string_view label) {
   if (Dumps(kind)) {
+    if (json_) return WriteJsonObject(*json_, kind);
     LineText line = line_.Start(label);
     line_.Finish(line);
   }
@@ -13,6 +32,7 @@ void MessageDecoder::DecodeNoPayload(MessageKind kind, std::string_view label) {
 
 void MessageDecoder::DumpInteger(MessageKind kind, std::string_view label, int32_t value) {
   if (Dumps(kind)) {
+    if (json_) return WriteJsonInteger(*json_, kind, value);
     LineText line = line_.Start(label);
     line.Integer(value);
     line_.Finish(line);
@@ -22,6 +42,7 @@ void MessageDecoder::DumpInteger(MessageKind kind, std::string_view label, int32
 void MessageDecoder::DecodeQuotedText(MessageKind kind, std::string_view label) {
   reader_.ReadString(text_);
   if (Dumps(kind)) {
+    if (json_) return WriteJsonObject(*json_, kind, JsonOf("text", JsonText{text_}));
     LineText line = line_.Start(label);
     line_.DemoText(line, text_);
     line.Char('"');
@@ -34,6 +55,11 @@ void MessageDecoder::DecodeIndexedText(MessageKind kind, std::string_view label)
   reader_.ReadString(text_);
   if (kind == MessageKind::UpdateName && listener_) listener_->OnUpdateName(index, text_);
   if (Dumps(kind)) {
+    if (json_) {
+      const bool name = kind == MessageKind::UpdateName;
+      return WriteJsonObject(*json_, kind, JsonOf(name ? "slot" : "index", index),
+                             JsonOf(name ? "name" : "style", JsonText{text_}));
+    }
     LineText line = line_.Start(label);
     line.Integer(index);
     line.Text("= \"");
@@ -54,6 +80,10 @@ void MessageDecoder::DecodeIndexedValue(MessageKind kind, std::string_view label
     }
   }
   if (Dumps(kind)) {
+    if (json_) {
+      return WriteJsonObject(*json_, kind, JsonOf("slot", index),
+                             JsonOf(kind == MessageKind::UpdateFrags ? "frags" : "colors", value));
+    }
     LineText line = line_.Start(label);
     line.Integer(index);
     line.Char('=');
@@ -66,6 +96,10 @@ void MessageDecoder::DecodeUpdateStats() {
   uint8_t index = reader_.ReadByte();
   int32_t value = reader_.ReadLong();
   if (Dumps(MessageKind::UpdateStats)) {
+    if (json_) {
+      return WriteJsonObject(*json_, MessageKind::UpdateStats, JsonOf("stat", index),
+                             JsonOf("value", value));
+    }
     LineText line = line_.Start("03 - Update Stats: ");
     line.Integer(index);
     line.Char(' ');
@@ -78,6 +112,7 @@ void MessageDecoder::DecodeTime() {
   double time = reader_.ReadFloat();
   if (listener_) listener_->OnTime(time);
   if (Dumps(MessageKind::Time)) {
+    if (json_) return WriteJsonObject(*json_, MessageKind::Time, JsonOf("time", time));
     LineText line = line_.Start("07 - Time: ");
     line.Fixed(time, 5);
     line_.Finish(line);
@@ -88,6 +123,9 @@ void MessageDecoder::DecodeMessage() {
   reader_.ReadString(text_);
   if (listener_) listener_->OnPrint(text_);
   if (Dumps(MessageKind::Message)) {
+    if (json_) {
+      return WriteJsonObject(*json_, MessageKind::Message, JsonOf("text", JsonText{text_}));
+    }
     LineText line = line_.Start("08 - Message: \"");
     line_.DemoText(line, text_);
     line.Char('"');
@@ -101,6 +139,7 @@ void MessageDecoder::DecodeSetAngle() {
   angles.y = ReadAngle();
   angles.z = ReadAngle();
   if (Dumps(MessageKind::SetAngle)) {
+    if (json_) return WriteJsonObject(*json_, MessageKind::SetAngle, JsonOf("angles", angles));
     LineText line = line_.Start("10 - SetAngle: ");
     AppendTriple(line, angles, 3);
     line_.Finish(line);
@@ -117,7 +156,11 @@ void MessageDecoder::DecodeServerInfo() {
   reader_.ReadString(text_);  // the level's title
   bool dump = Dumps(MessageKind::ServerInfo);
   if (listener_) title_ = text_;
-  if (dump) {
+  if (dump && json_) {
+    json_->Start(MessageKind::ServerInfo).Integer("version", version);
+    if (version == kProtocolRmq) json_->Integer("flags", flags);
+    json_->Integer("max_clients", maxClients).Integer("game_type", multi).Text("title", text_);
+  } else if (dump) {
     LineText line = line_.Start("11 - ServerInfo: Ver:");
     line.Integer(version);
     if (version == kProtocolRmq) {
@@ -133,32 +176,42 @@ void MessageDecoder::DecodeServerInfo() {
     line.Char('"');
     line_.Finish(line);
   }
-  DecodeTextList(dump, listener_ ? &mapFile_ : nullptr);  // the model names, the map file first
+  // The model names, the map file first.
+  DecodeTextList(dump, "models", listener_ ? &mapFile_ : nullptr);
   if (listener_) listener_->OnServerInfo(version, title_, mapFile_);
-  DecodeTextList(dump);  // the sound names
+  DecodeTextList(dump, "sounds");
+  if (dump && json_) json_->Finish();
 }
 
 // One list of texts ended by an empty text; with `dump`, one line of its entries, each followed by
 // a blank and written as soon as it is read, for the list has no length limit.
-void MessageDecoder::DecodeTextList(bool dump, std::string* first) {
-  if (dump) output_.Write("    > ");
+void MessageDecoder::DecodeTextList(bool dump, std::string_view key, std::string* first) {
+  const bool json = dump && json_;
+  const bool text = dump && !json_;
+  if (json) json_->OpenList(key);
+  if (text) output_.Write("    > ");
   if (first) first->clear();
   for (bool isFirst = true;; isFirst = false) {
     reader_.ReadString(text_);
     if (text_.empty()) break;
     if (first && isFirst) *first = text_;
-    if (dump) {
+    if (json) json_->Entry(text_);
+    if (text) {
       output_.DemoText(text_);
       output_.Put(' ');
     }
   }
-  if (dump) output_.EndLine();
+  if (json) json_->CloseList();
+  if (text) output_.EndLine();
 }
 
 void MessageDecoder::DecodeCDTrack() {
   uint8_t from = reader_.ReadByte();
   uint8_t to = reader_.ReadByte();
   if (Dumps(MessageKind::CDTrack)) {
+    if (json_) {
+      return WriteJsonObject(*json_, MessageKind::CDTrack, JsonOf("from", from), JsonOf("to", to));
+    }
     LineText line = line_.Start("32 - CDTrack: from:");
     line.Integer(from);
     line.Text(" to:");
@@ -174,6 +227,11 @@ void MessageDecoder::DecodeFog() {
   uint8_t blue = reader_.ReadByte();
   int16_t time = reader_.ReadShort();  // hundredths of a second
   if (Dumps(MessageKind::Fog)) {
+    if (json_) {
+      return WriteJsonObject(*json_, MessageKind::Fog, JsonOf("density", density),
+                             JsonOf("red", red), JsonOf("green", green), JsonOf("blue", blue),
+                             JsonOf("time", time / 100.0));
+    }
     LineText line = line_.Start("41 - Fog: dens:");
     line.Integer(density);
     line.Text(" rgb:");

@@ -9,6 +9,7 @@
 #include "messages/decoder.h"
 #include "messages/dump_line.h"
 #include "messages/dump_text.h"
+#include "messages/json_lines.h"
 #include "messages/wire_layout.h"
 
 namespace demotools {
@@ -18,9 +19,11 @@ namespace {
 // six bytes and nine FitzQuake bytes.
 constexpr int64_t kLongestClientDataFields = 8 + 4 + 3 + 2 + 6 + 9;
 
-// Reads the ClientData fields that `mask` calls for; with a line, appends label + value + blank.
+// Reads the ClientData fields that `mask` calls for; with a line, appends label + value + blank,
+// with JSON lines, the fields.
 template <class Source>
-void ReadClientDataFields(Source& reader, uint32_t mask, LineText* line) {
+void ReadClientDataFields(Source& reader, uint32_t mask, LineText* line,
+                          JsonLines* json = nullptr) {
   for (const LayoutField& field : kClientDataFields) {
     if (field.bit != 0 && (mask & field.bit) == 0) continue;
     int32_t value = 0;
@@ -29,11 +32,20 @@ void ReadClientDataFields(Source& reader, uint32_t mask, LineText* line) {
       case FieldWire::Long: value = reader.ReadLong(); break;
       default: value = reader.ReadByte(); break;  // no coords or angles in ClientData
     }
+    if (json) json->Integer(JsonFieldKey(field), value);
     if (line == nullptr) continue;
     line->PaddedText(field.label, field.labelLength);
     line->Integer(value);
     line->Char(' ');
   }
+}
+
+// Reads the ClientData fields after the mask and writes the message's object (out of line: see
+// WriteJsonObject).
+[[gnu::noinline]] void WriteJsonClientData(DemoReader& reader, JsonLines& json, uint32_t mask) {
+  ReadClientDataFields(reader, mask, nullptr, &json.Start(MessageKind::ClientData)
+                                                   .Integer("mask", mask));
+  json.Finish();
 }
 
 // Appends the three values in exponent-17, comma-separated.
@@ -114,6 +126,13 @@ void MessageDecoder::DecodePlaySound() {
                              : uint32_t{reader_.ReadByte()};
   Triple position = ReadPosition();
   if (!Dumps(MessageKind::PlaySound)) return;
+  if (json_) {
+    return WriteJsonObject(*json_, MessageKind::PlaySound, JsonOf("mask", mask),
+                           JsonOf("volume", volume, (mask & kSoundVolume) != 0),
+                           JsonOf("attenuation", attenuation, (mask & kSoundAttenuation) != 0),
+                           JsonOf("entity", entity), JsonOf("channel", channel),
+                           JsonOf("sound", sound), JsonOf("position", position));
+  }
   LineText line = line_.Start("06 - PlaySound: ");
   if (mask & kSoundVolume) {
     line.Text("vol:");
@@ -146,6 +165,7 @@ void MessageDecoder::DecodeClientData() {
     ReadClientDataFields(reader_, mask, nullptr);
     return;
   }
+  if (json_) return WriteJsonClientData(reader_, *json_, mask);
   LineText line = line_.Start("15 - ClientData:");
   if (reader_.chunkEnd() - reader_.cursor() >= kLongestClientDataFields) {
     LoadedBytes bytes(reader_.cursor());
@@ -166,6 +186,11 @@ void MessageDecoder::DecodeParticle() {
   uint8_t color = reader_.ReadByte();
   uint8_t count = reader_.ReadByte();
   if (!Dumps(MessageKind::Particle)) return;
+  if (json_) {
+    return WriteJsonObject(*json_, MessageKind::Particle, JsonOf("position", position),
+                           JsonOf("direction", vector), JsonOf("color", color),
+                           JsonOf("count", count));
+  }
   LineText line = line_.Start("18 - Particle: ");
   AppendTriple(line, position, 3);
   line.Char(' ');
@@ -182,6 +207,10 @@ void MessageDecoder::DecodeDamage() {
   uint8_t take = reader_.ReadByte();
   Triple position = ReadPosition();
   if (!Dumps(MessageKind::Damage)) return;
+  if (json_) {
+    return WriteJsonObject(*json_, MessageKind::Damage, JsonOf("save", save), JsonOf("take", take),
+                           JsonOf("position", position));
+  }
   LineText line = line_.Start("19 - Damage: save:");
   line.Integer(save);
   line.Text(" take:");
@@ -199,6 +228,12 @@ void MessageDecoder::DecodeSpawnStatic() {
   p.skin = reader_.ReadByte();
   ReadPairs(p, [this] { return ReadCoord(); }, [this] { return ReadAngle(); });
   if (!Dumps(MessageKind::SpawnStatic)) return;
+  if (json_) {
+    return WriteJsonObject(*json_, MessageKind::SpawnStatic, JsonOf("model", p.model),
+                           JsonOf("frame", p.frame), JsonOf("colormap", p.colormap),
+                           JsonOf("skin", p.skin), JsonOf("origin", p.origin),
+                           JsonOf("angles", p.angles));
+  }
   LineText line = line_.Start("20 - SpawnStatic: mdlndx:");
   AppendModel(line, p);
   AppendExponentTriple(line, p.origin);
@@ -216,6 +251,12 @@ void MessageDecoder::DecodeSpawnDynamic() {
   p.skin = reader_.ReadByte();
   ReadPairs(p, [this] { return ReadCoord(); }, [this] { return ReadAngle(); });
   if (!Dumps(MessageKind::SpawnDynamic)) return;
+  if (json_) {
+    return WriteJsonObject(*json_, MessageKind::SpawnDynamic, JsonOf("entity", entity),
+                           JsonOf("model", p.model), JsonOf("frame", p.frame),
+                           JsonOf("colormap", p.colormap), JsonOf("skin", p.skin),
+                           JsonOf("origin", p.origin), JsonOf("angles", p.angles));
+  }
   LineText line = line_.Start("22 - SpawnDynamic: ent:");
   line.Integer(entity);
   line.Text(" mdlndx:");
@@ -239,6 +280,14 @@ void MessageDecoder::DecodeSpawnBody(MessageKind kind) {
   const uint8_t alpha = (bits & kBodyAlpha) ? reader_.ReadByte() : uint8_t{0};
   const uint8_t scale = (bits & kBodyScale) ? reader_.ReadByte() : uint8_t{0};
   if (!Dumps(kind)) return;
+  if (json_) {
+    return WriteJsonObject(*json_, kind, JsonOf("bits", bits), JsonOf("entity", entity, baseline),
+                           JsonOf("model", p.model), JsonOf("frame", p.frame),
+                           JsonOf("colormap", p.colormap), JsonOf("skin", p.skin),
+                           JsonOf("origin", p.origin), JsonOf("angles", p.angles),
+                           JsonOf("alpha", alpha, (bits & kBodyAlpha) != 0),
+                           JsonOf("scale", scale, (bits & kBodyScale) != 0));
+  }
   // Like SpawnDynamic (a baseline) and SpawnStatic, with the bits after the name.
   LineText line = line_.Start(baseline ? "42 - SpawnBaseline2: bits:" : "43 - SpawnStatic2: bits:");
   line.Integer(bits);
@@ -270,7 +319,9 @@ void MessageDecoder::DecodeSpawnBody(MessageKind kind) {
 
 void MessageDecoder::DecodeTempEntity() {
   uint8_t type = reader_.ReadByte();
-  bool dump = Dumps(MessageKind::TempEntity);
+  JsonLines* json = Dumps(MessageKind::TempEntity) ? json_ : nullptr;
+  bool dump = Dumps(MessageKind::TempEntity) && json == nullptr;
+  constexpr MessageKind kTemp = MessageKind::TempEntity;
   LineText line(nullptr);
   if (dump) {
     line = line_.Start("23 - TempEntity: type:");
@@ -281,6 +332,9 @@ void MessageDecoder::DecodeTempEntity() {
     case 0: case 1: case 2: case 3: case 4: case 7: case 8: case 10: case 11: {
       // A point effect: explosion, spike or spark hit, and the like.
       Triple position = ReadPosition();
+      if (json) {
+        return WriteJsonObject(*json, kTemp, JsonOf("type", type), JsonOf("position", position));
+      }
       if (dump) AppendTriple(line, position, 3);
       break;
     }
@@ -289,6 +343,11 @@ void MessageDecoder::DecodeTempEntity() {
       Triple position = ReadPosition();
       uint8_t colorStart = reader_.ReadByte();
       uint8_t colorLength = reader_.ReadByte();
+      if (json) {
+        return WriteJsonObject(*json, kTemp, JsonOf("type", type), JsonOf("position", position),
+                               JsonOf("color_start", colorStart),
+                               JsonOf("color_length", colorLength));
+      }
       if (dump) {
         AppendTriple(line, position, 3);
         line.Text(" cstart:");
@@ -303,6 +362,10 @@ void MessageDecoder::DecodeTempEntity() {
       int16_t entity = reader_.ReadShort();
       Triple start = ReadPosition();
       Triple end = ReadPosition();
+      if (json) {
+        return WriteJsonObject(*json, kTemp, JsonOf("type", type), JsonOf("entity", entity),
+                               JsonOf("start", start), JsonOf("end", end));
+      }
       if (dump) {
         line.Text("ent:");
         line.Integer(entity);
@@ -317,6 +380,7 @@ void MessageDecoder::DecodeTempEntity() {
     default:
       break;  // no fields of its own
   }
+  if (json) return WriteJsonObject(*json, kTemp, JsonOf("type", type));  // no fields of its own
   if (dump) line_.Finish(line);
 }
 
@@ -327,6 +391,10 @@ void MessageDecoder::DecodeSpawnStaticSound(MessageKind kind) {
   double volume = reader_.ReadByte() / 255.0;
   double attenuation = reader_.ReadByte() / 64.0;
   if (!Dumps(kind)) return;
+  if (json_) {
+    return WriteJsonObject(*json_, kind, JsonOf("position", position), JsonOf("sound", sound),
+                           JsonOf("volume", volume), JsonOf("attenuation", attenuation));
+  }
   LineText line = line_.Start(wide ? std::string_view("44 - SpawnStaticSound2: \r\n")
                                    : std::string_view("29 - SpawnStaticSound: \r\n"));
   AppendTriple(line, position, 3);
@@ -466,6 +534,7 @@ void MessageDecoder::DecodeUpdateEntity(uint8_t id) {
   }
   const int32_t entity =
       (mask & kEntityLongNumber) ? int32_t{reader_.ReadShort()} : int32_t{reader_.ReadByte()};
+  if (dump && json_) return JsonUpdateEntity(id, mask, entity);
   LineText text(nullptr);
   if (dump) {
     text = line_.Start();
@@ -495,6 +564,19 @@ void MessageDecoder::DecodeUpdateEntity(uint8_t id) {
     if (mask & kEntityNew) text.Text(" new");
     line_.Finish(text);
   }
+}
+
+void MessageDecoder::JsonUpdateEntity(uint8_t id, uint32_t mask, int32_t entity) {
+  json_->Start(MessageKind{}, id).Integer("mask", mask).Integer("entity", entity);
+  for (const LayoutField& field : kEntityFields) {
+    if ((mask & field.bit) == 0) continue;
+    switch (field.wire) {
+      case FieldWire::Coord: json_->Real(JsonFieldKey(field), ReadCoord()); break;
+      case FieldWire::Angle: json_->Real(JsonFieldKey(field), ReadAngle()); break;
+      default: json_->Integer(JsonFieldKey(field), reader_.ReadByte()); break;
+    }
+  }
+  json_->Flag("new", (mask & kEntityNew) != 0).Finish();
 }
 
 }  // namespace demotools

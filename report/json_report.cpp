@@ -131,12 +131,7 @@ std::string ReadableName(std::string_view bytes) {
   return demotools::ReadableQuakeText(bytes);
 }
 
-std::string RawName(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size() * 2);
-  for (char c : bytes) demotools::AppendUtf8(out, static_cast<uint8_t>(c));
-  return out;
-}
+std::string RawName(std::string_view bytes) { return demotools::RawQuakeText(bytes); }
 
 void WriteJsonReport(const GameFigures& figures, demotools::TextOutput& out) {
   Json demo;

@@ -30,6 +30,13 @@ std::string ReadableQuakeText(std::string_view text) {
   return out;
 }
 
+std::string RawQuakeText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() * 2);
+  for (char c : text) AppendUtf8(out, static_cast<uint8_t>(c));
+  return out;
+}
+
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out.push_back(static_cast<char>(c));

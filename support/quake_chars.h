@@ -29,6 +29,10 @@ char ReadableQuakeChar(uint8_t byte);
 // The demo text with every byte mapped through ReadableQuakeChar; one character per byte.
 std::string ReadableQuakeText(std::string_view text);
 
+// The lossless form of a demo text: every byte b as the character U+00bb, in UTF-8 (so that
+// decoding it as Latin-1 gives back the bytes).
+std::string RawQuakeText(std::string_view text);
+
 // Appends the UTF-8 encoding of the code point `c` (at most U+10FFFF) to `out`.
 void AppendUtf8(std::string& out, char32_t c);
 

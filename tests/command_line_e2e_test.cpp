@@ -216,6 +216,17 @@ TEST(CommandLines, MsgdumpReadsAndWrites) {
        {{"demo.dem", two}}, 0, {"demo.dem", "demo.txt"}, {}, "\r100%  ", "B "},
       {"a missing demo says why", {"nodemo"}, {}, 2, {}, {},
        "Runtime error 2 at open nodemo.dem (no such file or directory).\r\n"},
+      {"--json writes JSON lines into BASE.jsonl", {"demo", "7", "--json"}, {{"demo.dem", two}},
+       0, {"demo.dem", "demo.jsonl"},
+       {{"demo.jsonl", "{\"block\":1,\"kind\":\"Time\",\"id\":7,"}}},
+      {"--json with -o names the file", {"--json", "demo", "b", "-o", "d.json"},
+       {{"demo.dem", two}}, 0, {"demo.dem", "d.json"},
+       {{"d.json", "{\"block\":1,\"kind\":\"BlockHeader\",\"size\":"}}},
+      {"--json on a cut demo: the lines before the cut, then error 100", {"cut", "7", "--json"},
+       {{"cut.dem", CutDemo()}}, 100, {"cut.dem", "cut.jsonl"},
+       {{"cut.jsonl", "{\"block\":1,\"kind\":\"Time\",\"id\":7,"}}, "Runtime error 100 at "},
+      {"--json: a dump file that is the demo is refused", {"demo.jsonl", "--json"},
+       {{"demo.jsonl", two}}, 5, {"demo.jsonl"}, {}, "is the demo itself"},
   });
 }
 
@@ -251,6 +262,20 @@ TEST(CommandLines, StandardOutputHoldsTheSameBytes) {
   EXPECT_EQ(dumpToOutput.console, dump);
   EXPECT_EQ(dumpToOutput.errors, dumpByName.console);
   EXPECT_EQ(FileNames(dir.path()), std::set<std::string>{"demo.dem"});
+
+  // Likewise the JSON lines; --utf8 changes nothing of them.
+  ASSERT_EQ(RunProgram(MSGDUMP_BIN, {"demo", "all", "--json"}, dir.path()).exitCode, 0);
+  const std::string json = ReadFile(dir / "demo.jsonl");
+  ASSERT_FALSE(json.empty());
+  std::remove((dir / "demo.jsonl").c_str());
+  for (const char* utf8 : {"", "--utf8"}) {
+    std::vector<std::string> args = {"--json", "-o", "-", "demo", "all"};
+    if (*utf8) args.push_back(utf8);
+    const RunResult jsonToOutput = RunProgram(MSGDUMP_BIN, args, dir.path());
+    EXPECT_EQ(jsonToOutput.exitCode, 0);
+    EXPECT_EQ(jsonToOutput.console, json) << utf8;
+    EXPECT_EQ(FileNames(dir.path()), std::set<std::string>{"demo.dem"});
+  }
 
   // Without a terminal and without options nothing else changes: the progress alone.
   EXPECT_EQ(byName.errors, "");

@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "support/numbers.h"
 #include "tests/run_program.h"
 #include "tests/temp_dir.h"
 #include "tests/utf8_lines.h"
@@ -226,6 +229,63 @@ TEST_P(RealDemoTest, Utf8ViewShowsTheDefaultOutputLineForLine) {
       EXPECT_NE(utf8.find("\u2591"), std::string::npos);
     }
   }
+  EXPECT_TRUE(ReadFile(demo()) == original_) << "the demo was changed";
+}
+
+// msgdump --json: BASE.jsonl with one JSON object per line, every line parses; there is a
+// block header per block, numbered 1 up, and an object per message of the text dump, the same
+// ids in the same order, and the Time values those that the text dump rounds to five decimals.
+TEST_P(RealDemoTest, MsgdumpJsonLinesHoldEveryMessageOfTheTextDump) {
+  const std::string base = dir_ / GetParam().name;
+  ASSERT_EQ(RunProgram(MSGDUMP_BIN, {GetParam().name, "all"}, dir_.path()).exitCode, 0);
+  const std::vector<std::string> text = Lines(ReadFile(base + ".txt"));
+  std::filesystem::remove(base + ".txt");
+  const RunResult run = RunProgram(MSGDUMP_BIN, {GetParam().name, "all", "--json"}, dir_.path());
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_FALSE(Exists(base + ".txt"));
+  const std::string json = ReadFile(base + ".jsonl");
+  ASSERT_TRUE(json.ends_with("\n"));
+
+  // The ids of the text dump's message lines ("!! - Invalid Demo Command = N" gives N), and its
+  // Time values.
+  std::vector<int> ids;
+  std::vector<std::string> times;
+  for (const std::string& line : text) {
+    if (MessageLines({line}) == 0) continue;
+    ids.push_back(line.starts_with("!!") ? std::stoi(line.substr(line.rfind(' ') + 1))
+                                         : std::stoi(line));
+    if (line.starts_with("07 - Time: ")) times.push_back(line.substr(11));
+  }
+  ASSERT_EQ(ids.size(), GetParam().messages);
+
+  size_t blocks = 0;
+  size_t message = 0;
+  size_t time = 0;
+  int64_t block = 0;
+  size_t start = 0;
+  for (size_t end; (end = json.find('\n', start)) != std::string::npos; start = end + 1) {
+    const std::string line = json.substr(start, end - start);
+    ASSERT_TRUE(nlohmann::json::accept(line)) << line;
+    const nlohmann::json j = nlohmann::json::parse(line);
+    if (j.at("kind") == "BlockHeader") {
+      ++blocks;
+      ASSERT_EQ(j.at("block"), ++block);
+      continue;
+    }
+    ASSERT_EQ(j.at("block"), block);
+    ASSERT_LT(message, ids.size());
+    ASSERT_EQ(j.at("id"), ids[message]) << line;
+    ++message;
+    if (j.at("kind") == "Time") {
+      ASSERT_LT(time, times.size());
+      EXPECT_EQ(demotools::FormatFixed(j.at("time").get<double>(), 0, 5), times[time]) << line;
+      ++time;
+    }
+  }
+  EXPECT_EQ(start, json.size());
+  EXPECT_EQ(blocks, GetParam().blocks);
+  EXPECT_EQ(message, ids.size());
+  EXPECT_EQ(time, times.size());
   EXPECT_TRUE(ReadFile(demo()) == original_) << "the demo was changed";
 }
 

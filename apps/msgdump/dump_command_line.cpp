@@ -19,7 +19,14 @@ using demotools::ProgramOption;
 
 namespace {
 
-enum OptionId { kHelpOption, kVersionOption, kOutputOption, kQuietOption, kUtf8ViewOption };
+enum OptionId {
+  kHelpOption,
+  kVersionOption,
+  kOutputOption,
+  kQuietOption,
+  kUtf8ViewOption,
+  kJsonOption
+};
 
 // The word options; each is compared exactly as typed.
 constexpr std::array kOptions = {
@@ -28,6 +35,7 @@ constexpr std::array kOptions = {
     ProgramOption{"--output", "-o", ProgramOption::Value::kRequired, kOutputOption},
     ProgramOption{"--quiet", "-q", ProgramOption::Value::kNone, kQuietOption},
     ProgramOption{demotools::kUtf8Option, "", ProgramOption::Value::kNone, kUtf8ViewOption},
+    ProgramOption{"--json", "", ProgramOption::Value::kNone, kJsonOption},
 };
 
 }  // namespace
@@ -105,6 +113,9 @@ DumpSettings ParseDumpCommandLine(const std::vector<std::string>& parameters) {
       case kUtf8ViewOption:
         settings.utf8 = true;
         break;
+      case kJsonOption:
+        settings.json = true;
+        break;
     }
   }
   if (rest.empty()) {
@@ -113,7 +124,7 @@ DumpSettings ParseDumpCommandLine(const std::vector<std::string>& parameters) {
   }
   const std::string& first = rest.front();
   settings.demoFileName = demotools::HasExtension(first) ? first : first + ".dem";
-  settings.dumpFileName = demotools::CutExtension(first) + ".txt";
+  settings.dumpFileName = demotools::CutExtension(first) + (settings.json ? ".jsonl" : ".txt");
   ParseDumpOptions({rest.begin() + 1, rest.end()}, settings.switches, &settings.warnings);
   return settings;
 }
@@ -127,13 +138,16 @@ std::vector<std::string> UsageText() {
       "",
       "<demofile> is the demo; \".dem\" is added when its name has no extension. The",
       "dump goes to the demo's name with its extension (after the last \".\") replaced",
-      "by \".txt\".",
+      "by \".txt\" (\".jsonl\" with --json).",
       "",
       "Options, anywhere before \"--\":",
       "  -o FILE, --output FILE  write the dump to FILE; \"-\" writes it to standard",
       "                          output and the console text to standard error",
       "  -q, --quiet             show no progress",
       "  --utf8                  write the dump as UTF-8 text with LF line ends",
+      "  --json                  write one JSON object per dumped message or block",
+      "                          header instead, each on a line (JSON Lines); the same",
+      "                          switches apply, and --utf8 changes nothing",
       "  -h, --help              show this text",
       "  --version               show the program's name and version",
       "  --                      the parameters after it are the demo and its switches",

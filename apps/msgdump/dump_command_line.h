@@ -23,13 +23,15 @@ inline constexpr int kUsageExitCode = 2;
 struct DumpSettings {
   DumpAction action = DumpAction::kDump;
   std::string demoFileName;  // the demo parameter, with ".dem" added when it has no extension
-  std::string dumpFileName;  // the demo parameter without its extension, then ".txt"
+  std::string dumpFileName;  // the demo parameter without its extension, then ".txt" (".jsonl"
+                             // with json)
   demotools::DumpSwitches switches{};
   std::string output;        // the dump's file instead of dumpFileName; "-": standard output
   bool quiet = false;        // no progress text
   std::vector<std::string> warnings;  // one console line each, for standard error
   std::string usageError;             // what is wrong with the command line, when anything
   bool utf8 = false;         // "--utf8": the dump in the UTF-8 view
+  bool json = false;         // "--json": the dump as JSON lines (utf8 changes nothing then)
 };
 
 // Applies the options "b", "-b", "i", "-i", "e", "-e", "all", n and -n in order to `switches`;

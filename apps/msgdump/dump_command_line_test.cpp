@@ -94,7 +94,7 @@ TEST(DumpCommandLine, UsageTextHoldsTheTableOfSwitchNumbers) {
   for (const char* entry : {"   0 invalid ids ", "   1 No Operation ", "   7 Time ", "  20 SpawnStatic ",
                             "  22 SpawnDynamic ", "  33 SellScreen", "  34 UpdateEntity",
                             "  35 block headers", "  36 CutScene", "  44 SpawnStaticSound2", "Usage: msgdump", "-o FILE", "--output", "-q",
-                            "--quiet", "-h", "--help", "--version", "130"}) {
+                            "--quiet", "--json", ".jsonl", "-h", "--help", "--version", "130"}) {
     EXPECT_NE(usage.find(entry), std::string::npos) << entry;
   }
   EXPECT_EQ(usage.find(" 21 "), std::string::npos);
@@ -119,6 +119,36 @@ TEST(DumpCommandLine, Utf8WordAsksForTheUtf8ViewAndSwitchesNothing) {
     EXPECT_EQ(settings.utf8, c.utf8) << c.parameters.back();
     EXPECT_EQ(OnSwitches(settings.switches), c.on) << c.parameters.back();
     EXPECT_EQ(settings.demoFileName, "demo.dem");
+  }
+}
+
+// --json asks for JSON lines under BASE.jsonl (or -o's name) and switches nothing; --utf8 beside
+// it is taken and changes nothing of the JSON.
+TEST(DumpCommandLine, JsonWordAsksForJsonLinesUnderTheirOwnName) {
+  struct Case {
+    std::vector<std::string> parameters;
+    bool json;
+    const char* dump;
+    const char* output;
+    std::string on;
+  };
+  const Case cases[] = {
+      {{"demo", "7"}, false, "demo.txt", "", "7"},
+      {{"demo", "7", "--json"}, true, "demo.jsonl", "", "7"},
+      {{"--json", "clan.war.dem", "8"}, true, "clan.war.jsonl", "", "8"},
+      {{"demo", "--json", "-o", "-", "b"}, true, "demo.jsonl", "-", "35"},
+      {{"demo", "--json", "--utf8", "-o", "d.json"}, true, "demo.jsonl", "d.json", ""},
+      {{"demo", "--JSON"}, false, "demo.txt", "", "0"},   // a word that is not a number
+      {{"demo", "--", "--json"}, false, "demo.txt", "", "0"},  // after "--" a switch word
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.parameters));
+    DumpSettings settings = ParseDumpCommandLine(c.parameters);
+    EXPECT_EQ(settings.action, DumpAction::kDump);
+    EXPECT_EQ(settings.json, c.json);
+    EXPECT_EQ(settings.dumpFileName, c.dump);
+    EXPECT_EQ(settings.output, c.output);
+    EXPECT_EQ(OnSwitches(settings.switches), c.on);
   }
 }
 

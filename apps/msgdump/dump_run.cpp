@@ -6,6 +6,7 @@
 #include "demo/reader.h"
 #include "frontend/demo_scan.h"
 #include "messages/decoder.h"
+#include "messages/json_lines.h"
 #include "support/run_end.h"
 
 namespace msgdump {
@@ -15,14 +16,18 @@ using demotools::RuntimeError;
 
 namespace {
 
-// Decodes the whole demo from `source` into `output`.
+// Decodes the whole demo from `source` into `output`: dump lines, or JSON lines when `json`.
 void Dump(demotools::ByteSource& source, int64_t fileSize, const std::string& demoName,
           const demotools::DumpSwitches& switches, demotools::TextOutput& output,
-          Console& console) {
+          Console& console, bool json) {
   demotools::DemoReader reader(source, fileSize, demoName);
-  demotools::MessageDecoder decoder(reader, output, switches, nullptr);
+  std::optional<demotools::JsonLines> jsonLines;
+  if (json) jsonLines.emplace(output);
+  demotools::MessageDecoder decoder(reader, output, switches, nullptr,
+                                    jsonLines ? &*jsonLines : nullptr);
+  // The JSON lines take every block, for its number, and write the headers switched on.
   demotools::ScanDemo(reader, decoder, console,
-                      switches[demotools::kBlockHeaderSwitch] ? &output : nullptr);
+                      switches[demotools::kBlockHeaderSwitch] || json ? &output : nullptr);
 }
 
 // Ends a run early: what was decoded so far stays in the dump file.
@@ -61,15 +66,18 @@ int DumpDemo(const DumpSettings& settings, Console& console, demotools::ByteSink
       console.Flush();
       return demotools::kAccessDenied;
     }
-    const demotools::TextView view =
-        settings.utf8 ? demotools::TextView::kUtf8 : demotools::TextView::kCodePage437;
+    // JSON lines are UTF-8 whatever the view: they are written as they are.
+    const demotools::TextView view = settings.utf8 && !settings.json
+                                         ? demotools::TextView::kUtf8
+                                         : demotools::TextView::kCodePage437;
     if (toStandardOutput) {
       output.emplace(standardOutput, "write standard output", view);
     } else {
       dumpFile.emplace(dumpName);
       output.emplace(*dumpFile, "write " + dumpName, view);
     }
-    Dump(demo, entry.size, settings.demoFileName, settings.switches, *output, console);
+    Dump(demo, entry.size, settings.demoFileName, settings.switches, *output, console,
+         settings.json);
     demo.Close();
     output->Flush();
     if (dumpFile && !dumpFile->Close()) {
@@ -117,13 +125,13 @@ int RunDump(const DumpSettings& settings, demotools::StandardStreams streams) {
 }
 
 int DumpBytes(std::string_view demo, const demotools::DumpSwitches& switches, std::string& dump,
-              Console& console, demotools::TextView view) {
+              Console& console, demotools::TextView view, bool json) {
   demotools::StringSink sink;
   demotools::TextOutput output(sink, "write dump", view);
   demotools::MemorySource source(demo);
   int code = 0;
   try {
-    Dump(source, static_cast<int64_t>(demo.size()), "demo", switches, output, console);
+    Dump(source, static_cast<int64_t>(demo.size()), "demo", switches, output, console, json);
     output.Flush();
   } catch (const RuntimeError& error) {
     code = EndEarly(&output, console, &error);

@@ -1,0 +1,132 @@
+// The dump as JSON Lines: one JSON object per dumped message or block header, each on a line of
+// its own ended by a line feed, in UTF-8.
+//
+//   {"block":6,"kind":"Time","id":7,"time":5.625}
+//   {"block":6,"kind":"BlockHeader","size":70,"angles":[-3.1640625,115.3125,0]}
+//   {"block":6,"kind":"Invalid","id":0}
+//
+// Every object starts with "block" (the number of the block it is in, 1 first), "kind" and, for
+// messages, "id"; the fields of the kind follow in wire order. Integers are written as integers;
+// coordinates, angles and other reals as the full double the decoder read (the text dump rounds
+// them to its fixed decimals), and a real that is infinite or not a number as null. A text from
+// the demo is written twice: under its key in the readable form of ReadableQuakeText, and under
+// the key with "_raw" added with every byte b as the character U+00bb.
+//
+// The decoder writes through this class only when the dump is JSON; the text dump never reaches
+// it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "demo/reader.h"
+#include "messages/dump_text.h"
+#include "messages/message_kind.h"
+#include "messages/wire_layout.h"
+#include "support/files.h"
+
+namespace demotools {
+
+// The name of `kind` in the JSON lines: its name in MessageKind.
+std::string_view JsonKindName(MessageKind kind);
+
+// The JSON key of a field of a mask-driven layout: its dump label without blanks and colon
+// (" mdlndx:" gives "mdlndx").
+std::string_view JsonFieldKey(const LayoutField& field);
+
+// A demo text as the value of a field: written readable under its key and lossless under the key
+// with "_raw" added.
+struct JsonText {
+  std::string_view bytes;
+};
+
+// One field of an object written by WriteJsonObject: key and value; a field not present is left
+// out.
+template <class T>
+struct JsonField {
+  std::string_view key;
+  T value;
+  bool present;
+};
+
+// The field `key` with `value`, left out unless `present`.
+template <class T>
+JsonField<T> JsonOf(std::string_view key, T value, bool present = true) {
+  return {key, value, present};
+}
+
+class JsonLines {
+ public:
+  // Writes the lines to `output`, which should be in the code page 437 view (bytes as they are).
+  explicit JsonLines(TextOutput& output);
+  JsonLines(const JsonLines&) = delete;
+  JsonLines& operator=(const JsonLines&) = delete;
+
+  // Block `number` starts; with `dump`, its header's object is written.
+  void Block(int64_t number, const BlockHeader& header, bool dump);
+
+  // Starts the object of a message of `kind` whose id byte is `id`.
+  JsonLines& Start(MessageKind kind, uint8_t id);
+  // Starts the object of a message of `kind`, its id the kind's own.
+  JsonLines& Start(MessageKind kind) { return Start(kind, static_cast<uint8_t>(kind)); }
+  // Writes the object of an id that names no message.
+  void Invalid(uint8_t id);
+
+  // Fields of the object started last, each key once.
+  JsonLines& Integer(std::string_view key, int64_t value);
+  JsonLines& Real(std::string_view key, double value);
+  // Three reals as an array: a position, a set of angles or a vector.
+  JsonLines& Reals(std::string_view key, const Triple& value);
+  JsonLines& Flag(std::string_view key, bool value);
+  // A demo text under `key` (readable) and under `key` + "_raw" (lossless).
+  JsonLines& Text(std::string_view key, std::string_view text);
+  // A list of demo texts, each entry an object {"name": readable, "name_raw": lossless}: opened
+  // under `key`, one Entry per text, then closed. A list may be of any length: its object is
+  // handed to the output in pieces once it grows long.
+  JsonLines& OpenList(std::string_view key);
+  void Entry(std::string_view text);
+  JsonLines& CloseList();
+  // Ends the object and writes its line.
+  void Finish();
+
+  // A field of any of the kinds above: an integer, a real, a Triple, a flag or a JsonText.
+  template <class T>
+  JsonLines& Value(std::string_view key, const T& value) {
+    if constexpr (std::is_same_v<T, bool>) {
+      return Flag(key, value);
+    } else if constexpr (std::is_integral_v<T>) {
+      return Integer(key, value);
+    } else if constexpr (std::is_floating_point_v<T>) {
+      return Real(key, value);
+    } else if constexpr (std::is_same_v<T, Triple>) {
+      return Reals(key, value);
+    } else {
+      static_assert(std::is_same_v<T, JsonText>, "a field is a number, a Triple, a flag or a text");
+      return Text(key, value.bytes);
+    }
+  }
+
+ private:
+  void Key(std::string_view key);
+  void String(std::string_view utf8);
+
+  TextOutput& output_;
+  std::string line_;        // the object being written
+  int64_t block_ = 0;       // the block the messages are in
+  bool firstEntry_ = true;  // no entry yet in the open list
+};
+
+// Writes the object of a message of `kind` (its id the kind's own) with `fields` in order. Out
+// of line, so that the values are handed over in registers and the decoder's paths without JSON
+// keep the code they had: with the JSON calls written in line, the text dump of a 999 demo
+// (qs999_lqdm2, all) took 5 % more instructions and its decoding alone 2 % (callgrind).
+template <class... T>
+[[gnu::noinline]] void WriteJsonObject(JsonLines& json, MessageKind kind, JsonField<T>... fields) {
+  json.Start(kind);
+  ((fields.present ? (void)json.Value(fields.key, fields.value) : (void)0), ...);
+  json.Finish();
+}
+
+}  // namespace demotools
