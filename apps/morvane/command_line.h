@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "frontend/program_options.h"
+
 namespace morvane {
 
 // Where a report beside the text report (the JSON report, the HTML page) goes, if anywhere.
@@ -25,17 +27,15 @@ struct DemoNames {
 // What the command line asks for.
 enum class Action { kAnalyze, kHelp, kVersion, kUsageError };
 
-// Where the report goes when the output option names standard output.
-inline constexpr const char* kStandardOutputName = "-";
+using demotools::kStandardOutputName;
 
-struct AnalyzerSettings {
+// The run settings; the output option names the report's file (one demo only), empty: beside the
+// demo.
+struct AnalyzerSettings : demotools::SharedOptions {
   Action action = Action::kAnalyze;
   std::vector<DemoNames> demos;  // in the order given; none when no parameter names a demo
   int32_t cutoff = 0;            // below 1: no cutoff
   int32_t graphTimeUnit = 0;     // below 1: chosen from the game's length
-  std::string output;            // the report's file (one demo only); empty: beside the demo
-  bool quiet = false;            // no progress text
-  bool utf8 = false;             // "--utf8": the report in the UTF-8 view
   SideTarget json = SideTarget::kNone;  // "--json" or "/J": beside the report; "--json=-": stdout
   SideTarget html = SideTarget::kNone;  // "--html" or "/H": beside the report
   std::vector<std::string> warnings;  // one console line each, for standard error

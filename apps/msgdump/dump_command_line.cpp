@@ -1,7 +1,6 @@
 #include "apps/msgdump/dump_command_line.h"
 
 #include <algorithm>
-#include <array>
 
 #include "frontend/file_names.h"
 #include "frontend/option_value.h"
@@ -15,22 +14,6 @@ using demotools::kBlockHeaderSwitch;
 using demotools::kInvalidIdSwitch;
 using demotools::kSwitchCount;
 using demotools::kUpdateEntitySwitch;
-using demotools::ProgramOption;
-
-namespace {
-
-enum OptionId { kHelpOption, kVersionOption, kOutputOption, kQuietOption, kUtf8ViewOption };
-
-// The word options; each is compared exactly as typed.
-constexpr std::array kOptions = {
-    ProgramOption{"--help", "-h", ProgramOption::Value::kNone, kHelpOption},
-    ProgramOption{"--version", "", ProgramOption::Value::kNone, kVersionOption},
-    ProgramOption{"--output", "-o", ProgramOption::Value::kRequired, kOutputOption},
-    ProgramOption{"--quiet", "-q", ProgramOption::Value::kNone, kQuietOption},
-    ProgramOption{demotools::kUtf8Option, "", ProgramOption::Value::kNone, kUtf8ViewOption},
-};
-
-}  // namespace
 
 void ParseDumpOptions(const std::vector<std::string>& options, demotools::DumpSwitches& switches,
                       std::vector<std::string>* warnings) {
@@ -77,34 +60,26 @@ DumpSettings ParseDumpCommandLine(const std::vector<std::string>& parameters) {
       optionsEnded = true;
       continue;
     }
-    demotools::OptionMatch match;
-    if (!optionsEnded) match = demotools::MatchProgramOption(kOptions, parameters, at);
-    if (!match.option) {
-      rest.push_back(parameter);
-      continue;
-    }
-    if (!match.error.empty()) {
-      settings.action = DumpAction::kUsage;
-      settings.usageError = "msgdump: " + match.error;
-      return settings;
-    }
-    at += match.used - 1;
-    switch (match.option->id) {
-      case kHelpOption:
+    const demotools::WordOption word = optionsEnded
+                                           ? demotools::WordOption{}
+                                           : demotools::TakeWordOption({}, parameters, at, settings);
+    switch (word.outcome) {
+      case demotools::WordOutcome::kNone:
+      case demotools::WordOutcome::kOwn:  // msgdump has no word options of its own
+        rest.push_back(parameter);
+        break;
+      case demotools::WordOutcome::kShared:
+        break;
+      case demotools::WordOutcome::kHelp:
         settings.action = DumpAction::kHelp;
         return settings;
-      case kVersionOption:
+      case demotools::WordOutcome::kVersion:
         settings.action = DumpAction::kVersion;
         return settings;
-      case kOutputOption:
-        settings.output = match.value;
-        break;
-      case kQuietOption:
-        settings.quiet = true;
-        break;
-      case kUtf8ViewOption:
-        settings.utf8 = true;
-        break;
+      case demotools::WordOutcome::kUsageError:
+        settings.action = DumpAction::kUsage;
+        settings.usageError = "msgdump: " + word.match.error;
+        return settings;
     }
   }
   if (rest.empty()) {
