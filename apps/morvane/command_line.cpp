@@ -131,7 +131,8 @@ AnalyzerSettings ParseCommandLine(const std::vector<std::string>& parameters) {
           settings.usageError = "morvane: --json takes no value but \"-\" (standard output)";
           return settings;
         }
-        settings.json = word.match.hasValue ? SideTarget::kStandardOutput : SideTarget::kBesideReport;
+        settings.json =
+            word.match.hasValue ? SideTarget::kStandardOutput : SideTarget::kBesideReport;
         continue;
     }
     if (IsLetterOption(parameter)) {

@@ -60,9 +60,9 @@ DumpSettings ParseDumpCommandLine(const std::vector<std::string>& parameters) {
       optionsEnded = true;
       continue;
     }
-    const demotools::WordOption word = optionsEnded
-                                           ? demotools::WordOption{}
-                                           : demotools::TakeWordOption({}, parameters, at, settings);
+    const demotools::WordOption word =
+        optionsEnded ? demotools::WordOption{}
+                     : demotools::TakeWordOption({}, parameters, at, settings);
     switch (word.outcome) {
       case demotools::WordOutcome::kNone:
       case demotools::WordOutcome::kOwn:  // msgdump has no word options of its own
