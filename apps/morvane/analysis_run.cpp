@@ -63,7 +63,7 @@ demotools::ScanResult Analyze(demotools::ByteSource& source, int64_t fileSize,
 
 // The figures of a finished game for its JSON report and its HTML page.
 analyzer::GameFigures Figures(const analyzer::GameState& state, const std::string& demoPath,
-                                  int64_t fileSize, const demotools::ScanResult& scan) {
+                              int64_t fileSize, const demotools::ScanResult& scan) {
   const analyzer::GraphCounts counts(state);
   return analyzer::BuildFigures(state, counts, {demoPath, fileSize, scan.blocks, scan.complete});
 }
@@ -97,6 +97,17 @@ std::optional<std::string> FindDemo(const DemoNames& names, demotools::FileEntry
   return demoPath;
 }
 
+// The file of a report beside the text report, when it has one: `besideName` beside the demo, or
+// with an output file the output file's name with `extension` in place of its own.
+std::string SidePath(SideTarget target, const std::string& output, const std::string& demoPath,
+                     const std::string& besideName, const char* extension) {
+  if (target != SideTarget::kBesideReport) return {};
+  if (output.empty() || output == kStandardOutputName) {
+    return ReportPathBeside(demoPath, besideName);
+  }
+  return demotools::CutExtension(output) + extension;
+}
+
 // Analyzes one demo and writes its report: beside the demo, to the output file, or to standard
 // output. A report file is written whole or not at all.
 int AnalyzeDemo(const DemoNames& names, const AnalyzerSettings& settings, Console& console,
@@ -116,18 +127,10 @@ int AnalyzeDemo(const DemoNames& names, const AnalyzerSettings& settings, Consol
         settings.output == kStandardOutputName ? std::string()
         : settings.output.empty()              ? ReportPathBeside(*demoPath, names.reportFileName)
                                                : settings.output;
-    std::string jsonPath;
-    if (settings.json == SideTarget::kBesideReport) {
-      jsonPath = settings.output.empty() || settings.output == kStandardOutputName
-                     ? ReportPathBeside(*demoPath, names.jsonFileName)
-                     : demotools::CutExtension(settings.output) + ".json";
-    }
-    std::string htmlPath;
-    if (settings.html == SideTarget::kBesideReport) {
-      htmlPath = settings.output.empty() || settings.output == kStandardOutputName
-                     ? ReportPathBeside(*demoPath, names.htmlFileName)
-                     : demotools::CutExtension(settings.output) + ".html";
-    }
+    const std::string jsonPath =
+        SidePath(settings.json, settings.output, *demoPath, names.jsonFileName, ".json");
+    const std::string htmlPath =
+        SidePath(settings.html, settings.output, *demoPath, names.htmlFileName, ".html");
     // No report may replace the demo itself.
     for (const std::string& path : {reportPath, jsonPath, htmlPath}) {
       if (!path.empty() && demotools::SameFile(path, *demoPath)) {
