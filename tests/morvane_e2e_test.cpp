@@ -414,7 +414,7 @@ TEST_F(MorvaneTest, NamesMatchFilesRegardlessOfCase) {
   EXPECT_EQ(FileNames(dir_.path()), (std::set<std::string>{"duel1.dem", "DUEL1.txt"}));
   EXPECT_EQ(ReadFile(dir_ / "DUEL1.txt"), Golden("no_players.txt"));
 
-  // A report file of any case is emptied and reused.
+  // A report file of any case is the one replaced.
   std::remove((dir_ / "DUEL1.txt").c_str());
   ASSERT_TRUE(WriteDemoFile(dir_ / "Duel1.Txt", "an old report, longer than nothing\r\n"));
   run = Run({"Duel1.Dem"});
