@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "report/player_section.h"
 #include "support/numbers.h"
@@ -261,6 +262,10 @@ constexpr size_t kMatrixPlayers = 64;
 
 bool IsWinner(const Page& page, const PlayerFigures& p) { return page.topScore == p.score; }
 
+// The mark of a player with the highest score, in the summary and at the player's section.
+constexpr std::string_view kWinnerStar =
+    "<span class=\"star\" title=\"the highest score\">\xE2\x98\x85</span>";
+
 bool ServerDiffers(const PlayerFigures& p) { return p.server && p.server->frags != p.score; }
 
 void WriteHead(Page& page, const GameFigures& g) {
@@ -334,7 +339,7 @@ void WriteHeader(Page& page, const GameFigures& g) {
   page.Raw("</header>\n");
 }
 
-// One summary column: its head, the JSON field it shows, its sort direction and legend text.
+// One summary column: its head, the JSON field it shows and its legend text.
 struct SummaryColumn {
   std::string_view head;
   std::string_view field;
@@ -383,7 +388,10 @@ void WriteSummaryRow(Page& page, const GameFigures& g, size_t index) {
   page.Raw("<td data-value=\"");
   page.Int(static_cast<int64_t>(index + 1));
   page.Raw("\">");
-  if (winner) page.Raw("<span class=\"star\" title=\"the highest score\">\xE2\x98\x85</span> ");
+  if (winner) {
+    page.Raw(kWinnerStar);
+    page.Raw(" ");
+  }
   page.Int(static_cast<int64_t>(index + 1));
   page.Raw("</td><td class=\"name\" title=\"");
   page.Demo(p.name);
@@ -471,6 +479,18 @@ int64_t Shade(int32_t value, int32_t largest) {
   return (int64_t{value} * 8 + largest - 1) / largest;
 }
 
+// A head cell of the matrix: the name, which the cell may cut short, and the whole name as its
+// title.
+void NameHead(Page& page, std::string_view cls, std::string_view name) {
+  page.Raw("<th class=\"");
+  page.Raw(cls);
+  page.Raw("\" title=\"");
+  page.Demo(name);
+  page.Raw("\">");
+  page.Demo(name);
+  page.Raw("</th>");
+}
+
 void WriteKillMatrix(Page& page, const GameFigures& g) {
   if (g.players.empty()) return;
   if (g.players.size() > kMatrixPlayers) {
@@ -490,21 +510,12 @@ void WriteKillMatrix(Page& page, const GameFigures& g) {
            "column that often. The diagonal counts the player's suicides. Darker cells are "
            "more kills.</p>\n<div class=\"scroll\">\n<table class=\"matrix\">\n<thead><tr>"
            "<th class=\"killer\">killer \xE2\x86\x93 \xC2\xA0 victim \xE2\x86\x92</th>");
-  for (const PlayerFigures& p : g.players) {
-    page.Raw("<th class=\"victim\" title=\"");
-    page.Demo(p.name);
-    page.Raw("\">");
-    page.Demo(p.name);
-    page.Raw("</th>");
-  }
+  for (const PlayerFigures& p : g.players) NameHead(page, "victim", p.name);
   page.Raw("</tr></thead>\n<tbody>\n");
   for (size_t row = 0; row < g.players.size(); ++row) {
     const PlayerFigures& p = g.players[row];
-    page.Raw("<tr><th class=\"killer\" title=\"");
-    page.Demo(p.name);
-    page.Raw("\">");
-    page.Demo(p.name);
-    page.Raw("</th>");
+    page.Raw("<tr>");
+    NameHead(page, "killer", p.name);
     for (size_t column = 0; column < p.killsOf.size(); ++column) {
       const int32_t v = p.killsOf[column];
       page.Raw("<td class=\"");
@@ -901,23 +912,16 @@ void WriteTelefragsAndSuicides(Page& page, const GameFigures& g, size_t index) {
   page.Raw("<div><h4>Telefrags</h4>\n");
   bool any = false;
   for (const Exchange& e : Exchanges(p.telefragsOf, page.telefraggedBy[index], index)) {
-    const int32_t made = e.given;
-    const int32_t taken = e.taken;
-    if (made <= 0 && taken <= 0) continue;
+    if (e.given <= 0 && e.taken <= 0) continue;
     if (!any) page.Raw("<ul class=\"plain\">\n");
     any = true;
-    if (made > 0) {
-      page.Raw("<li>Telefragged ");
+    for (const auto& [count, line] : {std::pair{e.given, "<li>Telefragged "},
+                                      std::pair{e.taken, "<li>Telefragged by "}}) {
+      if (count <= 0) continue;
+      page.Raw(line);
       page.Demo(g.players[e.other].name);
       page.Raw(" ");
-      page.Text(FormatTimes(made));
-      page.Raw("</li>\n");
-    }
-    if (taken > 0) {
-      page.Raw("<li>Telefragged by ");
-      page.Demo(g.players[e.other].name);
-      page.Raw(" ");
-      page.Text(FormatTimes(taken));
+      page.Text(FormatTimes(count));
       page.Raw("</li>\n");
     }
   }
@@ -955,7 +959,8 @@ void WritePlayer(Page& page, const GameFigures& g, size_t index) {
   page.Raw(". ");
   page.Demo(p.name);
   if (IsWinner(page, p)) {
-    page.Raw(" <span class=\"star\" title=\"the highest score\">\xE2\x98\x85</span>");
+    page.Raw(" ");
+    page.Raw(kWinnerStar);
   }
   page.Raw("</h3>\n<div class=\"cards\">");
   Card(page, "frags", std::to_string(p.frags));
