@@ -1027,11 +1027,7 @@ void WriteHtmlReport(const GameFigures& figures, demotools::TextOutput& out) {
 }
 
 std::string HtmlReportText(const GameFigures& figures) {
-  demotools::StringSink sink;
-  demotools::TextOutput out(sink, "write page");
-  WriteHtmlReport(figures, out);
-  out.Flush();
-  return std::move(sink.bytes);
+  return demotools::CollectText([&](demotools::TextOutput& out) { WriteHtmlReport(figures, out); });
 }
 
 }  // namespace analyzer

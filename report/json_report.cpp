@@ -170,11 +170,7 @@ void WriteJsonReport(const GameFigures& figures, demotools::TextOutput& out) {
 }
 
 std::string JsonReportText(const GameFigures& figures) {
-  demotools::StringSink sink;
-  demotools::TextOutput out(sink, "JSON report");
-  WriteJsonReport(figures, out);
-  out.Flush();
-  return std::move(sink.bytes);
+  return demotools::CollectText([&](demotools::TextOutput& out) { WriteJsonReport(figures, out); });
 }
 
 }  // namespace analyzer
