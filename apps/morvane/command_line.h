@@ -42,8 +42,8 @@ struct AnalyzerSettings : demotools::SharedOptions {
   std::string usageError;             // why the command line cannot run (kUsageError)
 };
 
-// Exit code of a command line that cannot run (an option without its value, -o with several
-// demos).
+// Exit code of a command line that cannot run (an option without its value, --json with another
+// value than "-", the report and the JSON report both on standard output, -o with several demos).
 inline constexpr int kUsageErrorExitCode = 2;
 
 // The names of the demo that one parameter gives (a name, not an option).
