@@ -1,6 +1,7 @@
 // The analyzer's command line: `morvane [option ...] <demofile> ...`, the old options /C and /T
-// (also with "-" and in either case), "?" anywhere for the help text, and the word options of the
-// table in command_line.cpp (-o, -q, -h, --version, --json, --html, ...); "--" ends the options.
+// (also with "-" and in either case), "?" anywhere for the help text, the word options both
+// programs take (-o, -q, --utf8, -h, --version) and its own (--json, --html); "--" ends the
+// options.
 #pragma once
 
 #include <cstdint>

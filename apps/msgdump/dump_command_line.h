@@ -1,6 +1,6 @@
-// The dump tool's command line: the word options of the table in dump_command_line.cpp (-o, -q,
-// -h, --version, ...) anywhere before "--", then the demo's name and words and switch numbers that
-// turn the dump lines of message kinds on and off.
+// The dump tool's command line: the word options both programs take (-o, -q, --utf8, -h,
+// --version) anywhere before "--", then the demo's name and words and switch numbers that turn the
+// dump lines of message kinds on and off.
 #pragma once
 
 #include <string>
