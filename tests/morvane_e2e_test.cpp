@@ -102,6 +102,19 @@ Bytes NoPlayersDemo() {
 }
 
 // A scratch directory to run the analyzer in.
+// The demos of the hand-checked golden reports.
+struct GoldenCase {
+  const char* golden;
+  Bytes demo;
+};
+std::vector<GoldenCase> GoldenCases() {
+  return {
+      {"alice_bob.txt", AliceBobDemo()},
+      {"timeline_130s.txt", TimelineDemo()},
+      {"no_players.txt", NoPlayersDemo()},
+  };
+}
+
 class MorvaneTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_FALSE(dir_.path().empty()); }
@@ -117,15 +130,7 @@ class MorvaneTest : public ::testing::Test {
 };
 
 TEST_F(MorvaneTest, ReportsMatchTheHandCheckedGoldenFiles) {
-  const struct {
-    const char* golden;
-    Bytes demo;
-  } cases[] = {
-      {"alice_bob.txt", AliceBobDemo()},
-      {"timeline_130s.txt", TimelineDemo()},
-      {"no_players.txt", NoPlayersDemo()},
-  };
-  for (const auto& c : cases) {
+  for (const GoldenCase& c : GoldenCases()) {
     SCOPED_TRACE(c.golden);
     const std::string expected = Golden(c.golden);
     ASSERT_FALSE(expected.empty());
@@ -219,15 +224,7 @@ TEST_F(MorvaneTest, TeamKillLinesLeaveTheReportAsItWas) {
 // With --utf8 the golden reports (plain names) come out as UTF-8 text: LF line ends, the graph
 // bytes as the characters they picture, every other byte the same.
 TEST_F(MorvaneTest, Utf8ReportsAreTheGoldenFilesInUtf8) {
-  const struct {
-    const char* golden;
-    Bytes demo;
-  } cases[] = {
-      {"alice_bob.txt", AliceBobDemo()},
-      {"timeline_130s.txt", TimelineDemo()},
-      {"no_players.txt", NoPlayersDemo()},
-  };
-  for (const auto& c : cases) {
+  for (const GoldenCase& c : GoldenCases()) {
     SCOPED_TRACE(c.golden);
     std::string expected;
     for (char byte : Golden(c.golden)) {
