@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/program_version.h"
 #include "support/quake_chars.h"
 
 namespace analyzer {
@@ -154,7 +155,7 @@ void WriteJsonReport(const GameFigures& figures, demotools::TextOutput& out) {
   out.Write("{\n  \"format\": \"morvane-report\",\n  \"version\": ");
   out.Write(std::to_string(kJsonReportVersion));
   out.Write(",\n  \"generator\": ");
-  out.Write(OneLine({{"name", "morvane"}, {"version", MORVANE_VERSION}}));
+  out.Write(OneLine({{"name", "morvane"}, {"version", std::string(demotools::ProgramVersion())}}));
   out.Write(",\n  \"demo\": ");
   out.Write(OneLine(demo));
   out.Write(",\n");

@@ -5,7 +5,7 @@
 #include "frontend/file_names.h"
 #include "frontend/option_value.h"
 #include "frontend/program_options.h"
-#include "frontend/program_version.h"
+#include "support/program_version.h"
 #include "support/text.h"
 
 namespace morvane {

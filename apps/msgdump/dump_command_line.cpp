@@ -5,8 +5,8 @@
 #include "frontend/file_names.h"
 #include "frontend/option_value.h"
 #include "frontend/program_options.h"
-#include "frontend/program_version.h"
 #include "messages/switch_names.h"
+#include "support/program_version.h"
 
 namespace msgdump {
 
