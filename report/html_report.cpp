@@ -161,16 +161,8 @@ class Page {
     for (size_t killer = 0; killer < g.players.size(); ++killer) {
       const PlayerFigures& p = g.players[killer];
       if (!topScore || p.score > *topScore) topScore = p.score;
-      for (const PlaceCounts::Held& h : p.killsOf.held()) {
-        if (h.index != killer && h.index < killedBy.size()) {
-          killedBy[h.index].push_back({killer, h.count});
-        }
-      }
-      for (const PlaceCounts::Held& h : p.telefragsOf.held()) {
-        if (h.index != killer && h.index < telefraggedBy.size()) {
-          telefraggedBy[h.index].push_back({killer, h.count});
-        }
-      }
+      AddToColumns(p.killsOf, killer, killedBy);
+      AddToColumns(p.telefragsOf, killer, telefraggedBy);
     }
   }
 
@@ -199,6 +191,16 @@ class Page {
   std::vector<std::vector<PlaceCounts::Held>> telefraggedBy;  // [victim]: (killer, telefrags)
 
  private:
+  // Adds the killer's row of a matrix to the columns of its victims, its own place aside.
+  static void AddToColumns(const PlaceCounts& row, size_t killer,
+                           std::vector<std::vector<PlaceCounts::Held>>& columns) {
+    for (const PlaceCounts::Held& h : row.held()) {
+      if (h.index != killer && h.index < columns.size()) {
+        columns[h.index].push_back({killer, h.count});
+      }
+    }
+  }
+
   demotools::TextOutput& out_;
 };
 
