@@ -13,6 +13,7 @@
 
 namespace demotools {
 
+// One row of a table of word options.
 struct ProgramOption {
   enum class Value {
     kNone,      // "--quiet", "-q"
@@ -58,6 +59,7 @@ enum class WordOutcome {
   kUsageError,  // an option without the value it needs, as the match's error says
 };
 
+// What one parameter turned out to be, and the match that says so.
 struct WordOption {
   WordOutcome outcome = WordOutcome::kNone;
   OptionMatch match;
