@@ -150,6 +150,13 @@ if(e.key==='Enter'||e.key===' '){e.preventDefault();go();}});});
 // base64 of the SHA-256 of kScript.
 constexpr std::string_view kScriptHash = "/F89xqzu6O/La0+EmWZEmQJ0kfVYC1GAC8rPfWDD258=";
 
+// The value with three decimals, rounded as the text report rounds.
+std::string Fixed3(double value) {
+  std::string text;
+  demotools::AppendFixed(text, value, 3);
+  return text;
+}
+
 // The page being written, and what several of its parts look up: the highest score, and who
 // killed and telefragged each player (the columns of the two matrices), gathered once so that
 // the page takes time and memory in proportion to the kills, not to the square of the roster.
@@ -172,12 +179,6 @@ class Page {
   // A text of the demo.
   void Demo(std::string_view bytes) { out_.Write(HtmlDemoText(bytes)); }
   void Int(int64_t value) { out_.Write(std::to_string(value)); }
-  // The value with `decimals` decimals, rounded as the text report rounds.
-  void Fixed(double value, int decimals) {
-    std::string text;
-    demotools::AppendFixed(text, value, decimals);
-    out_.Write(text);
-  }
   // An SVG coordinate: one decimal, no locale.
   void Coord(double value) {
     char buffer[32];
@@ -379,7 +380,7 @@ void Cell(Page& page, int64_t value) {
 
 void FixedCell(Page& page, double value) {
   page.Raw("<td>");
-  page.Fixed(value, 3);
+  page.Raw(Fixed3(value));
   page.Raw("</td>");
 }
 
@@ -767,12 +768,6 @@ void Card(Page& page, std::string_view label, const std::string& value, bool dif
   page.Raw("</b><small>");
   page.Raw(label);
   page.Raw("</small></div>");
-}
-
-std::string Fixed3(double value) {
-  std::string text;
-  demotools::AppendFixed(text, value, 3);
-  return text;
 }
 
 void BarSpan(Page& page, std::string_view cls, int32_t value, int32_t largest) {
