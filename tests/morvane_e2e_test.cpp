@@ -25,17 +25,6 @@ std::string Golden(const std::string& name) {
   return ReadFile(std::string(GOLDEN_DIR) + "/" + name);
 }
 
-// The line of the report that starts with prefix, without its line end; empty when none does.
-std::string LineStartingWith(const std::string& report, const std::string& prefix) {
-  for (size_t start = 0; start < report.size();) {
-    size_t end = report.find("\r\n", start);
-    if (end == std::string::npos) end = report.size();
-    if (report.compare(start, prefix.size(), prefix) == 0) return report.substr(start, end - start);
-    start = end + 2;
-  }
-  return "";
-}
-
 // Alice and Bob, 605 seconds. Alice (A) and Bob (B) take turns; S is Alice's rocket suicide:
 //   AAAA BB AAA BS AA B AA B A
 // Alice's kill streaks 4 3 2 2 1, her death streaks 2 2 1 1 (the suicide in the second);
