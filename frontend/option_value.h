@@ -1,5 +1,4 @@
-// The integer value of an option's text, as both programs read their numeric options, and the
-// word both take for the UTF-8 view of their output.
+// The integer value of an option's text, as both programs read their numeric options.
 #pragma once
 
 #include <cstdint>
@@ -7,9 +6,6 @@
 #include <string_view>
 
 namespace demotools {
-
-// The parameter, compared exactly, that asks for the report or dump in the UTF-8 view.
-inline constexpr std::string_view kUtf8Option = "--utf8";
 
 // Leading spaces, an optional "+" or "-", then decimal digits up to 2147483647 or "$" and
 // hexadecimal digits taken as a 32-bit two's complement pattern; "-" negates. Anything else, an

@@ -1,6 +1,22 @@
 #include "frontend/program_options.h"
 
+#include <array>
+
 namespace demotools {
+namespace {
+
+enum SharedOptionId { kHelpOption, kVersionOption, kOutputOption, kQuietOption, kUtf8ViewOption };
+
+// The options both programs take; each is compared exactly as typed, before any upper-casing.
+constexpr std::array kSharedOptions = {
+    ProgramOption{"--help", "-h", ProgramOption::Value::kNone, kHelpOption},
+    ProgramOption{"--version", "", ProgramOption::Value::kNone, kVersionOption},
+    ProgramOption{"--output", "-o", ProgramOption::Value::kRequired, kOutputOption},
+    ProgramOption{"--quiet", "-q", ProgramOption::Value::kNone, kQuietOption},
+    ProgramOption{"--utf8", "", ProgramOption::Value::kNone, kUtf8ViewOption},
+};
+
+}  // namespace
 
 OptionMatch MatchProgramOption(std::span<const ProgramOption> table,
                                const std::vector<std::string>& parameters, size_t at) {
@@ -34,6 +50,41 @@ OptionMatch MatchProgramOption(std::span<const ProgramOption> table,
     return match;
   }
   return match;
+}
+
+WordOption TakeWordOption(std::span<const ProgramOption> own,
+                          const std::vector<std::string>& parameters, size_t& at,
+                          SharedOptions& shared) {
+  WordOption word;
+  word.match = MatchProgramOption(kSharedOptions, parameters, at);
+  const bool isShared = word.match.option != nullptr;
+  if (!isShared) word.match = MatchProgramOption(own, parameters, at);
+  if (!word.match.option) return word;
+  if (!word.match.error.empty()) {
+    word.outcome = WordOutcome::kUsageError;
+    return word;
+  }
+  at += word.match.used - 1;
+  word.outcome = isShared ? WordOutcome::kShared : WordOutcome::kOwn;
+  if (!isShared) return word;
+  switch (word.match.option->id) {
+    case kHelpOption:
+      word.outcome = WordOutcome::kHelp;
+      break;
+    case kVersionOption:
+      word.outcome = WordOutcome::kVersion;
+      break;
+    case kOutputOption:
+      shared.output = word.match.value;
+      break;
+    case kQuietOption:
+      shared.quiet = true;
+      break;
+    case kUtf8ViewOption:
+      shared.utf8 = true;
+      break;
+  }
+  return word;
 }
 
 }  // namespace demotools

@@ -1,7 +1,8 @@
-// The word options that both programs take beside their own old-style parameters: a long word
+// The word options that the programs take beside their own old-style parameters: a long word
 // ("--output"), perhaps a short one ("-o"), and perhaps a value, given as the next parameter or
-// after "=" behind the long word. Each program lists its options in a table; adding one is adding
-// a row.
+// after "=" behind the long word. The options both programs take (help, version, output, quiet,
+// the UTF-8 view) are in one table here; each program lists its own in a table of its own, so
+// adding one is adding a row.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +13,7 @@
 
 namespace demotools {
 
+// One row of a table of word options.
 struct ProgramOption {
   enum class Value {
     kNone,      // "--quiet", "-q"
@@ -36,5 +38,37 @@ struct OptionMatch {
 // Matches parameters[at] (and, for a value, the parameter after it) against the table.
 OptionMatch MatchProgramOption(std::span<const ProgramOption> table,
                                const std::vector<std::string>& parameters, size_t at);
+
+// The value of the output option that names standard output.
+inline constexpr const char* kStandardOutputName = "-";
+
+// What the word options both programs take ask for; each program's settings extend it.
+struct SharedOptions {
+  std::string output;  // "-o FILE", "--output FILE", "--output=FILE"; empty when not given
+  bool quiet = false;  // "-q", "--quiet": no progress text
+  bool utf8 = false;   // "--utf8": the output in the UTF-8 view
+};
+
+// What one parameter is among the word options.
+enum class WordOutcome {
+  kNone,        // no word option: an old-style option or a name
+  kShared,      // an option both programs take, now applied to the shared settings
+  kOwn,         // one of the program's own options, which the match names
+  kHelp,        // "-h", "--help"
+  kVersion,     // "--version"
+  kUsageError,  // an option without the value it needs, as the match's error says
+};
+
+// What one parameter turned out to be, and the match that says so.
+struct WordOption {
+  WordOutcome outcome = WordOutcome::kNone;
+  OptionMatch match;
+};
+
+// Matches parameters[at] against the options both programs take and then against `own`, applies
+// a shared one to `shared`, and moves `at` onto the last parameter taken (an option's value).
+WordOption TakeWordOption(std::span<const ProgramOption> own,
+                          const std::vector<std::string>& parameters, size_t& at,
+                          SharedOptions& shared);
 
 }  // namespace demotools

@@ -47,5 +47,46 @@ TEST(ProgramOptions, MatchesWordsAndTheirValues) {
   }
 }
 
+// The options both programs take come first and are applied; a program's own are named.
+TEST(ProgramOptions, TakesTheSharedWordsAndNamesTheProgramsOwn) {
+  constexpr std::array kOwn = {
+      ProgramOption{"--json", "", ProgramOption::Value::kOptional, 7},
+      ProgramOption{"--take", "", ProgramOption::Value::kRequired, 8},
+  };
+  struct Case {
+    std::vector<std::string> parameters;
+    WordOutcome outcome;
+    size_t at;  // after the call, from 0
+    int ownId;  // 0: none
+    SharedOptions shared;
+  };
+  const Case cases[] = {
+      {{"-o", "r.txt", "demo"}, WordOutcome::kShared, 1, 0, {"r.txt", false, false}},
+      {{"--output=-"}, WordOutcome::kShared, 0, 0, {"-", false, false}},
+      {{"-q"}, WordOutcome::kShared, 0, 0, {"", true, false}},
+      {{"--utf8"}, WordOutcome::kShared, 0, 0, {"", false, true}},
+      {{"-h", "-o"}, WordOutcome::kHelp, 0, 0, {}},
+      {{"--version"}, WordOutcome::kVersion, 0, 0, {}},
+      {{"-o"}, WordOutcome::kUsageError, 0, 0, {}},
+      {{"--take"}, WordOutcome::kUsageError, 0, 0, {}},
+      {{"--json=-"}, WordOutcome::kOwn, 0, 7, {}},
+      {{"--take", "x"}, WordOutcome::kOwn, 1, 8, {}},
+      {{"--UTF8"}, WordOutcome::kNone, 0, 0, {}},
+      {{"/C60"}, WordOutcome::kNone, 0, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.parameters[0]);
+    size_t at = 0;
+    SharedOptions shared;
+    const WordOption word = TakeWordOption(kOwn, c.parameters, at, shared);
+    EXPECT_EQ(word.outcome, c.outcome);
+    EXPECT_EQ(at, c.at);
+    EXPECT_EQ(word.outcome == WordOutcome::kOwn ? word.match.option->id : 0, c.ownId);
+    EXPECT_EQ(shared.output, c.shared.output);
+    EXPECT_EQ(shared.quiet, c.shared.quiet);
+    EXPECT_EQ(shared.utf8, c.shared.utf8);
+  }
+}
+
 }  // namespace
 }  // namespace demotools

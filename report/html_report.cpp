@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "report/player_section.h"
 #include "support/numbers.h"
@@ -149,6 +150,13 @@ if(e.key==='Enter'||e.key===' '){e.preventDefault();go();}});});
 // base64 of the SHA-256 of kScript.
 constexpr std::string_view kScriptHash = "/F89xqzu6O/La0+EmWZEmQJ0kfVYC1GAC8rPfWDD258=";
 
+// The value with three decimals, rounded as the text report rounds.
+std::string Fixed3(double value) {
+  std::string text;
+  demotools::AppendFixed(text, value, 3);
+  return text;
+}
+
 // The page being written, and what several of its parts look up: the highest score, and who
 // killed and telefragged each player (the columns of the two matrices), gathered once so that
 // the page takes time and memory in proportion to the kills, not to the square of the roster.
@@ -160,16 +168,8 @@ class Page {
     for (size_t killer = 0; killer < g.players.size(); ++killer) {
       const PlayerFigures& p = g.players[killer];
       if (!topScore || p.score > *topScore) topScore = p.score;
-      for (const PlaceCounts::Held& h : p.killsOf.held()) {
-        if (h.index != killer && h.index < killedBy.size()) {
-          killedBy[h.index].push_back({killer, h.count});
-        }
-      }
-      for (const PlaceCounts::Held& h : p.telefragsOf.held()) {
-        if (h.index != killer && h.index < telefraggedBy.size()) {
-          telefraggedBy[h.index].push_back({killer, h.count});
-        }
-      }
+      AddToColumns(p.killsOf, killer, killedBy);
+      AddToColumns(p.telefragsOf, killer, telefraggedBy);
     }
   }
 
@@ -179,12 +179,6 @@ class Page {
   // A text of the demo.
   void Demo(std::string_view bytes) { out_.Write(HtmlDemoText(bytes)); }
   void Int(int64_t value) { out_.Write(std::to_string(value)); }
-  // The value with `decimals` decimals, rounded as the text report rounds.
-  void Fixed(double value, int decimals) {
-    std::string text;
-    demotools::AppendFixed(text, value, decimals);
-    out_.Write(text);
-  }
   // An SVG coordinate: one decimal, no locale.
   void Coord(double value) {
     char buffer[32];
@@ -198,6 +192,16 @@ class Page {
   std::vector<std::vector<PlaceCounts::Held>> telefraggedBy;  // [victim]: (killer, telefrags)
 
  private:
+  // Adds the killer's row of a matrix to the columns of its victims, its own place aside.
+  static void AddToColumns(const PlaceCounts& row, size_t killer,
+                           std::vector<std::vector<PlaceCounts::Held>>& columns) {
+    for (const PlaceCounts::Held& h : row.held()) {
+      if (h.index != killer && h.index < columns.size()) {
+        columns[h.index].push_back({killer, h.count});
+      }
+    }
+  }
+
   demotools::TextOutput& out_;
 };
 
@@ -260,6 +264,10 @@ std::string Counted(int32_t count, std::string_view noun) {
 constexpr size_t kMatrixPlayers = 64;
 
 bool IsWinner(const Page& page, const PlayerFigures& p) { return page.topScore == p.score; }
+
+// The mark of a player with the highest score, in the summary and at the player's section.
+constexpr std::string_view kWinnerStar =
+    "<span class=\"star\" title=\"the highest score\">\xE2\x98\x85</span>";
 
 bool ServerDiffers(const PlayerFigures& p) { return p.server && p.server->frags != p.score; }
 
@@ -334,7 +342,7 @@ void WriteHeader(Page& page, const GameFigures& g) {
   page.Raw("</header>\n");
 }
 
-// One summary column: its head, the JSON field it shows, its sort direction and legend text.
+// One summary column: its head, the JSON field it shows and its legend text.
 struct SummaryColumn {
   std::string_view head;
   std::string_view field;
@@ -372,7 +380,7 @@ void Cell(Page& page, int64_t value) {
 
 void FixedCell(Page& page, double value) {
   page.Raw("<td>");
-  page.Fixed(value, 3);
+  page.Raw(Fixed3(value));
   page.Raw("</td>");
 }
 
@@ -383,7 +391,10 @@ void WriteSummaryRow(Page& page, const GameFigures& g, size_t index) {
   page.Raw("<td data-value=\"");
   page.Int(static_cast<int64_t>(index + 1));
   page.Raw("\">");
-  if (winner) page.Raw("<span class=\"star\" title=\"the highest score\">\xE2\x98\x85</span> ");
+  if (winner) {
+    page.Raw(kWinnerStar);
+    page.Raw(" ");
+  }
   page.Int(static_cast<int64_t>(index + 1));
   page.Raw("</td><td class=\"name\" title=\"");
   page.Demo(p.name);
@@ -471,6 +482,18 @@ int64_t Shade(int32_t value, int32_t largest) {
   return (int64_t{value} * 8 + largest - 1) / largest;
 }
 
+// A head cell of the matrix: the name, which the cell may cut short, and the whole name as its
+// title.
+void NameHead(Page& page, std::string_view cls, std::string_view name) {
+  page.Raw("<th class=\"");
+  page.Raw(cls);
+  page.Raw("\" title=\"");
+  page.Demo(name);
+  page.Raw("\">");
+  page.Demo(name);
+  page.Raw("</th>");
+}
+
 void WriteKillMatrix(Page& page, const GameFigures& g) {
   if (g.players.empty()) return;
   if (g.players.size() > kMatrixPlayers) {
@@ -490,21 +513,12 @@ void WriteKillMatrix(Page& page, const GameFigures& g) {
            "column that often. The diagonal counts the player's suicides. Darker cells are "
            "more kills.</p>\n<div class=\"scroll\">\n<table class=\"matrix\">\n<thead><tr>"
            "<th class=\"killer\">killer \xE2\x86\x93 \xC2\xA0 victim \xE2\x86\x92</th>");
-  for (const PlayerFigures& p : g.players) {
-    page.Raw("<th class=\"victim\" title=\"");
-    page.Demo(p.name);
-    page.Raw("\">");
-    page.Demo(p.name);
-    page.Raw("</th>");
-  }
+  for (const PlayerFigures& p : g.players) NameHead(page, "victim", p.name);
   page.Raw("</tr></thead>\n<tbody>\n");
   for (size_t row = 0; row < g.players.size(); ++row) {
     const PlayerFigures& p = g.players[row];
-    page.Raw("<tr><th class=\"killer\" title=\"");
-    page.Demo(p.name);
-    page.Raw("\">");
-    page.Demo(p.name);
-    page.Raw("</th>");
+    page.Raw("<tr>");
+    NameHead(page, "killer", p.name);
     for (size_t column = 0; column < p.killsOf.size(); ++column) {
       const int32_t v = p.killsOf[column];
       page.Raw("<td class=\"");
@@ -756,12 +770,6 @@ void Card(Page& page, std::string_view label, const std::string& value, bool dif
   page.Raw("</small></div>");
 }
 
-std::string Fixed3(double value) {
-  std::string text;
-  demotools::AppendFixed(text, value, 3);
-  return text;
-}
-
 void BarSpan(Page& page, std::string_view cls, int32_t value, int32_t largest) {
   page.Raw("<span class=\"");
   page.Raw(value > 0 ? cls : "zero");
@@ -901,23 +909,16 @@ void WriteTelefragsAndSuicides(Page& page, const GameFigures& g, size_t index) {
   page.Raw("<div><h4>Telefrags</h4>\n");
   bool any = false;
   for (const Exchange& e : Exchanges(p.telefragsOf, page.telefraggedBy[index], index)) {
-    const int32_t made = e.given;
-    const int32_t taken = e.taken;
-    if (made <= 0 && taken <= 0) continue;
+    if (e.given <= 0 && e.taken <= 0) continue;
     if (!any) page.Raw("<ul class=\"plain\">\n");
     any = true;
-    if (made > 0) {
-      page.Raw("<li>Telefragged ");
+    for (const auto& [count, line] : {std::pair{e.given, "<li>Telefragged "},
+                                      std::pair{e.taken, "<li>Telefragged by "}}) {
+      if (count <= 0) continue;
+      page.Raw(line);
       page.Demo(g.players[e.other].name);
       page.Raw(" ");
-      page.Text(FormatTimes(made));
-      page.Raw("</li>\n");
-    }
-    if (taken > 0) {
-      page.Raw("<li>Telefragged by ");
-      page.Demo(g.players[e.other].name);
-      page.Raw(" ");
-      page.Text(FormatTimes(taken));
+      page.Text(FormatTimes(count));
       page.Raw("</li>\n");
     }
   }
@@ -955,7 +956,8 @@ void WritePlayer(Page& page, const GameFigures& g, size_t index) {
   page.Raw(". ");
   page.Demo(p.name);
   if (IsWinner(page, p)) {
-    page.Raw(" <span class=\"star\" title=\"the highest score\">\xE2\x98\x85</span>");
+    page.Raw(" ");
+    page.Raw(kWinnerStar);
   }
   page.Raw("</h3>\n<div class=\"cards\">");
   Card(page, "frags", std::to_string(p.frags));
@@ -1022,11 +1024,7 @@ void WriteHtmlReport(const GameFigures& figures, demotools::TextOutput& out) {
 }
 
 std::string HtmlReportText(const GameFigures& figures) {
-  demotools::StringSink sink;
-  demotools::TextOutput out(sink, "write page");
-  WriteHtmlReport(figures, out);
-  out.Flush();
-  return std::move(sink.bytes);
+  return demotools::CollectText([&](demotools::TextOutput& out) { WriteHtmlReport(figures, out); });
 }
 
 }  // namespace analyzer

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/program_version.h"
 #include "support/quake_chars.h"
 
 namespace analyzer {
@@ -149,7 +150,7 @@ void WriteJsonReport(const GameFigures& figures, demotools::TextOutput& out) {
   out.Write("{\n  \"format\": \"morvane-report\",\n  \"version\": ");
   out.Write(std::to_string(kJsonReportVersion));
   out.Write(",\n  \"generator\": ");
-  out.Write(OneLine({{"name", "morvane"}, {"version", MORVANE_VERSION}}));
+  out.Write(OneLine({{"name", "morvane"}, {"version", std::string(demotools::ProgramVersion())}}));
   out.Write(",\n  \"demo\": ");
   out.Write(OneLine(demo));
   out.Write(",\n");
@@ -165,11 +166,7 @@ void WriteJsonReport(const GameFigures& figures, demotools::TextOutput& out) {
 }
 
 std::string JsonReportText(const GameFigures& figures) {
-  demotools::StringSink sink;
-  demotools::TextOutput out(sink, "JSON report");
-  WriteJsonReport(figures, out);
-  out.Flush();
-  return std::move(sink.bytes);
+  return demotools::CollectText([&](demotools::TextOutput& out) { WriteJsonReport(figures, out); });
 }
 
 }  // namespace analyzer

@@ -6,8 +6,11 @@
 namespace analyzer {
 
 void WriteReport(const GameState& state, demotools::TextOutput& out) {
+  WriteReport(state, GraphCounts(state), out);
+}
+
+void WriteReport(const GameState& state, const GraphCounts& counts, demotools::TextOutput& out) {
   WriteSummary(state, out);
-  const GraphCounts counts(state);
   for (int32_t i = 1; i <= state.count(); ++i) {
     WritePlayerSection(state, counts, state.playerOrder[i], out);
   }

@@ -48,13 +48,7 @@ inline void SetKillLog(GameState& state, const std::vector<KillEvent>& events) {
 // The bytes that `write` puts into a report file written in `view`.
 inline std::string Capture(const std::function<void(demotools::TextOutput&)>& write,
                            demotools::TextView view = demotools::TextView::kCodePage437) {
-  demotools::StringSink sink;
-  {
-    demotools::TextOutput out(sink, "test", view);
-    write(out);
-    out.Flush();
-  }
-  return sink.bytes;
+  return demotools::CollectText(write, view);
 }
 
 // The file bytes of a text written with "\n" line ends and the screen pictures of the graph

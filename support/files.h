@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "support/quake_chars.h"
 
@@ -229,5 +230,15 @@ class TextOutput {
   std::unique_ptr<char[]> buffer_;
   size_t used_ = 0;
 };
+
+// The bytes that `write(TextOutput&)` writes into a text file in `view`, as one string.
+template <typename Write>
+std::string CollectText(Write&& write, TextView view = TextView::kCodePage437) {
+  StringSink sink;
+  TextOutput out(sink, "collect text", view);
+  write(out);
+  out.Flush();
+  return std::move(sink.bytes);
+}
 
 }  // namespace demotools

@@ -40,17 +40,6 @@ Bytes CutDemo() {
   return whole.substr(0, whole.size() - 3);
 }
 
-// The line of a report that starts with prefix, without its line end; empty when none does.
-std::string LineStartingWith(const std::string& report, const std::string& prefix) {
-  for (size_t start = 0; start < report.size();) {
-    size_t end = report.find("\r\n", start);
-    if (end == std::string::npos) end = report.size();
-    if (report.compare(start, prefix.size(), prefix) == 0) return report.substr(start, end - start);
-    start = end + 2;
-  }
-  return "";
-}
-
 // Every file below dir, as paths relative to it, directories with a trailing "/".
 std::set<std::string> AllFiles(const std::string& dir, const std::string& prefix = "") {
   std::set<std::string> names;

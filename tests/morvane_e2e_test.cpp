@@ -25,17 +25,6 @@ std::string Golden(const std::string& name) {
   return ReadFile(std::string(GOLDEN_DIR) + "/" + name);
 }
 
-// The line of the report that starts with prefix, without its line end; empty when none does.
-std::string LineStartingWith(const std::string& report, const std::string& prefix) {
-  for (size_t start = 0; start < report.size();) {
-    size_t end = report.find("\r\n", start);
-    if (end == std::string::npos) end = report.size();
-    if (report.compare(start, prefix.size(), prefix) == 0) return report.substr(start, end - start);
-    start = end + 2;
-  }
-  return "";
-}
-
 // Alice and Bob, 605 seconds. Alice (A) and Bob (B) take turns; S is Alice's rocket suicide:
 //   AAAA BB AAA BS AA B AA B A
 // Alice's kill streaks 4 3 2 2 1, her death streaks 2 2 1 1 (the suicide in the second);
@@ -102,6 +91,19 @@ Bytes NoPlayersDemo() {
 }
 
 // A scratch directory to run the analyzer in.
+// The demos of the hand-checked golden reports.
+struct GoldenCase {
+  const char* golden;
+  Bytes demo;
+};
+std::vector<GoldenCase> GoldenCases() {
+  return {
+      {"alice_bob.txt", AliceBobDemo()},
+      {"timeline_130s.txt", TimelineDemo()},
+      {"no_players.txt", NoPlayersDemo()},
+  };
+}
+
 class MorvaneTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_FALSE(dir_.path().empty()); }
@@ -117,15 +119,7 @@ class MorvaneTest : public ::testing::Test {
 };
 
 TEST_F(MorvaneTest, ReportsMatchTheHandCheckedGoldenFiles) {
-  const struct {
-    const char* golden;
-    Bytes demo;
-  } cases[] = {
-      {"alice_bob.txt", AliceBobDemo()},
-      {"timeline_130s.txt", TimelineDemo()},
-      {"no_players.txt", NoPlayersDemo()},
-  };
-  for (const auto& c : cases) {
+  for (const GoldenCase& c : GoldenCases()) {
     SCOPED_TRACE(c.golden);
     const std::string expected = Golden(c.golden);
     ASSERT_FALSE(expected.empty());
@@ -219,15 +213,7 @@ TEST_F(MorvaneTest, TeamKillLinesLeaveTheReportAsItWas) {
 // With --utf8 the golden reports (plain names) come out as UTF-8 text: LF line ends, the graph
 // bytes as the characters they picture, every other byte the same.
 TEST_F(MorvaneTest, Utf8ReportsAreTheGoldenFilesInUtf8) {
-  const struct {
-    const char* golden;
-    Bytes demo;
-  } cases[] = {
-      {"alice_bob.txt", AliceBobDemo()},
-      {"timeline_130s.txt", TimelineDemo()},
-      {"no_players.txt", NoPlayersDemo()},
-  };
-  for (const auto& c : cases) {
+  for (const GoldenCase& c : GoldenCases()) {
     SCOPED_TRACE(c.golden);
     std::string expected;
     for (char byte : Golden(c.golden)) {
@@ -414,7 +400,7 @@ TEST_F(MorvaneTest, NamesMatchFilesRegardlessOfCase) {
   EXPECT_EQ(FileNames(dir_.path()), (std::set<std::string>{"duel1.dem", "DUEL1.txt"}));
   EXPECT_EQ(ReadFile(dir_ / "DUEL1.txt"), Golden("no_players.txt"));
 
-  // A report file of any case is emptied and reused.
+  // A report file of any case is the one replaced.
   std::remove((dir_ / "DUEL1.txt").c_str());
   ASSERT_TRUE(WriteDemoFile(dir_ / "Duel1.Txt", "an old report, longer than nothing\r\n"));
   run = Run({"Duel1.Dem"});

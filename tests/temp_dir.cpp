@@ -39,4 +39,14 @@ std::set<std::string> FileNames(const std::string& dir) {
   return names;
 }
 
+std::string LineStartingWith(const std::string& report, const std::string& prefix) {
+  for (size_t start = 0; start < report.size();) {
+    size_t end = report.find("\r\n", start);
+    if (end == std::string::npos) end = report.size();
+    if (report.compare(start, prefix.size(), prefix) == 0) return report.substr(start, end - start);
+    start = end + 2;
+  }
+  return "";
+}
+
 }  // namespace e2e

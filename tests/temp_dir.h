@@ -1,4 +1,5 @@
-// A fresh scratch directory for one test, and the file helpers the end-to-end tests share.
+// A fresh scratch directory for one test, and the file and report helpers the end-to-end tests
+// share.
 #pragma once
 
 #include <set>
@@ -31,5 +32,8 @@ bool Exists(const std::string& path);
 
 // The names of the entries of a directory, without "." and "..".
 std::set<std::string> FileNames(const std::string& dir);
+
+// The line of a report that starts with prefix, without its CR LF end; empty when none does.
+std::string LineStartingWith(const std::string& report, const std::string& prefix);
 
 }  // namespace e2e

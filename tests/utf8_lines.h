@@ -65,10 +65,10 @@ inline std::vector<std::string> Cp437Lines(std::string_view bytes) {
 }
 
 // How `utf8`, a file in the UTF-8 view, fails to show the code page 437 file `cp437` line for line
-// and column for column; empty when it shows it: as many lines, one character for every byte
-// (a line's closing carriage return aside, the CR of CR LF), each byte that is printable ASCII shown as itself, the graph bytes 177, 176, 2 and 250 as
-// themselves or as U+2592, U+2591, U+263B and U+00B7, and every other byte (of a demo text) as
-// printable ASCII.
+// and column for column; empty when it shows it: as many lines, one character for every byte (a
+// line's closing carriage return aside, the CR of CR LF), each byte that is printable ASCII shown
+// as itself, the graph bytes 177, 176, 2 and 250 as themselves or as U+2592, U+2591, U+263B and
+// U+00B7, and every other byte (of a demo text) as printable ASCII.
 inline std::string Utf8ViewMismatch(std::string_view cp437, std::string_view utf8) {
   const auto lines = Utf8Lines(utf8);
   if (!lines) return "not UTF-8 text with LF line ends";

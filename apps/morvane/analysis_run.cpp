@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "apps/morvane/command_line.h"
 #include "apps/morvane/demo_paths.h"
@@ -12,6 +13,7 @@
 #include "frontend/file_names.h"
 #include "messages/decoder.h"
 #include "report/figures.h"
+#include "report/graph_counts.h"
 #include "report/html_report.h"
 #include "report/json_report.h"
 #include "report/report.h"
@@ -39,15 +41,21 @@ int FailWithMessage(const std::string& text, Console& console) {
   return kMissingDemoExitCode;
 }
 
+// What the scan of a demo read, and the graph counts of its finished game.
+struct Analysis {
+  demotools::ScanResult scan;
+  analyzer::GraphCounts counts;
+};
+
 // Reads every block of the demo into the game state, then computes the figures and writes the
 // report. The report file receives its content only here, after the last block. A demo that ends
 // inside a block after at least one whole block is reported as if it ended where it was cut: what
 // was read counts, the pending line is dropped. A cut before the end of the first block ends the
-// run with the read error and no report.
-demotools::ScanResult Analyze(demotools::ByteSource& source, int64_t fileSize,
-                              const std::string& demoName, analyzer::GameState& state,
-                              demotools::TextOutput& report, Console& console,
-                              demotools::FileSource* demoFile) {
+// run with the read error and no report. The graph counts come back for the JSON report and the
+// HTML page, so that the kill log is counted once.
+Analysis Analyze(demotools::ByteSource& source, int64_t fileSize, const std::string& demoName,
+                 analyzer::GameState& state, demotools::TextOutput& report, Console& console,
+                 demotools::FileSource* demoFile) {
   demotools::DemoReader reader(source, fileSize, demoName);
   analyzer::AnalyzerListener listener(state);
   demotools::DumpSwitches switches{};
@@ -56,16 +64,18 @@ demotools::ScanResult Analyze(demotools::ByteSource& source, int64_t fileSize,
   if (!scan.complete && scan.blocks == 0) throw scan.cut;
   if (demoFile) demoFile->Close();
   analyzer::FinishGame(state);
-  analyzer::WriteReport(state, report);
+  analyzer::GraphCounts counts(state);
+  analyzer::WriteReport(state, counts, report);
   report.Flush();
-  return scan;
+  return {scan, std::move(counts)};
 }
 
 // The figures of a finished game for its JSON report and its HTML page.
 analyzer::GameFigures Figures(const analyzer::GameState& state, const std::string& demoPath,
-                                  int64_t fileSize, const demotools::ScanResult& scan) {
-  const analyzer::GraphCounts counts(state);
-  return analyzer::BuildFigures(state, counts, {demoPath, fileSize, scan.blocks, scan.complete});
+                              int64_t fileSize, const Analysis& analysis) {
+  const demotools::ScanResult& scan = analysis.scan;
+  return analyzer::BuildFigures(state, analysis.counts,
+                                {demoPath, fileSize, scan.blocks, scan.complete});
 }
 
 int ReportError(const RuntimeError& error, Console& console) {
@@ -97,6 +107,17 @@ std::optional<std::string> FindDemo(const DemoNames& names, demotools::FileEntry
   return demoPath;
 }
 
+// The file of a report beside the text report, when it has one: `besideName` beside the demo, or
+// with an output file the output file's name with `extension` in place of its own.
+std::string SidePath(SideTarget target, const std::string& output, const std::string& demoPath,
+                     const std::string& besideName, const char* extension) {
+  if (target != SideTarget::kBesideReport) return {};
+  if (output.empty() || output == kStandardOutputName) {
+    return ReportPathBeside(demoPath, besideName);
+  }
+  return demotools::CutExtension(output) + extension;
+}
+
 // Analyzes one demo and writes its report: beside the demo, to the output file, or to standard
 // output. A report file is written whole or not at all.
 int AnalyzeDemo(const DemoNames& names, const AnalyzerSettings& settings, Console& console,
@@ -116,18 +137,10 @@ int AnalyzeDemo(const DemoNames& names, const AnalyzerSettings& settings, Consol
         settings.output == kStandardOutputName ? std::string()
         : settings.output.empty()              ? ReportPathBeside(*demoPath, names.reportFileName)
                                                : settings.output;
-    std::string jsonPath;
-    if (settings.json == SideTarget::kBesideReport) {
-      jsonPath = settings.output.empty() || settings.output == kStandardOutputName
-                     ? ReportPathBeside(*demoPath, names.jsonFileName)
-                     : demotools::CutExtension(settings.output) + ".json";
-    }
-    std::string htmlPath;
-    if (settings.html == SideTarget::kBesideReport) {
-      htmlPath = settings.output.empty() || settings.output == kStandardOutputName
-                     ? ReportPathBeside(*demoPath, names.htmlFileName)
-                     : demotools::CutExtension(settings.output) + ".html";
-    }
+    const std::string jsonPath =
+        SidePath(settings.json, settings.output, *demoPath, names.jsonFileName, ".json");
+    const std::string htmlPath =
+        SidePath(settings.html, settings.output, *demoPath, names.htmlFileName, ".html");
     // No report may replace the demo itself.
     for (const std::string& path : {reportPath, jsonPath, htmlPath}) {
       if (!path.empty() && demotools::SameFile(path, *demoPath)) {
@@ -145,14 +158,14 @@ int AnalyzeDemo(const DemoNames& names, const AnalyzerSettings& settings, Consol
                                  reportFile ? "write " + reportPath : "write standard output",
                                  settings.utf8 ? demotools::TextView::kUtf8
                                                : demotools::TextView::kCodePage437);
-    const demotools::ScanResult scan =
-        Analyze(demo, entry.size, *demoPath, state, report, console, &demo);
+    const Analysis analysis = Analyze(demo, entry.size, *demoPath, state, report, console, &demo);
+    const demotools::ScanResult& scan = analysis.scan;
     std::optional<demotools::WholeFileSink> jsonFile;
     std::optional<demotools::WholeFileSink> htmlFile;
     if (settings.json != SideTarget::kNone || settings.html != SideTarget::kNone) {
       console.Flush();
       // One model of the figures feeds both.
-      const analyzer::GameFigures figures = Figures(state, *demoPath, entry.size, scan);
+      const analyzer::GameFigures figures = Figures(state, *demoPath, entry.size, analysis);
       if (settings.json != SideTarget::kNone) {
         if (!jsonPath.empty()) jsonFile.emplace(jsonPath);
         demotools::TextOutput json(jsonFile ? static_cast<demotools::ByteSink&>(*jsonFile)
@@ -239,11 +252,12 @@ int AnalyzeBytes(std::string_view demo, int32_t cutoff, int32_t graphTimeUnit, s
   demotools::MemorySource source(demo);
   int code = 0;
   try {
-    const demotools::ScanResult scan =
+    const Analysis analysis =
         Analyze(source, static_cast<int64_t>(demo.size()), "demo", state, output, console, nullptr);
+    const demotools::ScanResult& scan = analysis.scan;
     if (json) {
       *json = analyzer::JsonReportText(
-          Figures(state, "demo", static_cast<int64_t>(demo.size()), scan));
+          Figures(state, "demo", static_cast<int64_t>(demo.size()), analysis));
     }
     analyzer::FreeKillLog(state.killLog, [&] { demotools::PollConsole(console); });
     if (!scan.complete) code = ReportCutDemo(scan, console);

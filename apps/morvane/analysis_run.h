@@ -17,8 +17,8 @@ inline constexpr int kMissingDemoExitCode = 1;
 
 // Runs the analyzer on the command line's parameters; returns the exit code: 0, 1 for a missing
 // demo, 2 for a command line that cannot run, 255 after an interrupt (which the program turns
-// into its end by SIGINT), or the run-time error code (reported on the console); 100 also after the report of a demo
-// that ends inside a block after at least one whole block. With several
+// into its end by SIGINT), or the run-time error code (reported on the console); 100 also after
+// the report of a demo that ends inside a block after at least one whole block. With several
 // demos every one is tried, and the code is that of the first that failed; an interrupt ends the
 // run at once.
 int RunAnalyzer(const std::vector<std::string>& parameters, demotools::StandardStreams streams);

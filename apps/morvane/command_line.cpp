@@ -5,7 +5,7 @@
 #include "frontend/file_names.h"
 #include "frontend/option_value.h"
 #include "frontend/program_options.h"
-#include "frontend/program_version.h"
+#include "support/program_version.h"
 #include "support/text.h"
 
 namespace morvane {
@@ -13,23 +13,11 @@ namespace {
 
 using demotools::ProgramOption;
 
-enum OptionId {
-  kHelpOption,
-  kVersionOption,
-  kOutputOption,
-  kQuietOption,
-  kUtf8ViewOption,
-  kJsonOption,
-  kHtmlOption,
-};
+enum OwnOptionId { kJsonOption, kHtmlOption };
 
-// The word options; each is compared exactly as typed, before any upper-casing.
-constexpr std::array kOptions = {
-    ProgramOption{"--help", "-h", ProgramOption::Value::kNone, kHelpOption},
-    ProgramOption{"--version", "", ProgramOption::Value::kNone, kVersionOption},
-    ProgramOption{"--output", "-o", ProgramOption::Value::kRequired, kOutputOption},
-    ProgramOption{"--quiet", "-q", ProgramOption::Value::kNone, kQuietOption},
-    ProgramOption{demotools::kUtf8Option, "", ProgramOption::Value::kNone, kUtf8ViewOption},
+// The analyzer's own word options beside those both programs take; each is compared exactly as
+// typed, before any upper-casing.
+constexpr std::array kOwnOptions = {
     ProgramOption{"--json", "", ProgramOption::Value::kOptional, kJsonOption},
     ProgramOption{"--html", "", ProgramOption::Value::kNone, kHtmlOption},
 };
@@ -116,43 +104,36 @@ AnalyzerSettings ParseCommandLine(const std::vector<std::string>& parameters) {
       settings.action = Action::kHelp;
       return settings;
     }
-    demotools::OptionMatch match = demotools::MatchProgramOption(kOptions, parameters, at);
-    if (match.option) {
-      if (!match.error.empty()) {
-        settings.action = Action::kUsageError;
-        settings.usageError = "morvane: " + match.error;
+    const demotools::WordOption word =
+        demotools::TakeWordOption(kOwnOptions, parameters, at, settings);
+    switch (word.outcome) {
+      case demotools::WordOutcome::kNone:
+        break;
+      case demotools::WordOutcome::kShared:
+        continue;
+      case demotools::WordOutcome::kHelp:
+        settings.action = Action::kHelp;
         return settings;
-      }
-      at += match.used - 1;
-      switch (match.option->id) {
-        case kHelpOption:
-          settings.action = Action::kHelp;
-          return settings;
-        case kVersionOption:
-          settings.action = Action::kVersion;
-          return settings;
-        case kOutputOption:
-          settings.output = match.value;
-          break;
-        case kQuietOption:
-          settings.quiet = true;
-          break;
-        case kUtf8ViewOption:
-          settings.utf8 = true;
-          break;
-        case kJsonOption:
-          if (match.hasValue && match.value != kStandardOutputName) {
-            settings.action = Action::kUsageError;
-            settings.usageError = "morvane: --json takes no value but \"-\" (standard output)";
-            return settings;
-          }
-          settings.json = match.hasValue ? SideTarget::kStandardOutput : SideTarget::kBesideReport;
-          break;
-        case kHtmlOption:
+      case demotools::WordOutcome::kVersion:
+        settings.action = Action::kVersion;
+        return settings;
+      case demotools::WordOutcome::kUsageError:
+        settings.action = Action::kUsageError;
+        settings.usageError = "morvane: " + word.match.error;
+        return settings;
+      case demotools::WordOutcome::kOwn:
+        if (word.match.option->id == kHtmlOption) {
           settings.html = SideTarget::kBesideReport;
-          break;
-      }
-      continue;
+          continue;
+        }
+        if (word.match.hasValue && word.match.value != kStandardOutputName) {
+          settings.action = Action::kUsageError;
+          settings.usageError = "morvane: --json takes no value but \"-\" (standard output)";
+          return settings;
+        }
+        settings.json =
+            word.match.hasValue ? SideTarget::kStandardOutput : SideTarget::kBesideReport;
+        continue;
     }
     if (IsLetterOption(parameter)) {
       ApplyLetterOption(parameter, settings);

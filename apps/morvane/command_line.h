@@ -1,11 +1,14 @@
 // The analyzer's command line: `morvane [option ...] <demofile> ...`, the old options /C and /T
-// (also with "-" and in either case), "?" anywhere for the help text, and the word options of the
-// table in command_line.cpp (-o, -q, -h, --version, --json, --html, ...); "--" ends the options.
+// (also with "-" and in either case), "?" anywhere for the help text, the word options both
+// programs take (-o, -q, --utf8, -h, --version) and its own (--json, --html); "--" ends the
+// options.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "frontend/program_options.h"
 
 namespace morvane {
 
@@ -25,25 +28,23 @@ struct DemoNames {
 // What the command line asks for.
 enum class Action { kAnalyze, kHelp, kVersion, kUsageError };
 
-// Where the report goes when the output option names standard output.
-inline constexpr const char* kStandardOutputName = "-";
+using demotools::kStandardOutputName;
 
-struct AnalyzerSettings {
+// The run settings; the output option names the report's file (one demo only), empty: beside the
+// demo.
+struct AnalyzerSettings : demotools::SharedOptions {
   Action action = Action::kAnalyze;
   std::vector<DemoNames> demos;  // in the order given; none when no parameter names a demo
   int32_t cutoff = 0;            // below 1: no cutoff
   int32_t graphTimeUnit = 0;     // below 1: chosen from the game's length
-  std::string output;            // the report's file (one demo only); empty: beside the demo
-  bool quiet = false;            // no progress text
-  bool utf8 = false;             // "--utf8": the report in the UTF-8 view
   SideTarget json = SideTarget::kNone;  // "--json" or "/J": beside the report; "--json=-": stdout
   SideTarget html = SideTarget::kNone;  // "--html" or "/H": beside the report
   std::vector<std::string> warnings;  // one console line each, for standard error
   std::string usageError;             // why the command line cannot run (kUsageError)
 };
 
-// Exit code of a command line that cannot run (an option without its value, -o with several
-// demos).
+// Exit code of a command line that cannot run (an option without its value, --json with another
+// value than "-", the report and the JSON report both on standard output, -o with several demos).
 inline constexpr int kUsageErrorExitCode = 2;
 
 // The names of the demo that one parameter gives (a name, not an option).

@@ -1,13 +1,12 @@
 #include "apps/msgdump/dump_command_line.h"
 
 #include <algorithm>
-#include <array>
 
 #include "frontend/file_names.h"
 #include "frontend/option_value.h"
 #include "frontend/program_options.h"
-#include "frontend/program_version.h"
 #include "messages/switch_names.h"
+#include "support/program_version.h"
 
 namespace msgdump {
 
@@ -19,22 +18,10 @@ using demotools::ProgramOption;
 
 namespace {
 
-enum OptionId {
-  kHelpOption,
-  kVersionOption,
-  kOutputOption,
-  kQuietOption,
-  kUtf8ViewOption,
-  kJsonOption
-};
+enum OwnOptionId { kJsonOption };
 
-// The word options; each is compared exactly as typed.
-constexpr std::array kOptions = {
-    ProgramOption{"--help", "-h", ProgramOption::Value::kNone, kHelpOption},
-    ProgramOption{"--version", "", ProgramOption::Value::kNone, kVersionOption},
-    ProgramOption{"--output", "-o", ProgramOption::Value::kRequired, kOutputOption},
-    ProgramOption{"--quiet", "-q", ProgramOption::Value::kNone, kQuietOption},
-    ProgramOption{demotools::kUtf8Option, "", ProgramOption::Value::kNone, kUtf8ViewOption},
+// msgdump's own word options, beside those both programs take; compared exactly as typed.
+constexpr std::array kOwnOptions = {
     ProgramOption{"--json", "", ProgramOption::Value::kNone, kJsonOption},
 };
 
@@ -85,37 +72,28 @@ DumpSettings ParseDumpCommandLine(const std::vector<std::string>& parameters) {
       optionsEnded = true;
       continue;
     }
-    demotools::OptionMatch match;
-    if (!optionsEnded) match = demotools::MatchProgramOption(kOptions, parameters, at);
-    if (!match.option) {
-      rest.push_back(parameter);
-      continue;
-    }
-    if (!match.error.empty()) {
-      settings.action = DumpAction::kUsage;
-      settings.usageError = "msgdump: " + match.error;
-      return settings;
-    }
-    at += match.used - 1;
-    switch (match.option->id) {
-      case kHelpOption:
-        settings.action = DumpAction::kHelp;
-        return settings;
-      case kVersionOption:
-        settings.action = DumpAction::kVersion;
-        return settings;
-      case kOutputOption:
-        settings.output = match.value;
+    const demotools::WordOption word =
+        optionsEnded ? demotools::WordOption{}
+                     : demotools::TakeWordOption(kOwnOptions, parameters, at, settings);
+    switch (word.outcome) {
+      case demotools::WordOutcome::kNone:
+        rest.push_back(parameter);
         break;
-      case kQuietOption:
-        settings.quiet = true;
-        break;
-      case kUtf8ViewOption:
-        settings.utf8 = true;
-        break;
-      case kJsonOption:
+      case demotools::WordOutcome::kOwn:  // --json, the only one
         settings.json = true;
         break;
+      case demotools::WordOutcome::kShared:
+        break;
+      case demotools::WordOutcome::kHelp:
+        settings.action = DumpAction::kHelp;
+        return settings;
+      case demotools::WordOutcome::kVersion:
+        settings.action = DumpAction::kVersion;
+        return settings;
+      case demotools::WordOutcome::kUsageError:
+        settings.action = DumpAction::kUsage;
+        settings.usageError = "msgdump: " + word.match.error;
+        return settings;
     }
   }
   if (rest.empty()) {

@@ -1,11 +1,12 @@
-// The dump tool's command line: the word options of the table in dump_command_line.cpp (-o, -q,
-// -h, --version, ...) anywhere before "--", then the demo's name and words and switch numbers that
-// turn the dump lines of message kinds on and off.
+// The dump tool's command line: the word options both programs take (-o, -q, --utf8, -h,
+// --version) anywhere before "--", then the demo's name and words and switch numbers that turn the
+// dump lines of message kinds on and off.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "frontend/program_options.h"
 #include "messages/decoder.h"
 
 namespace msgdump {
@@ -13,24 +14,22 @@ namespace msgdump {
 // What the command line asks for.
 enum class DumpAction { kDump, kHelp, kVersion, kUsage };
 
-// Where the dump goes when the output option names standard output.
-inline constexpr const char* kStandardOutputName = "-";
+using demotools::kStandardOutputName;
 
 // Exit code after the usage text for a command line that cannot run (no demo, an option
 // without its value).
 inline constexpr int kUsageExitCode = 2;
 
-struct DumpSettings {
+// The run settings; the output option names the dump's file instead of dumpFileName, "-" standard
+// output.
+struct DumpSettings : demotools::SharedOptions {
   DumpAction action = DumpAction::kDump;
   std::string demoFileName;  // the demo parameter, with ".dem" added when it has no extension
   std::string dumpFileName;  // the demo parameter without its extension, then ".txt" (".jsonl"
                              // with json)
   demotools::DumpSwitches switches{};
-  std::string output;        // the dump's file instead of dumpFileName; "-": standard output
-  bool quiet = false;        // no progress text
   std::vector<std::string> warnings;  // one console line each, for standard error
   std::string usageError;             // what is wrong with the command line, when anything
-  bool utf8 = false;         // "--utf8": the dump in the UTF-8 view
   bool json = false;         // "--json": the dump as JSON lines (utf8 changes nothing then)
 };
 

@@ -148,8 +148,9 @@ TEST_F(FileFaults, WriteToAFullDevice) {
       << analysis.console;
 }
 
-// Creating the output empties it, so an output name that leads to the demo ends the run with one
-// line before anything is written.
+// Writing the output would destroy the demo (a dump file is emptied as it is created, a report
+// replaces its file), so an output name that leads to the demo ends the run with one line before
+// anything is written.
 TEST_F(FileFaults, OutputThatIsTheDemoItself) {
   struct Case {
     const char* what;

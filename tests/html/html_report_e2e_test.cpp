@@ -50,7 +50,7 @@ TEST(HtmlSwitch, ThePageLandsBesideTheReport) {
   }
 }
 
-// A file that already matches the page's name ignoring case is emptied and reused, as the report's
+// A file that already matches the page's name ignoring case is the one replaced, as the report's
 // file is.
 TEST(HtmlSwitch, AnExistingPageIsReusedIgnoringCase) {
   TempDir dir;

@@ -1,4 +1,4 @@
-#include "frontend/program_version.h"
+#include "support/program_version.h"
 
 namespace demotools {
 
