@@ -79,6 +79,18 @@ void ReadPairs(Placement& p, Coord&& coord, Angle&& angle) {
   p.angles.z = angle();
 }
 
+// The body of SpawnStatic and SpawnDynamic: the model's four values as bytes, then the pairs.
+template <class Coord, class Angle>
+Placement ReadByteBody(DemoReader& reader, Coord&& coord, Angle&& angle) {
+  Placement p;
+  p.model = reader.ReadByte();
+  p.frame = reader.ReadByte();
+  p.colormap = reader.ReadByte();
+  p.skin = reader.ReadByte();
+  ReadPairs(p, coord, angle);
+  return p;
+}
+
 // The model's four values after the " mdlndx:" label, each with its own label, and a blank.
 void AppendModel(LineText& line, const Placement& p) {
   line.Integer(p.model);
@@ -221,12 +233,8 @@ void MessageDecoder::DecodeDamage() {
 }
 
 void MessageDecoder::DecodeSpawnStatic() {
-  Placement p;
-  p.model = reader_.ReadByte();
-  p.frame = reader_.ReadByte();
-  p.colormap = reader_.ReadByte();
-  p.skin = reader_.ReadByte();
-  ReadPairs(p, [this] { return ReadCoord(); }, [this] { return ReadAngle(); });
+  const Placement p =
+      ReadByteBody(reader_, [this] { return ReadCoord(); }, [this] { return ReadAngle(); });
   if (!Dumps(MessageKind::SpawnStatic)) return;
   if (json_) {
     return WriteJsonObject(*json_, MessageKind::SpawnStatic, JsonOf("model", p.model),
@@ -244,12 +252,8 @@ void MessageDecoder::DecodeSpawnStatic() {
 
 void MessageDecoder::DecodeSpawnDynamic() {
   int16_t entity = reader_.ReadShort();
-  Placement p;
-  p.model = reader_.ReadByte();
-  p.frame = reader_.ReadByte();
-  p.colormap = reader_.ReadByte();
-  p.skin = reader_.ReadByte();
-  ReadPairs(p, [this] { return ReadCoord(); }, [this] { return ReadAngle(); });
+  const Placement p =
+      ReadByteBody(reader_, [this] { return ReadCoord(); }, [this] { return ReadAngle(); });
   if (!Dumps(MessageKind::SpawnDynamic)) return;
   if (json_) {
     return WriteJsonObject(*json_, MessageKind::SpawnDynamic, JsonOf("entity", entity),
