@@ -1,56 +1,141 @@
 #!/usr/bin/env bash
-# Throughput of both programs on a large demo spliced from the real demos beside the project,
-# against a floor that only reads the file in 32768-byte requests and sums its bytes.
+# Throughput of both programs on large demos made of whole blocks of the real demos beside the
+# project, against a floor that only reads the file in 32768-byte requests and sums its bytes.
 #
-#   bench/run.sh [-b BUILD_DIR] [-s SIZE_MIB] [-r REPETITIONS] [-o BLOCKS] [-w WORK_DIR] [-k]
+#   bench/run.sh [-b BUILD_DIR] [-s SIZE_MIB] [-r ROUNDS] [-o BLOCKS] [-w WORK_DIR] [-k]
+#                [-m NAME[,NAME...]] [-n] [-l]
 #
 #   -b  build tree holding msgdump, morvane and bench/ (default: build-bench; env BENCH_BUILD)
 #   -s  size of the large demos in MiB (default 256; env BENCH_SIZE_MIB)
-#   -r  timed runs of each measurement; the median counts (default 5, at least 5; env BENCH_REPS)
-#   -o  real blocks between two obituaries in the spliced demo (default 4; env BENCH_OBITUARY_EVERY)
+#   -r  rounds; each runs the floor, then every measurement once; medians count (default 5;
+#       env BENCH_REPS)
+#   -o  real blocks between two obituaries in OBITS (default 4; env BENCH_OBITUARY_EVERY)
 #   -w  scratch directory for the large demos and the outputs (default: a new one in /tmp)
 #   -k  keep the large demos and the outputs
+#   -m  the measurements to run, by name or shell pattern (-m 'dump-*', -m all-P15,json-P15);
+#       repeatable; default all of them
+#   -n  msgdump writes its dumps to /dev/null (-o /dev/null) instead of a file beside the demo
+#   -l  list the measurements and exit
 #
-# Two more demos of the same size repeat the blocks of the QuakeSpasm deathmatches recorded in
-# protocols 666 and 999 (when present), decoded without dump lines like BIG.
+# The demos, each of the same size: BIG repeats the blocks of the four single-player demos; OBITS
+# is BIG with a block of obituary prints after every BLOCKS real blocks; P15, P666 and P999 repeat
+# the bot deathmatch of protocol 15, 666 and 999, one level (with its ServerInfo) per repetition.
 #
-# Every run has its file in memory (read once before the timing) and its standard output sent to a
-# file. Figures are MB (10^6 bytes) of demo per second; peak resident memory is in MiB.
+# Every run has its file in memory (read once before the rounds), its standard output sent to a
+# file and its outputs removed before the next run. Figures are MB (10^6 bytes) of demo per
+# second; "x floor" divides a run's figure by that of the floor of the same round; peak resident
+# memory is in MiB.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 build=${BENCH_BUILD:-$root/build-bench}
 size_mib=${BENCH_SIZE_MIB:-256}
-reps=${BENCH_REPS:-5}
+rounds=${BENCH_REPS:-5}
 work=""
 keep=0
 obituary_every=${BENCH_OBITUARY_EVERY:-4}
-while getopts "b:s:r:o:w:kh" opt; do
+patterns=()
+to_null=0
+list=0
+
+# The measurements: name, demo, label, program and its parameters (the demo's base name as "%").
+measurements=(
+  "dump-BIG|BIG|msgdump BIG|msgdump %"
+  "all-BIG|BIG|msgdump BIG all|msgdump % all"
+  "morvane-OBITS|OBITS|morvane OBITS (spliced)|morvane %"
+)
+for demo in P15 P666 P999; do
+  measurements+=(
+    "dump-$demo|$demo|msgdump $demo|msgdump %"
+    "all-$demo|$demo|msgdump $demo all|msgdump % all"
+    "json-$demo|$demo|msgdump --json $demo all|msgdump --json % all"
+    "morvane-$demo|$demo|morvane $demo|morvane %"
+  )
+done
+
+while getopts "b:s:r:o:w:km:nlh" opt; do
   case $opt in
     b) build=$OPTARG ;;
     s) size_mib=$OPTARG ;;
-    r) reps=$OPTARG ;;
+    r) rounds=$OPTARG ;;
     o) obituary_every=$OPTARG ;;
     w) work=$OPTARG ;;
     k) keep=1 ;;
-    h) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    m) IFS=, read -r -a more <<<"$OPTARG"; patterns+=("${more[@]}") ;;
+    n) to_null=1 ;;
+    l) list=1 ;;
+    h) sed -n '2,26p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) exit 2 ;;
   esac
 done
-if ((reps < 5)); then reps=5; fi
-build=$(cd "$build" 2>/dev/null && pwd) || { echo "run.sh: no build tree at $build" >&2; exit 2; }
-
-shared=${MORVANE_SHARED:-$root/../shared}
-demos=()
-for name in vektar_demo1 qfm_demo1 qfm_demo2 qfm_demo3; do
-  [[ -f $shared/demos/$name.dem ]] && demos+=("$shared/demos/$name.dem")
-done
-if ((${#demos[@]} != 4)); then
-  echo "run.sh: skipped: the four real demos are not in $shared/demos"
+if ((list)); then
+  for m in "${measurements[@]}"; do
+    IFS='|' read -r name demo _ command <<<"$m"
+    printf '%-14s %s\n' "$name" "${command//%/$demo}"
+  done
   exit 0
 fi
+[[ $rounds =~ ^[1-9][0-9]*$ ]] || { echo "run.sh: -r needs a number of rounds, not '$rounds'" >&2; exit 2; }
+((rounds >= 5)) || echo "run.sh: note: medians of fewer than 5 rounds are rough" >&2
+((${#patterns[@]})) || patterns=("*")
 
+# The measurements chosen, in the table's order.
+chosen=()
+for m in "${measurements[@]}"; do
+  name=${m%%|*}
+  for pattern in "${patterns[@]}"; do
+    # shellcheck disable=SC2053  # the pattern is matched as a pattern
+    if [[ $name == $pattern ]]; then chosen+=("$m"); break; fi
+  done
+done
+for pattern in "${patterns[@]}"; do
+  found=0
+  for m in "${measurements[@]}"; do
+    # shellcheck disable=SC2053
+    [[ ${m%%|*} == $pattern ]] && found=1
+  done
+  ((found)) || { echo "run.sh: no measurement is called '$pattern' (run.sh -l lists them)" >&2; exit 2; }
+done
+
+shared=${MORVANE_SHARED:-$root/../shared}
+# The real demos each large demo is made of.
+declare -A sources=(
+  [BIG]="vektar_demo1 qfm_demo1 qfm_demo2 qfm_demo3"
+  [OBITS]="vektar_demo1 qfm_demo1 qfm_demo2 qfm_demo3"
+  [P15]="dm_lqdm2_bots"
+  [P666]="qs666_lqdm2"
+  [P999]="qs999_lqdm2"
+)
+if [[ ! -d $shared/demos ]]; then
+  echo "run.sh: skipped: $shared/demos is absent, and every demo of the bench is made of its demos"
+  exit 0
+fi
+# Leaves out the measurements of a large demo whose real demos are missing, saying which.
+kept=()
+declare -A skipped=()
+for m in "${chosen[@]}"; do
+  IFS='|' read -r _ demo label _ <<<"$m"
+  absent=()
+  for source in ${sources[$demo]}; do
+    [[ -f $shared/demos/$source.dem ]] || absent+=("$source.dem")
+  done
+  if ((${#absent[@]})); then
+    [[ -n ${skipped[$demo]:-} ]] ||
+      echo "run.sh: skipped: the runs on $demo (${absent[*]} not in $shared/demos)"
+    skipped[$demo]=1
+  else
+    kept+=("$m")
+  fi
+done
+if ((${#kept[@]} == 0)); then
+  echo "run.sh: skipped: nothing left to measure"
+  exit 0
+fi
+chosen=("${kept[@]}")
+
+if [[ ! -d $build ]]; then echo "run.sh: no build tree at $build" >&2; exit 2; fi
+build=$(cd "$build" && pwd)
 if [[ -f $build/CMakeCache.txt ]]; then
   type=$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt")
   [[ $type == Release ]] || echo "run.sh: warning: $build is a '$type' build, not Release" >&2
@@ -61,11 +146,6 @@ for program in msgdump morvane bench/bench_floor bench/bench_make_demo; do
   [[ -x $build/$program ]] || { echo "run.sh: $build/$program is missing" >&2; exit 2; }
 done
 
-fitz=()
-for name in qs666_lqdm2 qs999_lqdm2; do
-  [[ -f $shared/demos/$name.dem ]] && fitz+=("$name")
-done
-
 made_work=0
 if [[ -z $work ]]; then
   work=$(mktemp -d /tmp/morvane-bench.XXXXXX)
@@ -73,18 +153,28 @@ if [[ -z $work ]]; then
 fi
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
+demos=()  # the large demos the chosen measurements read, in the table's order
+for m in "${chosen[@]}"; do
+  IFS='|' read -r _ demo _ <<<"$m"
+  [[ " ${demos[*]} " == *" $demo "* ]] || demos+=("$demo")
+done
+remove_outputs() { rm -f "$work"/*.txt "$work"/*.jsonl "$work"/*.json "$work"/*.html; }
 cleanup() {
-  rm -f "$work"/{BIG,OBITS,P666,P999}.{dem,txt} "$work"/console.out "$work"/rusage
+  remove_outputs
+  for demo in "${demos[@]}"; do rm -f "$work/$demo.dem"; done
+  rm -f "$work"/console.out "$work"/rusage
   if ((made_work)); then rmdir "$work" 2>/dev/null || true; fi
 }
 if ((keep == 0)); then trap cleanup EXIT; fi
 
 size=$((size_mib * 1024 * 1024))
-"$build/bench/bench_make_demo" --size "$size" "$work/BIG.dem" "${demos[@]}"
-"$build/bench/bench_make_demo" --size "$size" --obituary-every "$obituary_every" \
-  "$work/OBITS.dem" "${demos[@]}"
-for name in "${fitz[@]}"; do
-  "$build/bench/bench_make_demo" --size "$size" "$work/P${name:2:3}.dem" "$shared/demos/$name.dem"
+for demo in "${demos[@]}"; do
+  paths=()
+  for source in ${sources[$demo]}; do paths+=("$shared/demos/$source.dem"); done
+  extra=()
+  [[ $demo != OBITS ]] || extra=(--obituary-every "$obituary_every")
+  "$build/bench/bench_make_demo" --size "$size" "${extra[@]}" "$work/$demo.dem" "${paths[@]}"
+  cat "$work/$demo.dem" >/dev/null  # the file in memory
 done
 
 # Peak memory through /usr/bin/time -v where it exists, else through our getrusage wrapper.
@@ -94,52 +184,75 @@ else
   measure=("$build/bench/bench_peak_memory" "$work/rusage")
 fi
 
-# Runs one measurement `reps` times in the scratch directory and prints its line.
-# Arguments: label, demo file (for its size), command...
-declare -A mbps ratio rss
-order=()
-floor_mbps=""
-run_measurement() {
-  local label=$1 demo=$2
-  shift 2
-  local bytes times=() peaks=() start end
-  bytes=$(stat -c %s "$demo")
-  cat "$demo" >/dev/null  # the file in memory
-  for ((i = 0; i < reps; i++)); do
-    rm -f "$work"/*.txt  # outputs of the last run, so that none is emptied inside the timing
-    start=$EPOCHREALTIME
-    (cd "$work" && "${measure[@]}" "$@" >"$work/console.out")
-    end=$EPOCHREALTIME
-    times+=("$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f", b - a }')")
-    peaks+=("$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/rusage")")
-  done
-  local median peak
-  median=$(printf '%s\n' "${times[@]}" | sort -g | sed -n "$((reps / 2 + 1))p")
-  peak=$(printf '%s\n' "${peaks[@]}" | sort -g | tail -1)
-  mbps[$label]=$(awk -v b="$bytes" -v t="$median" 'BEGIN { printf "%.1f", b / t / 1e6 }')
-  [[ -n $floor_mbps ]] || floor_mbps=${mbps[$label]}
-  ratio[$label]=$(awk -v m="${mbps[$label]}" -v f="$floor_mbps" 'BEGIN { printf "%.3f", m / f }')
-  rss[$label]=$(awk -v k="$peak" 'BEGIN { printf "%.1f", k / 1024 }')
-  order+=("$label")
-  printf '%-26s %9s MB/s  %6s x floor  peak %7s MiB  (median of %d, %.3f s)\n' "$label" \
-    "${mbps[$label]}" "${ratio[$label]}" "${rss[$label]}" "$reps" "$median"
+# Runs one command once in the scratch directory and sets `seconds`, `peak_kib` and `output`
+# (the bytes of the largest dump it wrote there). Arguments: label, command...
+run_once() {
+  local label=$1 start end status=0
+  shift
+  remove_outputs
+  start=$EPOCHREALTIME
+  (cd "$work" && "${measure[@]}" "$@" >"$work/console.out") || status=$?
+  end=$EPOCHREALTIME
+  if ((status != 0)); then
+    echo "run.sh: $label ended with exit code $status:" >&2
+    tail -c 400 "$work/console.out" >&2
+    exit 1
+  fi
+  seconds=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f", b - a }')
+  peak_kib=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/rusage")
+  output=$(find "$work" -maxdepth 1 \( -name '*.txt' -o -name '*.jsonl' \) -printf '%s\n' |
+    sort -g | tail -1)
 }
 
-echo "demo: $(stat -c %s "$work/BIG.dem") bytes; spliced demo: $(stat -c %s "$work/OBITS.dem") bytes"
-run_measurement "floor (read + sum)" "$work/BIG.dem" "$build/bench/bench_floor" BIG.dem
-run_measurement "msgdump BIG" "$work/BIG.dem" "$build/msgdump" BIG
-run_measurement "msgdump BIG all" "$work/BIG.dem" "$build/msgdump" BIG all
-dump_bytes=$(stat -c %s "$work/BIG.txt")
-rm -f "$work/BIG.txt"
-run_measurement "morvane OBITS (spliced)" "$work/OBITS.dem" "$build/morvane" OBITS
-for name in "${fitz[@]}"; do
-  run_measurement "msgdump P${name:2:3}" "$work/P${name:2:3}.dem" "$build/msgdump" "P${name:2:3}"
+# The median of numbers given one a line on standard input.
+median() { sort -g | awk '{ v[NR] = $1 } END { printf "%s", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+declare -A speeds ratios peaks outputs
+floor_label="floor (read + sum)"
+labels=("$floor_label")
+for m in "${chosen[@]}"; do
+  IFS='|' read -r _ _ label _ <<<"$m"
+  labels+=("$label")
 done
-echo "dump of BIG all: $dump_bytes bytes"
+bytes=$(stat -c %s "$work/${demos[0]}.dem")
+echo "demos: ${demos[*]}, $bytes bytes each; $rounds rounds of the floor and ${#chosen[@]} runs"
+for ((round = 1; round <= rounds; round++)); do
+  run_once "$floor_label" "$build/bench/bench_floor" "${demos[0]}.dem"
+  floor=$(awk -v b="$bytes" -v t="$seconds" 'BEGIN { printf "%.1f", b / t / 1e6 }')
+  speeds[$floor_label]+="$floor "
+  ratios[$floor_label]+="1.000 "
+  peaks[$floor_label]+="$peak_kib "
+  printf 'round %d  %-28s %9s MB/s\n' "$round" "$floor_label" "$floor"
+  for m in "${chosen[@]}"; do
+    IFS='|' read -r name demo label command <<<"$m"
+    read -r -a words <<<"${command//%/$demo}"
+    program=${words[0]}
+    words=("${words[@]:1}")
+    if ((to_null)) && [[ $program == msgdump ]]; then words=(-o /dev/null "${words[@]}"); fi
+    run_once "$label" "$build/$program" "${words[@]}"
+    demo_bytes=$(stat -c %s "$work/$demo.dem")
+    speed=$(awk -v b="$demo_bytes" -v t="$seconds" 'BEGIN { printf "%.1f", b / t / 1e6 }')
+    ratio=$(awk -v m="$speed" -v f="$floor" 'BEGIN { printf "%.3f", m / f }')
+    speeds[$label]+="$speed "
+    ratios[$label]+="$ratio "
+    peaks[$label]+="$peak_kib "
+    [[ $program != msgdump ]] || outputs[$label]=${output:-0}
+    printf 'round %d  %-28s %9s MB/s  %6s x floor  peak %7.1f MiB\n' "$round" "$label" \
+      "$speed" "$ratio" "$(awk -v k="$peak_kib" 'BEGIN { print k / 1024 }')"
+  done
+done
 
 echo
-echo "| run | MB of demo/s | x floor | peak RSS (MiB) |"
-echo "|---|---:|---:|---:|"
-for label in "${order[@]}"; do
-  echo "| $label | ${mbps[$label]} | ${ratio[$label]} | ${rss[$label]} |"
+echo "Medians of $rounds rounds (x floor: the median of the rounds' ratios, then each round's):"
+echo
+echo "| run | MB of demo/s | x floor | x floor by round | peak RSS (MiB) | output (MB) |"
+echo "|---|---:|---:|---|---:|---:|"
+for label in "${labels[@]}"; do
+  speed=$(tr ' ' '\n' <<<"${speeds[$label]}" | grep . | median)
+  ratio=$(tr ' ' '\n' <<<"${ratios[$label]}" | grep . | median)
+  peak=$(tr ' ' '\n' <<<"${peaks[$label]}" | grep . | sort -g | tail -1)
+  out=${outputs[$label]:-0}
+  printf '| %s | %.1f | %.3f | %s | %.1f | %s |\n' "$label" "$speed" "$ratio" \
+    "${ratios[$label]% }" "$(awk -v k="$peak" 'BEGIN { print k / 1024 }')" \
+    "$(awk -v o="$out" 'BEGIN { if (o > 0) printf "%.1f", o / 1e6; else printf "-" }')"
 done
