@@ -3,18 +3,19 @@
 # project, against a floor that only reads the file in 32768-byte requests and sums its bytes.
 #
 #   bench/run.sh [-b BUILD_DIR] [-s SIZE_MIB] [-r ROUNDS] [-o BLOCKS] [-w WORK_DIR] [-k]
-#                [-m NAME[,NAME...]] [-n] [-l]
+#                [-m NAME[,NAME...]] [-f] [-l]
 #
 #   -b  build tree holding msgdump, morvane and bench/ (default: build-bench; env BENCH_BUILD)
 #   -s  size of the large demos in MiB (default 256; env BENCH_SIZE_MIB)
-#   -r  rounds; each runs the floor, then every measurement once; medians count (default 5;
-#       env BENCH_REPS)
+#   -r  rounds; each runs every measurement once, each run after a read of its demo by the
+#       floor; medians count (default 5; env BENCH_REPS)
 #   -o  real blocks between two obituaries in OBITS (default 4; env BENCH_OBITUARY_EVERY)
 #   -w  scratch directory for the large demos and the outputs (default: a new one in /tmp)
 #   -k  keep the large demos and the outputs
 #   -m  the measurements to run, by name or shell pattern (-m 'dump-*', -m all-P15,json-P15);
 #       repeatable; default all of them
-#   -n  msgdump writes its dumps to /dev/null (-o /dev/null) instead of a file beside the demo
+#   -f  msgdump writes its dumps into files beside the demos (adding the kernel's file writes
+#       and, past its limit of unwritten pages, the disk) instead of to /dev/null
 #   -l  list the measurements and exit
 #
 # The demos, each of the same size: BIG repeats the blocks of the four single-player demos; OBITS
@@ -23,8 +24,8 @@
 #
 # Every run has its file in memory (read once before the rounds), its standard output sent to a
 # file and its outputs removed before the next run. Figures are MB (10^6 bytes) of demo per
-# second; "x floor" divides a run's figure by that of the floor of the same round; peak resident
-# memory is in MiB.
+# second; a round's floor is the median of its reads, and "x floor" divides a run's figure by the
+# floor of its round; peak resident memory is in MiB.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -36,7 +37,7 @@ work=""
 keep=0
 obituary_every=${BENCH_OBITUARY_EVERY:-4}
 patterns=()
-to_null=0
+to_files=0
 list=0
 
 # The measurements: name, demo, label, program and its parameters (the demo's base name as "%").
@@ -54,7 +55,7 @@ for demo in P15 P666 P999; do
   )
 done
 
-while getopts "b:s:r:o:w:km:nlh" opt; do
+while getopts "b:s:r:o:w:km:flh" opt; do
   case $opt in
     b) build=$OPTARG ;;
     s) size_mib=$OPTARG ;;
@@ -63,9 +64,9 @@ while getopts "b:s:r:o:w:km:nlh" opt; do
     w) work=$OPTARG ;;
     k) keep=1 ;;
     m) IFS=, read -r -a more <<<"$OPTARG"; patterns+=("${more[@]}") ;;
-    n) to_null=1 ;;
+    f) to_files=1 ;;
     l) list=1 ;;
-    h) sed -n '2,26p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    h) awk 'NR > 1 && !/^#/ { exit } NR > 1 { sub(/^# ?/, ""); print }' "$0"; exit 0 ;;
     *) exit 2 ;;
   esac
 done
@@ -174,8 +175,11 @@ for demo in "${demos[@]}"; do
   extra=()
   [[ $demo != OBITS ]] || extra=(--obituary-every "$obituary_every")
   "$build/bench/bench_make_demo" --size "$size" "${extra[@]}" "$work/$demo.dem" "${paths[@]}"
-  cat "$work/$demo.dem" >/dev/null  # the file in memory
 done
+demo_files=()
+for demo in "${demos[@]}"; do demo_files+=("$work/$demo.dem"); done
+sync "${demo_files[@]}"            # no writes of the demos left to overlap the runs
+cat "${demo_files[@]}" >/dev/null  # the files in memory
 
 # Peak memory through /usr/bin/time -v where it exists, else through our getrusage wrapper.
 if [[ -x /usr/bin/time ]]; then
@@ -209,50 +213,70 @@ median() { sort -g | awk '{ v[NR] = $1 } END { printf "%s", NR % 2 ? v[(NR + 1) 
 
 declare -A speeds ratios peaks outputs
 floor_label="floor (read + sum)"
-labels=("$floor_label")
-for m in "${chosen[@]}"; do
-  IFS='|' read -r _ _ label _ <<<"$m"
-  labels+=("$label")
-done
+floor_speeds=()  # each round's floor: the median of its reads
 bytes=$(stat -c %s "$work/${demos[0]}.dem")
-echo "demos: ${demos[*]}, $bytes bytes each; $rounds rounds of the floor and ${#chosen[@]} runs"
+echo "demos: ${demos[*]}, $bytes bytes each; $rounds rounds of ${#chosen[@]} runs, each after a floor read"
 for ((round = 1; round <= rounds; round++)); do
-  run_once "$floor_label" "$build/bench/bench_floor" "${demos[0]}.dem"
-  floor=$(awk -v b="$bytes" -v t="$seconds" 'BEGIN { printf "%.1f", b / t / 1e6 }')
-  speeds[$floor_label]+="$floor "
-  ratios[$floor_label]+="1.000 "
-  peaks[$floor_label]+="$peak_kib "
-  printf 'round %d  %-28s %9s MB/s\n' "$round" "$floor_label" "$floor"
+  round_speeds=()
+  round_reads=()
+  round_peaks=()
   for m in "${chosen[@]}"; do
-    IFS='|' read -r name demo label command <<<"$m"
+    IFS='|' read -r _ demo label command <<<"$m"
+    demo_bytes=$(stat -c %s "$work/$demo.dem")
+    run_once "$floor_label" "$build/bench/bench_floor" "$demo.dem"
+    round_reads+=("$(awk -v b="$demo_bytes" -v t="$seconds" 'BEGIN { printf "%.1f", b / t / 1e6 }')")
+    floor_peak=$peak_kib
     read -r -a words <<<"${command//%/$demo}"
     program=${words[0]}
     words=("${words[@]:1}")
-    if ((to_null)) && [[ $program == msgdump ]]; then words=(-o /dev/null "${words[@]}"); fi
+    if ((to_files == 0)) && [[ $program == msgdump ]]; then words=(-o /dev/null "${words[@]}"); fi
     run_once "$label" "$build/$program" "${words[@]}"
-    demo_bytes=$(stat -c %s "$work/$demo.dem")
-    speed=$(awk -v b="$demo_bytes" -v t="$seconds" 'BEGIN { printf "%.1f", b / t / 1e6 }')
-    ratio=$(awk -v m="$speed" -v f="$floor" 'BEGIN { printf "%.3f", m / f }')
-    speeds[$label]+="$speed "
-    ratios[$label]+="$ratio "
-    peaks[$label]+="$peak_kib "
+    round_speeds+=("$(awk -v b="$demo_bytes" -v t="$seconds" 'BEGIN { printf "%.1f", b / t / 1e6 }')")
+    round_peaks+=("$peak_kib")
     [[ $program != msgdump ]] || outputs[$label]=${output:-0}
+  done
+  floor=$(printf '%s\n' "${round_reads[@]}" | median)
+  floor_speeds+=("$floor")
+  speeds[$floor_label]+="$floor "
+  peaks[$floor_label]+="$floor_peak "
+  printf 'round %d  %-28s %9.1f MB/s  (median of %d reads, %s to %s)\n' "$round" "$floor_label" \
+    "$floor" "${#round_reads[@]}" "$(printf '%s\n' "${round_reads[@]}" | sort -g | head -1)" \
+    "$(printf '%s\n' "${round_reads[@]}" | sort -g | tail -1)"
+  for i in "${!chosen[@]}"; do
+    IFS='|' read -r _ _ label _ <<<"${chosen[$i]}"
+    ratio=$(awk -v m="${round_speeds[$i]}" -v f="$floor" 'BEGIN { printf "%.3f", m / f }')
+    speeds[$label]+="${round_speeds[$i]} "
+    ratios[$label]+="$ratio "
+    peaks[$label]+="${round_peaks[$i]} "
     printf 'round %d  %-28s %9s MB/s  %6s x floor  peak %7.1f MiB\n' "$round" "$label" \
-      "$speed" "$ratio" "$(awk -v k="$peak_kib" 'BEGIN { print k / 1024 }')"
+      "${round_speeds[$i]}" "$ratio" "$(awk -v k="${round_peaks[$i]}" 'BEGIN { print k / 1024 }')"
   done
 done
 
 echo
-echo "Medians of $rounds rounds (x floor: the median of the rounds' ratios, then each round's):"
+echo "Medians of $rounds rounds; x floor is the median of the rounds' ratios, each round's beside it."
+echo "The floor by round (MB/s): ${floor_speeds[*]}"
 echo
-echo "| run | MB of demo/s | x floor | x floor by round | peak RSS (MiB) | output (MB) |"
-echo "|---|---:|---:|---|---:|---:|"
-for label in "${labels[@]}"; do
-  speed=$(tr ' ' '\n' <<<"${speeds[$label]}" | grep . | median)
-  ratio=$(tr ' ' '\n' <<<"${ratios[$label]}" | grep . | median)
-  peak=$(tr ' ' '\n' <<<"${peaks[$label]}" | grep . | sort -g | tail -1)
-  out=${outputs[$label]:-0}
-  printf '| %s | %.1f | %.3f | %s | %.1f | %s |\n' "$label" "$speed" "$ratio" \
-    "${ratios[$label]% }" "$(awk -v k="$peak" 'BEGIN { print k / 1024 }')" \
-    "$(awk -v o="$out" 'BEGIN { if (o > 0) printf "%.1f", o / 1e6; else printf "-" }')"
+table_head="| run | MB of demo/s | x floor | x floor by round | peak RSS (MiB) |"
+table_rule="|---|---:|---:|---|---:|"
+if ((to_files)); then table_head+=" dump (MB) |"; table_rule+="---:|"; fi
+echo "$table_head"
+echo "$table_rule"
+row() {  # label, speeds, ratios (or empty), peaks in KiB
+  local label=$1 speed ratio peak line
+  speed=$(tr ' ' '\n' <<<"$2" | grep . | median)
+  peak=$(tr ' ' '\n' <<<"$4" | grep . | sort -g | tail -1)
+  if [[ -n $3 ]]; then ratio=$(tr ' ' '\n' <<<"$3" | grep . | median); else ratio=1; fi
+  line=$(printf '| %s | %.1f | %.3f | %s | %.1f |' "$label" "$speed" "$ratio" "${3:--}" \
+    "$(awk -v k="$peak" 'BEGIN { print k / 1024 }')")
+  if ((to_files)); then
+    line+=$(awk -v o="${outputs[$label]:-0}" 'BEGIN { if (o > 0) printf " %.1f |", o / 1e6; else printf " - |" }')
+  fi
+  echo "$line"
+}
+row "$floor_label" "${speeds[$floor_label]}" "" "${peaks[$floor_label]}"
+for m in "${chosen[@]}"; do
+  IFS='|' read -r _ _ label _ <<<"$m"
+  ratio_list=${ratios[$label]}
+  row "$label" "${speeds[$label]}" "${ratio_list% }" "${peaks[$label]}"
 done
