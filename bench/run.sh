@@ -27,6 +27,7 @@
 # second; a round's floor is the median of its reads, and "x floor" divides a run's figure by the
 # floor of its round; peak resident memory is in MiB.
 set -euo pipefail
+export LC_ALL=C  # numbers with a decimal point, whatever the locale
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
@@ -244,11 +245,11 @@ for ((round = 1; round <= rounds; round++)); do
     "$(printf '%s\n' "${round_reads[@]}" | sort -g | tail -1)"
   for i in "${!chosen[@]}"; do
     IFS='|' read -r _ _ label _ <<<"${chosen[$i]}"
-    ratio=$(awk -v m="${round_speeds[$i]}" -v f="$floor" 'BEGIN { printf "%.3f", m / f }')
+    ratio=$(awk -v m="${round_speeds[$i]}" -v f="$floor" 'BEGIN { printf "%#.3g", m / f }')
     speeds[$label]+="${round_speeds[$i]} "
     ratios[$label]+="$ratio "
     peaks[$label]+="${round_peaks[$i]} "
-    printf 'round %d  %-28s %9s MB/s  %6s x floor  peak %7.1f MiB\n' "$round" "$label" \
+    printf 'round %d  %-28s %9s MB/s  %7s x floor  peak %7.1f MiB\n' "$round" "$label" \
       "${round_speeds[$i]}" "$ratio" "$(awk -v k="${round_peaks[$i]}" 'BEGIN { print k / 1024 }')"
   done
 done
@@ -267,7 +268,7 @@ row() {  # label, speeds, ratios (or empty), peaks in KiB
   speed=$(tr ' ' '\n' <<<"$2" | grep . | median)
   peak=$(tr ' ' '\n' <<<"$4" | grep . | sort -g | tail -1)
   if [[ -n $3 ]]; then ratio=$(tr ' ' '\n' <<<"$3" | grep . | median); else ratio=1; fi
-  line=$(printf '| %s | %.1f | %.3f | %s | %.1f |' "$label" "$speed" "$ratio" "${3:--}" \
+  line=$(printf '| %s | %.1f | %#.3g | %s | %.1f |' "$label" "$speed" "$ratio" "${3:--}" \
     "$(awk -v k="$peak" 'BEGIN { print k / 1024 }')")
   if ((to_files)); then
     line+=$(awk -v o="${outputs[$label]:-0}" 'BEGIN { if (o > 0) printf " %.1f |", o / 1e6; else printf " - |" }')
