@@ -2,9 +2,9 @@
 // then the blocks of all demos in turn, over and over, until the file reaches the size asked for.
 // Blocks are copied whole (their 16-byte head and their message bytes) and never altered, so each
 // pass over a demo holds its ServerInfo again: a demo of one level repeated is a demo of one
-// level change per pass. With
-// --obituary-every N, a block of our own follows every N real blocks: print messages carrying one
-// obituary line, split over several prints the way a game server sends them.
+// level change per pass. With --obituary-every N, a block of our own follows every N real blocks:
+// print messages carrying one obituary line, split over several prints the way a game server
+// sends them.
 //
 //   bench_make_demo [--size BYTES] [--obituary-every N] OUTPUT DEMO...
 #include <cstdint>
