@@ -3,7 +3,7 @@
 # project, against a floor that only reads the file in 32768-byte requests and sums its bytes.
 #
 #   bench/run.sh [-b BUILD_DIR] [-s SIZE_MIB] [-r ROUNDS] [-o BLOCKS] [-w WORK_DIR] [-k]
-#                [-m NAME[,NAME...]] [-f] [-l]
+#                [-m NAME[,NAME...]] [-f] [-c OTHER_BUILD_DIR] [-l]
 #
 #   -b  build tree holding msgdump, morvane and bench/ (default: build-bench; env BENCH_BUILD)
 #   -s  size of the large demos in MiB (default 256; env BENCH_SIZE_MIB)
@@ -16,6 +16,9 @@
 #       repeatable; default all of them
 #   -f  msgdump writes its dumps into files beside the demos (adding the kernel's file writes
 #       and, past its limit of unwritten pages, the disk) instead of to /dev/null
+#   -c  a second build tree (say, of the tree before a change): every measurement runs with the
+#       programs of both, one right after the other in an order that alternates by round, and a
+#       last table gives the speed of -b's programs over -c's, round by round
 #   -l  list the measurements and exit
 #
 # The demos, each of the same size: BIG repeats the blocks of the four single-player demos; OBITS
@@ -39,6 +42,7 @@ keep=0
 obituary_every=${BENCH_OBITUARY_EVERY:-4}
 patterns=()
 to_files=0
+other=""
 list=0
 
 # The measurements: name, demo, label, program and its parameters (the demo's base name as "%").
@@ -56,7 +60,7 @@ for demo in P15 P666 P999; do
   )
 done
 
-while getopts "b:s:r:o:w:km:flh" opt; do
+while getopts "b:s:r:o:w:km:fc:lh" opt; do
   case $opt in
     b) build=$OPTARG ;;
     s) size_mib=$OPTARG ;;
@@ -66,6 +70,7 @@ while getopts "b:s:r:o:w:km:flh" opt; do
     k) keep=1 ;;
     m) IFS=, read -r -a more <<<"$OPTARG"; patterns+=("${more[@]}") ;;
     f) to_files=1 ;;
+    c) other=$OPTARG ;;
     l) list=1 ;;
     h) awk 'NR > 1 && !/^#/ { exit } NR > 1 { sub(/^# ?/, ""); print }' "$0"; exit 0 ;;
     *) exit 2 ;;
@@ -136,17 +141,31 @@ if ((${#kept[@]} == 0)); then
 fi
 chosen=("${kept[@]}")
 
-if [[ ! -d $build ]]; then echo "run.sh: no build tree at $build" >&2; exit 2; fi
-build=$(cd "$build" && pwd)
-if [[ -f $build/CMakeCache.txt ]]; then
-  type=$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt")
-  [[ $type == Release ]] || echo "run.sh: warning: $build is a '$type' build, not Release" >&2
-  cmake --build "$build" -j4 --target msgdump morvane bench_floor bench_make_demo \
-    bench_peak_memory >/dev/null
+# Builds the programs of a build tree where it is a CMake tree, and prints its absolute path.
+prepare_build() {
+  local dir=$1 type program
+  [[ -d $dir ]] || { echo "run.sh: no build tree at $dir" >&2; exit 2; }
+  dir=$(cd "$dir" && pwd)
+  if [[ -f $dir/CMakeCache.txt ]]; then
+    type=$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$dir/CMakeCache.txt")
+    [[ $type == Release ]] || echo "run.sh: warning: $dir is a '$type' build, not Release" >&2
+    cmake --build "$dir" -j4 --target msgdump morvane bench_floor bench_make_demo \
+      bench_peak_memory >/dev/null
+  fi
+  for program in msgdump morvane bench/bench_floor bench/bench_make_demo; do
+    [[ -x $dir/$program ]] || { echo "run.sh: $dir/$program is missing" >&2; exit 2; }
+  done
+  echo "$dir"
+}
+build=$(prepare_build "$build")
+builds=("$build")
+tags=("")  # what a run's label carries of its build tree
+if [[ -n $other ]]; then
+  other=$(prepare_build "$other")
+  builds+=("$other")
+  tags=(" (b)" " (c)")
+  echo "(b): $build; (c): $other"
 fi
-for program in msgdump morvane bench/bench_floor bench/bench_make_demo; do
-  [[ -x $build/$program ]] || { echo "run.sh: $build/$program is missing" >&2; exit 2; }
-done
 
 made_work=0
 if [[ -z $work ]]; then
@@ -212,15 +231,15 @@ run_once() {
 # The median of numbers given one a line on standard input.
 median() { sort -g | awk '{ v[NR] = $1 } END { printf "%s", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-declare -A speeds ratios peaks outputs
+declare -A speeds ratios peaks outputs gains
 floor_label="floor (read + sum)"
 floor_speeds=()  # each round's floor: the median of its reads
 bytes=$(stat -c %s "$work/${demos[0]}.dem")
-echo "demos: ${demos[*]}, $bytes bytes each; $rounds rounds of ${#chosen[@]} runs, each after a floor read"
+echo "demos: ${demos[*]}, $bytes bytes each; $rounds rounds of $((${#chosen[@]} * ${#builds[@]})) runs," \
+  "each measurement after a floor read"
 for ((round = 1; round <= rounds; round++)); do
-  round_speeds=()
+  declare -A round_speeds=() round_peaks=()
   round_reads=()
-  round_peaks=()
   for m in "${chosen[@]}"; do
     IFS='|' read -r _ demo label command <<<"$m"
     demo_bytes=$(stat -c %s "$work/$demo.dem")
@@ -231,27 +250,39 @@ for ((round = 1; round <= rounds; round++)); do
     program=${words[0]}
     words=("${words[@]:1}")
     if ((to_files == 0)) && [[ $program == msgdump ]]; then words=(-o /dev/null "${words[@]}"); fi
-    run_once "$label" "$build/$program" "${words[@]}"
-    round_speeds+=("$(awk -v b="$demo_bytes" -v t="$seconds" 'BEGIN { printf "%.1f", b / t / 1e6 }')")
-    round_peaks+=("$peak_kib")
-    [[ $program != msgdump ]] || outputs[$label]=${output:-0}
+    order=("${!builds[@]}")
+    if ((round % 2 == 0 && ${#builds[@]} == 2)); then order=(1 0); fi
+    for b in "${order[@]}"; do
+      run_once "$label${tags[$b]}" "${builds[$b]}/$program" "${words[@]}"
+      round_speeds[$label${tags[$b]}]=$(awk -v b="$demo_bytes" -v t="$seconds" 'BEGIN { printf "%.1f", b / t / 1e6 }')
+      round_peaks[$label${tags[$b]}]=$peak_kib
+      [[ $program != msgdump ]] || outputs[$label${tags[$b]}]=${output:-0}
+    done
   done
   floor=$(printf '%s\n' "${round_reads[@]}" | median)
   floor_speeds+=("$floor")
   speeds[$floor_label]+="$floor "
   peaks[$floor_label]+="$floor_peak "
-  printf 'round %d  %-28s %9.1f MB/s  (median of %d reads, %s to %s)\n' "$round" "$floor_label" \
+  printf 'round %d  %-32s %9.1f MB/s  (median of %d reads, %s to %s)\n' "$round" "$floor_label" \
     "$floor" "${#round_reads[@]}" "$(printf '%s\n' "${round_reads[@]}" | sort -g | head -1)" \
     "$(printf '%s\n' "${round_reads[@]}" | sort -g | tail -1)"
-  for i in "${!chosen[@]}"; do
-    IFS='|' read -r _ _ label _ <<<"${chosen[$i]}"
-    ratio=$(awk -v m="${round_speeds[$i]}" -v f="$floor" 'BEGIN { printf "%#.3g", m / f }')
-    speeds[$label]+="${round_speeds[$i]} "
-    ratios[$label]+="$ratio "
-    peaks[$label]+="${round_peaks[$i]} "
-    printf 'round %d  %-28s %9s MB/s  %7s x floor  peak %7.1f MiB\n' "$round" "$label" \
-      "${round_speeds[$i]}" "$ratio" "$(awk -v k="${round_peaks[$i]}" 'BEGIN { print k / 1024 }')"
+  for m in "${chosen[@]}"; do
+    IFS='|' read -r _ _ label _ <<<"$m"
+    for tag in "${tags[@]}"; do
+      speed=${round_speeds[$label$tag]}
+      ratio=$(awk -v m="$speed" -v f="$floor" 'BEGIN { printf "%#.3g", m / f }')
+      speeds[$label$tag]+="$speed "
+      ratios[$label$tag]+="$ratio "
+      peaks[$label$tag]+="${round_peaks[$label$tag]} "
+      printf 'round %d  %-32s %9s MB/s  %7s x floor  peak %7.1f MiB\n' "$round" "$label$tag" \
+        "$speed" "$ratio" "$(awk -v k="${round_peaks[$label$tag]}" 'BEGIN { print k / 1024 }')"
+    done
+    if ((${#builds[@]} == 2)); then
+      gains[$label]+="$(awk -v b="${round_speeds[$label${tags[0]}]}" -v c="${round_speeds[$label${tags[1]}]}" \
+        'BEGIN { printf "%.3f", b / c }') "
+    fi
   done
+  unset round_speeds round_peaks
 done
 
 echo
@@ -263,11 +294,13 @@ table_rule="|---|---:|---:|---|---:|"
 if ((to_files)); then table_head+=" dump (MB) |"; table_rule+="---:|"; fi
 echo "$table_head"
 echo "$table_rule"
+# The median of a list of numbers separated by spaces.
+list_median() { tr ' ' '\n' <<<"$1" | grep . | median; }
 row() {  # label, speeds, ratios (or empty), peaks in KiB
   local label=$1 speed ratio peak line
-  speed=$(tr ' ' '\n' <<<"$2" | grep . | median)
+  speed=$(list_median "$2")
   peak=$(tr ' ' '\n' <<<"$4" | grep . | sort -g | tail -1)
-  if [[ -n $3 ]]; then ratio=$(tr ' ' '\n' <<<"$3" | grep . | median); else ratio=1; fi
+  if [[ -n $3 ]]; then ratio=$(list_median "$3"); else ratio=1; fi
   line=$(printf '| %s | %.1f | %#.3g | %s | %.1f |' "$label" "$speed" "$ratio" "${3:--}" \
     "$(awk -v k="$peak" 'BEGIN { print k / 1024 }')")
   if ((to_files)); then
@@ -278,6 +311,21 @@ row() {  # label, speeds, ratios (or empty), peaks in KiB
 row "$floor_label" "${speeds[$floor_label]}" "" "${peaks[$floor_label]}"
 for m in "${chosen[@]}"; do
   IFS='|' read -r _ _ label _ <<<"$m"
-  ratio_list=${ratios[$label]}
-  row "$label" "${speeds[$label]}" "${ratio_list% }" "${peaks[$label]}"
+  for tag in "${tags[@]}"; do
+    ratio_list=${ratios[$label$tag]}
+    row "$label$tag" "${speeds[$label$tag]}" "${ratio_list% }" "${peaks[$label$tag]}"
+  done
 done
+
+if ((${#builds[@]} == 2)); then
+  echo
+  echo "Speed of (b) over (c): the median of the rounds' quotients, each round's beside it."
+  echo
+  echo "| run | (b) / (c) | by round |"
+  echo "|---|---:|---|"
+  for m in "${chosen[@]}"; do
+    IFS='|' read -r _ _ label _ <<<"$m"
+    gain_list=${gains[$label]}
+    printf '| %s | %.3f | %s |\n' "$label" "$(list_median "$gain_list")" "${gain_list% }"
+  done
+fi
