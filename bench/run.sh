@@ -141,27 +141,31 @@ if ((${#kept[@]} == 0)); then
 fi
 chosen=("${kept[@]}")
 
-# Builds the programs of a build tree where it is a CMake tree, and prints its absolute path.
+# Builds the given targets of a build tree where it is a CMake tree, checks that the programs
+# are there, and prints the tree's absolute path. Arguments: the tree, then target=program pairs.
 prepare_build() {
-  local dir=$1 type program
+  local dir=$1 type pair targets=() programs=()
+  shift
+  for pair in "$@"; do targets+=("${pair%%=*}"); programs+=("${pair#*=}"); done
   [[ -d $dir ]] || { echo "run.sh: no build tree at $dir" >&2; exit 2; }
   dir=$(cd "$dir" && pwd)
   if [[ -f $dir/CMakeCache.txt ]]; then
     type=$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$dir/CMakeCache.txt")
     [[ $type == Release ]] || echo "run.sh: warning: $dir is a '$type' build, not Release" >&2
-    cmake --build "$dir" -j4 --target msgdump morvane bench_floor bench_make_demo \
-      bench_peak_memory >/dev/null
+    cmake --build "$dir" -j4 --target "${targets[@]}" >/dev/null
   fi
-  for program in msgdump morvane bench/bench_floor bench/bench_make_demo; do
+  for program in "${programs[@]}"; do
     [[ -x $dir/$program ]] || { echo "run.sh: $dir/$program is missing" >&2; exit 2; }
   done
   echo "$dir"
 }
-build=$(prepare_build "$build")
+programs=(msgdump=msgdump morvane=morvane)
+build=$(prepare_build "$build" "${programs[@]}" bench_floor=bench/bench_floor \
+  bench_make_demo=bench/bench_make_demo bench_peak_memory=bench/bench_peak_memory)
 builds=("$build")
 tags=("")  # what a run's label carries of its build tree
 if [[ -n $other ]]; then
-  other=$(prepare_build "$other")
+  other=$(prepare_build "$other" "${programs[@]}")
   builds+=("$other")
   tags=(" (b)" " (c)")
   echo "(b): $build; (c): $other"
