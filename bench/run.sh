@@ -83,26 +83,24 @@ if ((list)); then
   done
   exit 0
 fi
+[[ $size_mib =~ ^[1-9][0-9]*$ ]] || { echo "run.sh: -s needs a size in MiB, not '$size_mib'" >&2; exit 2; }
 [[ $rounds =~ ^[1-9][0-9]*$ ]] || { echo "run.sh: -r needs a number of rounds, not '$rounds'" >&2; exit 2; }
 ((rounds >= 5)) || echo "run.sh: note: medians of fewer than 5 rounds are rough" >&2
 ((${#patterns[@]})) || patterns=("*")
 
 # The measurements chosen, in the table's order.
-chosen=()
-for m in "${measurements[@]}"; do
-  name=${m%%|*}
-  for pattern in "${patterns[@]}"; do
-    # shellcheck disable=SC2053  # the pattern is matched as a pattern
-    if [[ $name == $pattern ]]; then chosen+=("$m"); break; fi
-  done
-done
+declare -A wanted=()
 for pattern in "${patterns[@]}"; do
   found=0
   for m in "${measurements[@]}"; do
-    # shellcheck disable=SC2053
-    [[ ${m%%|*} == $pattern ]] && found=1
+    # shellcheck disable=SC2053  # the pattern is matched as a pattern
+    if [[ ${m%%|*} == $pattern ]]; then wanted[${m%%|*}]=1; found=1; fi
   done
   ((found)) || { echo "run.sh: no measurement is called '$pattern' (run.sh -l lists them)" >&2; exit 2; }
+done
+chosen=()
+for m in "${measurements[@]}"; do
+  [[ -z ${wanted[${m%%|*}]:-} ]] || chosen+=("$m")
 done
 
 shared=${MORVANE_SHARED:-$root/../shared}
