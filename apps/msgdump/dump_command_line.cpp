@@ -101,10 +101,17 @@ DumpSettings ParseDumpCommandLine(const std::vector<std::string>& parameters) {
     return settings;
   }
   const std::string& first = rest.front();
-  settings.demoFileName = demotools::HasExtension(first) ? first : first + ".dem";
+  settings.demoParameter = first;
+  settings.standardInput = first == kStandardInputName;
+  settings.demoFileName =
+      demotools::HasExtension(first) || settings.standardInput ? first : first + ".dem";
   settings.dumpFileName = demotools::CutExtension(first) + (settings.json ? ".jsonl" : ".txt");
   ParseDumpOptions({rest.begin() + 1, rest.end()}, settings.switches, &settings.warnings);
   return settings;
+}
+
+bool DumpsToStandardOutput(const DumpSettings& settings) {
+  return settings.output == kStandardOutputName || (settings.output.empty() && settings.standardInput);
 }
 
 std::vector<std::string> UsageText() {
