@@ -47,6 +47,8 @@ int CreateOrFail(const std::string& path, const std::string& name, int flags) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0666);
   if (fd < 0) {
     int err = errno;
+    // Opening a pipe waits for its reader; a signal that stops the run ends the wait.
+    if (err == EINTR && StopSignal() != 0) throw Interrupted{};
     int code = RuntimeErrorCodeForErrno(err, kAccessDenied);
     if (err == ENOENT) code = kPathNotFound;
     FailRunBecause(code, "create " + name, err);
@@ -92,6 +94,8 @@ FileSource::FileSource(const std::string& path) : path_(path) {
   fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) {
     int err = errno;
+    // Opening a pipe waits for its writer; a signal that stops the run ends the wait.
+    if (err == EINTR && StopSignal() != 0) throw Interrupted{};
     int code = RuntimeErrorCodeForErrno(err, kFileNotFound);
     if (err == ENOENT && !IsDirectory(ParentOf(path))) code = kPathNotFound;
     FailRunBecause(code, "open " + path, err);

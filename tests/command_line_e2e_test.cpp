@@ -396,19 +396,23 @@ TEST(CommandLines, EachStopSignalEndsByItselfAndLeavesTheOlderReport) {
   }
 }
 
-// A run stopped while it waits for more of a demo on a pipe (standard input kept open) ends by the
-// signal at once: the read gives up. Nothing is left of the reports, the older one stays.
+// A run stopped while it waits for more of a demo on a pipe (standard input kept open), or for a
+// writer of a named pipe, ends by the signal at once: the read or the open gives up. Nothing is
+// left of the reports, the older one stays.
 TEST(CommandLines, AStopSignalEndsARunWaitingOnAPipe) {
   TempDir dir;
   ASSERT_FALSE(dir.path().empty());
   const std::string oldReport = "an older report\r\n";
   const Bytes demo = TwoKillDemo();
   const Bytes half = demo.substr(0, demo.size() / 2);
+  ASSERT_EQ(mkfifo((dir / "live.dem").c_str(), 0600), 0);
   for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
   for (const auto& [program, args] : std::vector<std::pair<const char*, std::vector<std::string>>>{
            {MORVANE_BIN, {"-", "-o", "R.txt", "--json", "--html"}},
            {MORVANE_BIN, {"-", "-o", "-", "--json=R.json"}},
-           {MSGDUMP_BIN, {"-", "7", "-o", "R.txt"}}}) {
+           {MSGDUMP_BIN, {"-", "7", "-o", "R.txt"}},
+           {MORVANE_BIN, {"live", "-o", "R.txt"}},
+           {MSGDUMP_BIN, {"live.dem", "-o", "R.txt"}}}) {
     SCOPED_TRACE(::testing::PrintToString(args) + " " + strsignal(signal));
     ASSERT_TRUE(WriteDemoFile(dir / "R.txt", oldReport));
     RunLimits limits;
@@ -423,7 +427,7 @@ TEST(CommandLines, AStopSignalEndsARunWaitingOnAPipe) {
     const RunResult run = RunProgram(program, args, dir.path(), limits);
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(run.signal, signal) << "exit code " << run.exitCode << run.errors;
-    EXPECT_EQ(FileNames(dir.path()), std::set<std::string>{"R.txt"});
+    EXPECT_EQ(FileNames(dir.path()), (std::set<std::string>{"R.txt", "live.dem"}));
     if (std::string(program) == MORVANE_BIN) {
       EXPECT_EQ(ReadFile(dir / "R.txt"), oldReport);
       EXPECT_EQ(run.console, "");  // the report went to no file and to nowhere else

@@ -37,6 +37,8 @@ int EndEarly(demotools::TextOutput* output, Console& console, const RuntimeError
       output->Flush();
     } catch (const RuntimeError&) {
       output->Discard();
+    } catch (const demotools::Interrupted&) {
+      output->Discard();  // the reader of standard output went away
     }
   }
   if (error) {
