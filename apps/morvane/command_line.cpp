@@ -177,11 +177,17 @@ AnalyzerSettings ParseCommandLine(const std::vector<std::string>& parameters) {
         settings.usageError = "morvane: " + word.match.error;
         return settings;
       case demotools::WordOutcome::kOwn:
-        if (!ApplySideOption(word.match, settings)) {
-          settings.action = Action::kUsageError;
-          settings.usageError = "morvane: option " + std::string(word.match.option->longWord) +
-                                "= needs a file name (or \"-\", standard output)";
-          return settings;
+        switch (word.match.option->id) {
+          case kJsonOption:
+          case kHtmlOption:
+            if (!ApplySideOption(word.match, settings)) {
+              settings.action = Action::kUsageError;
+              settings.usageError = "morvane: option " +
+                                    std::string(word.match.option->longWord) +
+                                    "= needs a file name (or \"-\", standard output)";
+              return settings;
+            }
+            break;
         }
         continue;
     }
