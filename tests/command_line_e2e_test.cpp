@@ -489,6 +489,27 @@ TEST(CommandLines, ABrokenPipeCostsOnlyAReportOnStandardOutput) {
   }
 }
 
+// The help and the version are the whole outcome of their run: a write of them that fails is
+// exit code 1 with the reason on standard error, in both programs.
+TEST(CommandLines, HelpAndVersionReportAFailedWrite) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  for (const char* program : {MORVANE_BIN, MSGDUMP_BIN}) {
+    for (const char* word : {"--help", "--version"}) {
+      SCOPED_TRACE(std::string(program) + " " + word);
+      const std::string said = Shell(dir.path(), std::string("'") + program + "' " + word +
+                                                     " 2>&1 >/dev/full; echo \" $?\"");
+      EXPECT_EQ(said.substr(said.size() - 3), " 1\n");
+      EXPECT_NE(said.find("Runtime error 101 at write standard output (no space left on device)."),
+                std::string::npos)
+          << said;
+      EXPECT_EQ(Shell(dir.path(), std::string("'") + program + "' " + word +
+                                      " >/dev/null; echo $?"),
+                "0\n");
+    }
+  }
+}
+
 // "-" and a pipe as the demo are read to their end, and give the report of the regular file byte
 // for byte; the console shows the bytes read instead of a percentage.
 TEST(CommandLines, StandardInputAndAPipeGiveTheReportOfTheFile) {
