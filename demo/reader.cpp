@@ -15,18 +15,27 @@ DemoReader::DemoReader(ByteSource& source, int64_t fileSize, std::string locatio
       pos_(buffer_.get()),
       end_(buffer_.get()) {}
 
-void DemoReader::LoadNextChunk() {
+void DemoReader::LoadNextChunk() { LoadChunk(true); }
+
+int64_t DemoReader::LoadChunk(bool endIsError) {
   ++chunkCount_;
   chunkStart_ = (chunkCount_ - 1) * kChunkSize;
+  const bool sizeKnown = fileSize_ >= 0;
   int64_t bytes = kChunkSize;
-  if (chunkCount_ * kChunkSize > fileSize_) bytes = fileSize_ - chunkStart_;
+  if (sizeKnown && chunkCount_ * kChunkSize > fileSize_) bytes = fileSize_ - chunkStart_;
   // Until the chunk is loaded nothing of it has been handed out.
   pos_ = end_ = buffer_.get();
-  if (bytes <= 0) FailRead();
+  if (bytes <= 0) {
+    if (endIsError) FailRead();
+    return 0;
+  }
   const int64_t got = source_.Read(buffer_.get(), bytes);
   if (got < 0) FailRunBecause(kDiskReadError, "read " + location_, errno);
-  if (got != bytes) FailRead();
-  end_ = buffer_.get() + bytes;
+  if (!sizeKnown && got < bytes) fileSize_ = chunkStart_ + got;  // the end has come
+  if (sizeKnown && got != bytes) FailRead();
+  if (got == 0 && endIsError) FailRead();
+  end_ = buffer_.get() + got;
+  return got;
 }
 
 void DemoReader::ReadStraddling(uint8_t* out, int n) {

@@ -17,7 +17,9 @@
 // The file is read in requests of kChunkSize bytes, the last partial chunk in one request. A value
 // that straddles the end of a chunk is put together from both chunks; a chunk is loaded only when
 // a read needs a byte beyond the current one. Every read past the end of the file, and every
-// request that returns fewer bytes than the file should hold, is the run-time error 100.
+// request that returns fewer bytes than the file should hold, is the run-time error 100. A source
+// whose size is not known beforehand (a pipe) is read in full requests until one returns fewer
+// bytes: that one holds the end.
 #pragma once
 
 #include <cstdint>
@@ -85,7 +87,8 @@ class LoadedBytes {
 
 class DemoReader {
  public:
-  // Opens the demo (OpenDemo): nothing is read yet. `location` names the file in error reports.
+  // Opens the demo (OpenDemo): nothing is read yet. `location` names the file in error reports;
+  // `fileSize` is kUnknownSize when the source's end is known only once it is read.
   DemoReader(ByteSource& source, int64_t fileSize, std::string location);
 
   // Loads the next chunk; the front end calls it once for the first chunk.
@@ -160,7 +163,17 @@ class DemoReader {
   int64_t totalConsumed() const { return chunkStart_ + (pos_ - buffer_.get()); }
   // Bytes handed out since the last block header.
   int64_t blockConsumed() const { return totalConsumed() - blockStart_; }
+  // The demo's size: known from the start, or, for a source of unknown size, once its end was
+  // read (kUnknownSize until then).
   int64_t fileSize() const { return fileSize_; }
+  // True when every byte of the demo has been handed out; with a source of unknown size whose
+  // loaded bytes are all handed out, this reads the next chunk to tell.
+  bool AtEnd() {
+    if (fileSize_ >= 0) return totalConsumed() >= fileSize_;
+    return pos_ == end_ && LoadChunk(false) == 0;
+  }
+  // Bytes read from the source so far.
+  int64_t bytesRead() const { return chunkStart_ + (end_ - buffer_.get()); }
   // The name of the demo in error reports.
   const std::string& location() const { return location_; }
   int64_t chunkCount() const { return chunkCount_; }
@@ -181,6 +194,9 @@ class DemoReader {
     }
   }
   void ReadStraddling(uint8_t* out, int n);
+  // Loads the next chunk and returns its size; at the end of the file that is the read error when
+  // `endIsError`, else 0.
+  int64_t LoadChunk(bool endIsError);
   BlockHeader ReadStraddlingBlockHeader();
   [[noreturn]] void FailRead() const;
 

@@ -53,6 +53,34 @@ std::string Bytes(std::initializer_list<int> values) {
   return s;
 }
 
+// A source of unknown size (a pipe) is read in whole chunks until one comes short or empty; its
+// size is known from then on, the bytes handed out are the same, and a read past its end is the
+// read error, as for a file of known size.
+TEST(DemoReader, ASourceOfUnknownSizeIsReadToItsEnd) {
+  for (const size_t size : {size_t{0}, size_t{1}, size_t{32767}, size_t{32768}, size_t{32769},
+                            size_t{65536}, size_t{70000}}) {
+    SCOPED_TRACE(size);
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7);
+    MemorySource source(bytes);
+    DemoReader reader(source, kUnknownSize, "pipe");
+    std::string read;
+    if (size > 0) reader.LoadNextChunk();
+    while (size > 0 && !reader.AtEnd()) {
+      read += static_cast<char>(reader.ReadByte());
+    }
+    EXPECT_EQ(read, bytes);
+    EXPECT_EQ(reader.bytesRead(), static_cast<int64_t>(size));
+    try {
+      reader.ReadByte();
+      ADD_FAILURE() << "read past the end";
+    } catch (const RuntimeError& error) {
+      EXPECT_EQ(error.code, kDiskReadError);
+    }
+    EXPECT_EQ(reader.fileSize(), static_cast<int64_t>(size));
+  }
+}
+
 TEST(DemoReader, DecodesPrimitiveValues) {
   Fixture f(Bytes({0x07, 0xFF, 0xFF, 0x00, 0x80, 0xFF, 0x7F, 0x40, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF,
                    'h', 'i', 0, 0}));

@@ -1,6 +1,7 @@
 #include "frontend/console.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,7 +16,10 @@ volatile std::sig_atomic_t gInterruptRequested = 0;
 
 namespace {
 
-extern "C" void OnInterruptSignal(int) { gInterruptRequested = 1; }
+extern "C" void OnInterruptSignal(int signal) {
+  RecordStopSignal(signal);
+  gInterruptRequested = 1;
+}
 
 int64_t SteadyNanoseconds() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -25,26 +29,68 @@ int64_t SteadyNanoseconds() {
 
 }  // namespace
 
-Console::Console(ByteSink& sink, bool isTerminal, ByteSink* warnings)
-    : sink_(sink), warnings_(warnings), out_(sink, "console"), isTerminal_(isTerminal) {}
+Console::Console(ByteSink& sink, bool isTerminal, ByteSink* warnings, std::string name)
+    : sink_(sink), warnings_(warnings), out_(sink, "write " + name), isTerminal_(isTerminal) {}
+
+bool ColourWanted(bool isTerminal, const char* noColor, const char* term) {
+  if (!isTerminal) return false;
+  if (noColor != nullptr && noColor[0] != '\0') return false;
+  return term != nullptr && term[0] != '\0' && std::string_view(term) != "dumb";
+}
+
+namespace {
+
+// A console on one of the process's descriptors, coloured where ColourWanted says.
+void SetUpStandard(Console& console, int fd) {
+  console.SetColour(ColourWanted(::isatty(fd) == 1, std::getenv("NO_COLOR"), std::getenv("TERM")));
+}
+
+}  // namespace
 
 Console& Console::Standard() {
   static DescriptorSink sink(STDOUT_FILENO);
   static DescriptorSink errors(STDERR_FILENO);
-  static Console console(sink, ::isatty(STDOUT_FILENO) == 1, &errors);
+  static Console console(sink, ::isatty(STDOUT_FILENO) == 1, &errors, "standard output");
+  static const bool setUp = (SetUpStandard(console, STDOUT_FILENO), true);
+  (void)setUp;
   return console;
 }
 
 Console& Console::StandardError() {
   static DescriptorSink sink(STDERR_FILENO);
   // Its warnings go to the same stream, after what the console holds.
-  static Console console(sink, ::isatty(STDERR_FILENO) == 1, &sink);
+  static Console console(sink, ::isatty(STDERR_FILENO) == 1, &sink, "standard error");
+  static const bool setUp = (SetUpStandard(console, STDERR_FILENO), true);
+  (void)setUp;
   return console;
 }
 
 StandardStreams ProcessStreams() {
-  static DescriptorSink outputBytes(STDOUT_FILENO);
+  static DescriptorSink outputBytes(STDOUT_FILENO, DescriptorSink::BrokenPipe::kStops);
   return {Console::Standard(), Console::StandardError(), outputBytes};
+}
+
+int FlushProgramText(StandardStreams streams, std::string_view program) {
+  try {
+    streams.out.FlushOrFail();
+    return 0;
+  } catch (const RuntimeError& error) {
+    streams.err.Line(std::string(program) + ": " + RuntimeErrorText(error));
+    streams.err.Flush();
+    return 1;
+  }
+}
+
+void Console::ColouredLine(std::string_view text, std::string_view colourCode) {
+  if (!colour_) {
+    Line(text);
+    return;
+  }
+  Write("\x1b[");
+  Write(colourCode);
+  Write("m");
+  Write(text);
+  Line("\x1b[0m");
 }
 
 void Console::Warn(std::string_view line) {
@@ -57,46 +103,67 @@ void Console::Warn(std::string_view line) {
 }
 
 void Console::Flush() {
-  if (isTerminal_) lastFlush_ = SteadyNanoseconds();
+  lastFlush_ = SteadyNanoseconds();
+  flushPutOff_ = false;
+  if (closed_) {
+    out_.Discard();
+    return;
+  }
   try {
     out_.Flush();
   } catch (const RuntimeError&) {
     // A console that cannot be written to (a closed pipe, say) must not end the run.
+    closed_ = true;
+  } catch (const Interrupted&) {
+    // A stop signal broke into the write: the run's next poll acts on it.
   }
 }
 
+void Console::FlushOrFail() { out_.Flush(); }
+
 void Console::FlushWhenDue() {
-  if (lastFlush_ == 0 || SteadyNanoseconds() - lastFlush_ >= kFlushIntervalNanoseconds) Flush();
+  if (lastFlush_ == 0 || SteadyNanoseconds() - lastFlush_ >= kFlushIntervalNanoseconds) {
+    Flush();
+  } else {
+    flushPutOff_ = true;
+  }
 }
 
 void InstallInterruptHandler() {
-  struct sigaction before = {};
-  if (sigaction(SIGINT, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) return;
-  struct sigaction action = {};
-  action.sa_handler = OnInterruptSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGINT, &action, nullptr);
+  for (int signal : kStopSignals) {
+    struct sigaction before = {};
+    if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    struct sigaction action = {};
+    action.sa_handler = OnInterruptSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no SA_RESTART: a blocked read or write returns, and gives up
+    sigaction(signal, &action, nullptr);
+  }
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 void EndByInterruptSignal() {
+  const int signal = StopSignal() != 0 ? StopSignal() : SIGINT;
   struct sigaction action = {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigset_t interrupt;
-  sigemptyset(&interrupt);
-  sigaddset(&interrupt, SIGINT);
-  sigprocmask(SIG_UNBLOCK, &interrupt, nullptr);
-  raise(SIGINT);
-  _exit(128 + SIGINT);  // only if the signal could not end the process
+  sigaction(signal, &action, nullptr);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, signal);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  raise(signal);
+  _exit(128 + signal);  // only if the signal could not end the process
 }
 
 void RequestInterrupt() { gInterruptRequested = 1; }
 
 void PollConsoleSlow(Console& console) {
   gInterruptRequested = 0;
-  console.Line("^C");
+  if (StopSignal() == 0 || StopSignal() == SIGINT) console.Line("^C");
   console.Flush();
   throw Interrupted{};
 }
@@ -122,24 +189,36 @@ int64_t NextProgressChange(int64_t consumed, int64_t fileSize) {
   return changed;
 }
 
+// Writes `text` unless it is the progress text last written for the demo, and keeps it as that.
+void WriteProgressText(Console& console, const std::string& text) {
+  Console::ProgressText& progress = console.progress();
+  if (text.size() > Console::ProgressText::kRoom) return;  // never: the figures are short
+  if (std::string_view(progress.text, progress.length) == text) {
+    console.FlushWhenPutOff();
+    return;
+  }
+  std::memcpy(progress.text, text.data(), text.size());
+  progress.length = text.size();
+  console.WriteProgress();
+  console.FlushWhenDue();
+}
+
 }  // namespace
 
 void ShowNewProgress(Console& console, int64_t totalConsumed, int64_t fileSize) {
+  Console::ProgressText& progress = console.progress();
+  if (fileSize <= 0) return;  // no demo holds no bytes: nothing to show
   const std::string text =
       "\r" + FormatFixed(ProgressFigure(totalConsumed, fileSize), 0, 0) + "%  ";
-  Console::ProgressText& progress = console.progress();
-  if (fileSize <= 0 || text.size() > Console::ProgressText::kRoom) {
-    progress = Console::ProgressText{};  // nothing kept: an empty range
-    console.Write(text);
-  } else {
-    progress.fileSize = fileSize;
-    progress.from = totalConsumed;
-    progress.until = NextProgressChange(totalConsumed, fileSize);
-    std::memcpy(progress.text, text.data(), text.size());
-    progress.length = text.size();
-    console.WriteProgress();
-  }
-  if (console.isTerminal()) console.FlushWhenDue();
+  progress.fileSize = fileSize;
+  progress.from = totalConsumed;
+  progress.until = NextProgressChange(totalConsumed, fileSize);
+  WriteProgressText(console, text);
+}
+
+void ShowByteCount(Console& console, int64_t bytesRead) {
+  if (console.progressHidden()) return;
+  WriteProgressText(console, "\r" + std::to_string(bytesRead) + " bytes  ");
 }
 
 }  // namespace demotools

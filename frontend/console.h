@@ -1,6 +1,6 @@
-// The console of both programs: buffered text on standard output, the keyboard interrupt (Ctrl-C
-// stands for Ctrl-Break) that takes effect only where the run polls the console, and the progress
-// figure rewritten after every block.
+// The console of both programs: buffered text on standard output, the signals that stop a run
+// (Ctrl-C stands for Ctrl-Break), which take effect only where the run polls the console, and the
+// progress figure, written whenever it changes.
 #pragma once
 
 #include <csignal>
@@ -16,9 +16,11 @@ namespace demotools {
 
 class Console {
  public:
-  // Writes through `sink`; `isTerminal` tells whether a person watches the output as it comes.
-  // Warnings go to `warnings`, or nowhere when it is null.
-  Console(ByteSink& sink, bool isTerminal, ByteSink* warnings = nullptr);
+  // Writes through `sink`, called `name` in error locations ("write NAME"); `isTerminal` tells
+  // whether a person watches the output as it comes. Warnings go to `warnings`, or nowhere when it
+  // is null.
+  Console(ByteSink& sink, bool isTerminal, ByteSink* warnings = nullptr,
+          std::string name = "console");
   // The process's standard output, with warnings on standard error.
   static Console& Standard();
   // The process's standard error.
@@ -38,15 +40,29 @@ class Console {
   void StartLine() {
     if (!atLineStart_) Line("");
   }
-  // Hands what was written to the console; a failed console write is ignored.
+  // Hands what was written to the console. A failed write (a closed pipe, say) must not end the
+  // run: it closes the console, and nothing more is written there.
   void Flush();
+  // Flush for text that is the whole outcome of the run (the help, the version): throws the
+  // RuntimeError 101 of a failed write, or of a console already closed.
+  void FlushOrFail();
   // Flushes, then writes the line and CR LF to the warnings at once; a failed write is ignored.
   void Warn(std::string_view line);
   // Flush, unless the last one was less than kFlushIntervalNanoseconds ago: nobody can follow
-  // faster updates. What this skips goes out with the next flush, at the latest the one at the
-  // end of the run.
+  // faster updates. What this skips goes out with the next flush that is due (FlushWhenPutOff),
+  // at the latest the one at the end of the run.
   void FlushWhenDue();
+  // FlushWhenDue when the last FlushWhenDue put its flush off.
+  void FlushWhenPutOff() {
+    if (flushPutOff_) FlushWhenDue();
+  }
   bool isTerminal() const { return isTerminal_; }
+  // True when coloured text is wanted (ColourWanted); off unless set.
+  bool colour() const { return colour_; }
+  void SetColour(bool colour) { colour_ = colour; }
+  // Writes the line in the colour of the ANSI escape `colourCode` ("95": light magenta) when
+  // colour is wanted, else plainly.
+  void ColouredLine(std::string_view text, std::string_view colourCode);
   // With the progress hidden, ShowProgress writes nothing (the quiet option).
   void HideProgress() { progressHidden_ = true; }
   bool progressHidden() const { return progressHidden_; }
@@ -58,16 +74,19 @@ class Console {
 
   static constexpr int64_t kFlushIntervalNanoseconds = 4'000'000;
 
-  // The progress text last shown and the range of bytes handed out that it stands for.
+  // The progress text last written for the demo and the range of bytes handed out that it stands
+  // for.
   struct ProgressText {
     static constexpr size_t kRoom = 32;
     int64_t fileSize = 0;
     int64_t from = 0;   // the text is that of every count from `from`
     int64_t until = 0;  // up to, not including, `until`
     char text[kRoom] = {};
-    size_t length = 0;
+    size_t length = 0;  // 0: nothing written for this demo yet
   };
   ProgressText& progress() { return progress_; }
+  // Forgets the progress text written, so that the next demo's first one is written.
+  void StartProgress() { progress_ = ProgressText{}; }
   // Writes the progress text kept, copied as a whole.
   void WriteProgress() {
     if (char* room = out_.Room(ProgressText::kRoom)) {
@@ -84,13 +103,22 @@ class Console {
   ByteSink* warnings_;
   TextOutput out_;
   bool isTerminal_;
+  bool colour_ = false;
+  bool closed_ = false;  // a write failed: nothing more is written
+  bool flushPutOff_ = false;
   bool atLineStart_ = true;
   bool progressHidden_ = false;
   int64_t lastFlush_ = 0;         // steady-clock nanoseconds of the last flush, 0 before any
   ProgressText progress_;
 };
 
-// The process's standard streams as the programs use them.
+// True when a console's text may be coloured: it is a terminal, NO_COLOR is not set (or empty),
+// and TERM is set and not "dumb". The texts are the variables' values, null when not set.
+bool ColourWanted(bool isTerminal, const char* noColor, const char* term);
+
+// The process's standard streams as the programs use them: the consoles' colour as ColourWanted
+// says, standard output as a report's destination ending the run as SIGPIPE would when its
+// reader goes away.
 struct StandardStreams {
   Console& out;          // console text, standard output
   Console& err;          // warnings; the console text when the output goes to standard output
@@ -99,18 +127,30 @@ struct StandardStreams {
 // The streams of this process.
 StandardStreams ProcessStreams();
 
-// Makes Ctrl-C (SIGINT) a request that the next PollConsole acts on; a SIGINT that the process
-// was started with ignored stays ignored.
+// Hands the help or version text written to streams.out over: exit code 0, or 1 after the line
+// "PROGRAM: Runtime error 101 at write standard output (WHY)." on standard error when it could not
+// be written (a full disk, a closed output).
+int FlushProgramText(StandardStreams streams, std::string_view program);
+
+// The signals that stop a run as Ctrl-C does.
+inline constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// Makes each of kStopSignals a request that the next PollConsole acts on (a signal that the
+// process was started with ignored stays ignored, as nohup wants); a read or write that one
+// interrupts gives up (Interrupted), so that a run blocked on a pipe stops as well. SIGPIPE is
+// ignored: a console whose reader went away is closed, a report's destination stops the run.
 void InstallInterruptHandler();
 
-// Ends the process by SIGINT itself, so that the shell sees an interrupted program (status 130)
-// and stops a loop; the caller has flushed and closed what it must.
+// Ends the process by the signal that stopped the run (StopSignal; SIGINT when none was
+// recorded) with its default action, so that the shell sees a program ended by it (status 128 +
+// its number, 130 for Ctrl-C) and stops a loop; the caller has flushed and closed what it must.
 [[noreturn]] void EndByInterruptSignal();
 
 // Sets the pending interrupt request, as Ctrl-C does.
 void RequestInterrupt();
 
-// Where a pending interrupt takes effect: shows "^C" and a line break and throws Interrupted.
+// Where a pending interrupt takes effect: shows "^C" and a line break for Ctrl-C (nothing for the
+// other signals) and throws Interrupted.
 void PollConsoleSlow(Console& console);
 extern volatile std::sig_atomic_t gInterruptRequested;
 inline void PollConsole(Console& console) {
@@ -128,22 +168,27 @@ inline bool InterruptCame(Console& console) {
   return false;
 }
 
-// ShowProgress for a figure other than the one kept.
+// ShowProgress for a count outside the range of the text kept.
 void ShowNewProgress(Console& console, int64_t totalConsumed, int64_t fileSize);
 
-// Rewrites the progress figure: a carriage return, the whole percentage of the demo handed out so
-// far, "%" and two spaces.
+// Shows the progress figure: a carriage return, the whole percentage of the demo handed out so
+// far, "%" and two spaces, written only when it differs from the text last written for the demo
+// (the first one always), on a terminal and in a file alike.
 inline void ShowProgress(Console& console, int64_t totalConsumed, int64_t fileSize) {
   if (console.progressHidden()) return;
-  // The text changes about a hundred times in a run; in between it is written as it stands.
+  // The text changes about a hundred times in a run; in between nothing is written, and only a
+  // flush put off may be due, so that a terminal shows the latest text.
   const Console::ProgressText& progress = console.progress();
   if (fileSize != progress.fileSize || totalConsumed < progress.from ||
       totalConsumed >= progress.until) {
     ShowNewProgress(console, totalConsumed, fileSize);
     return;
   }
-  console.WriteProgress();
-  if (console.isTerminal()) console.FlushWhenDue();
+  console.FlushWhenPutOff();
 }
+
+// The progress of a demo of unknown size: a carriage return, the bytes read so far, " bytes" and
+// two spaces, written only when it differs from the text last written for the demo.
+void ShowByteCount(Console& console, int64_t bytesRead);
 
 }  // namespace demotools

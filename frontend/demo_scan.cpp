@@ -66,7 +66,9 @@ class HeaderLineShape {
 ScanResult ScanDemoUntilCut(DemoReader& reader, MessageDecoder& decoder, Console& console,
                             TextOutput* blockHeaderLines) {
   ScanResult result;
-  result.bytes = reader.fileSize();
+  // A demo of unknown size shows the bytes read instead of a percentage, to its end.
+  const bool counting = reader.fileSize() == kUnknownSize;
+  console.StartProgress();
   try {
     reader.LoadNextChunk();
     HeaderLineShape shape;
@@ -91,13 +93,19 @@ ScanResult ScanDemoUntilCut(DemoReader& reader, MessageDecoder& decoder, Console
         console.Warn(UnknownProtocolWarning(version));
       }
       result.blocks = blockNumber;
-      ShowProgress(console, reader.totalConsumed(), reader.fileSize());
-    } while (reader.totalConsumed() < reader.fileSize());
+      if (counting) {
+        ShowByteCount(console, reader.bytesRead());
+      } else {
+        ShowProgress(console, reader.totalConsumed(), reader.fileSize());
+      }
+    } while (!reader.AtEnd());
   } catch (const RuntimeError& error) {
     if (error.code != kDiskReadError) throw;
     result.cut = error;
+    result.bytes = reader.fileSize() >= 0 ? reader.fileSize() : reader.bytesRead();
     return result;
   }
+  result.bytes = reader.fileSize();
   result.complete = true;
   return result;
 }

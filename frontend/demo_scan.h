@@ -29,7 +29,8 @@ struct ScanResult {
 // The warning line for a demo whose ServerInfo names a protocol version that is not decoded.
 std::string UnknownProtocolWarning(int32_t version);
 
-// Reads the demo from its first chunk to its last block. The block loop tests its condition after
+// Reads the demo from its first chunk to its last block, showing the progress after every block:
+// the percentage of the demo handed out, or for a demo of unknown size the bytes read so far. The block loop tests its condition after
 // each whole block and the message loop after each whole message, so every block has at least
 // one message and a file holding only its header line ends with the read error. When
 // `blockHeaderLines` is not null, each block is announced to it: a decoder that writes JSON lines

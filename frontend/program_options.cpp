@@ -59,7 +59,14 @@ WordOption TakeWordOption(std::span<const ProgramOption> own,
   word.match = MatchProgramOption(kSharedOptions, parameters, at);
   const bool isShared = word.match.option != nullptr;
   if (!isShared) word.match = MatchProgramOption(own, parameters, at);
-  if (!word.match.option) return word;
+  if (!word.match.option) {
+    const std::string& parameter = parameters[at];
+    if (parameter.size() > 2 && parameter.starts_with("--")) {
+      word.outcome = WordOutcome::kUsageError;
+      word.match.error = "unknown option " + parameter + " (--help lists the options)";
+    }
+    return word;
+  }
   if (!word.match.error.empty()) {
     word.outcome = WordOutcome::kUsageError;
     return word;

@@ -41,6 +41,8 @@ OptionMatch MatchProgramOption(std::span<const ProgramOption> table,
 
 // The value of the output option that names standard output.
 inline constexpr const char* kStandardOutputName = "-";
+// The demo name that stands for standard input.
+inline constexpr const char* kStandardInputName = "-";
 
 // What the word options both programs take ask for; each program's settings extend it.
 struct SharedOptions {
@@ -56,7 +58,8 @@ enum class WordOutcome {
   kOwn,         // one of the program's own options, which the match names
   kHelp,        // "-h", "--help"
   kVersion,     // "--version"
-  kUsageError,  // an option without the value it needs, as the match's error says
+  kUsageError,  // an option without the value it needs, or a word ("--" and more) that no table
+                // holds, as the match's error says
 };
 
 // What one parameter turned out to be, and the match that says so.
@@ -66,7 +69,9 @@ struct WordOption {
 };
 
 // Matches parameters[at] against the options both programs take and then against `own`, applies
-// a shared one to `shared`, and moves `at` onto the last parameter taken (an option's value).
+// a shared one to `shared`, and moves `at` onto the last parameter taken (an option's value). A
+// parameter that starts with "--" and is none of them is refused: a mistyped option must not
+// pass for a name or be dropped.
 WordOption TakeWordOption(std::span<const ProgramOption> own,
                           const std::vector<std::string>& parameters, size_t& at,
                           SharedOptions& shared);

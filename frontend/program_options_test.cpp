@@ -71,7 +71,13 @@ TEST(ProgramOptions, TakesTheSharedWordsAndNamesTheProgramsOwn) {
       {{"--take"}, WordOutcome::kUsageError, 0, 0, {}},
       {{"--json=-"}, WordOutcome::kOwn, 0, 7, {}},
       {{"--take", "x"}, WordOutcome::kOwn, 1, 8, {}},
-      {{"--UTF8"}, WordOutcome::kNone, 0, 0, {}},
+      // A word that no table holds is refused, whatever it resembles; "-x" and "--" are not words.
+      {{"--UTF8"}, WordOutcome::kUsageError, 0, 0, {}},
+      {{"--jsno"}, WordOutcome::kUsageError, 0, 0, {}},
+      {{"--json-"}, WordOutcome::kUsageError, 0, 0, {}},
+      {{"--"}, WordOutcome::kNone, 0, 0, {}},
+      {{"-x"}, WordOutcome::kNone, 0, 0, {}},
+      {{"-"}, WordOutcome::kNone, 0, 0, {}},
       {{"/C60"}, WordOutcome::kNone, 0, 0, {}},
   };
   for (const Case& c : cases) {

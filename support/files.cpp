@@ -1,6 +1,7 @@
 #include "support/files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,13 +25,15 @@ std::string ParentOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-// Writes all n bytes, going on after partial writes and interrupted calls.
+// Writes all n bytes, going on after partial writes and interrupted calls; a write that a signal
+// stopping the run interrupted throws Interrupted.
 bool WriteAll(int fd, const char* data, size_t n) {
   while (n > 0) {
     ssize_t put = ::write(fd, data, n);
     if (put < 0) {
-      if (errno == EINTR) continue;
-      return false;
+      if (errno != EINTR) return false;
+      if (StopSignal() != 0) throw Interrupted{};
+      continue;
     }
     data += put;
     n -= static_cast<size_t>(put);
@@ -44,6 +47,8 @@ int CreateOrFail(const std::string& path, const std::string& name, int flags) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0666);
   if (fd < 0) {
     int err = errno;
+    // Opening a pipe waits for its reader; a signal that stops the run ends the wait.
+    if (err == EINTR && StopSignal() != 0) throw Interrupted{};
     int code = RuntimeErrorCodeForErrno(err, kAccessDenied);
     if (err == ENOENT) code = kPathNotFound;
     FailRunBecause(code, "create " + name, err);
@@ -73,6 +78,7 @@ FileEntry LookUpFile(const std::string& path) {
     return entry;
   }
   entry.isDirectory = S_ISDIR(st.st_mode);
+  entry.isRegular = S_ISREG(st.st_mode);
   entry.size = static_cast<int64_t>(st.st_size);
   return entry;
 }
@@ -88,21 +94,45 @@ FileSource::FileSource(const std::string& path) : path_(path) {
   fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) {
     int err = errno;
+    // Opening a pipe waits for its writer; a signal that stops the run ends the wait.
+    if (err == EINTR && StopSignal() != 0) throw Interrupted{};
     int code = RuntimeErrorCodeForErrno(err, kFileNotFound);
     if (err == ENOENT && !IsDirectory(ParentOf(path))) code = kPathNotFound;
     FailRunBecause(code, "open " + path, err);
   }
+  MeasureOrFail();
+}
+
+FileSource::FileSource(int fd, std::string name) : fd_(fd), owned_(false), path_(std::move(name)) {
+  MeasureOrFail();
+}
+
+void FileSource::MeasureOrFail() {
   struct stat st;
-  if (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
-    int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
-    ::close(fd_);
+  const bool known = ::fstat(fd_, &st) == 0;
+  if (!known || S_ISDIR(st.st_mode)) {
+    int err = known ? EISDIR : errno;
+    if (owned_) ::close(fd_);
     fd_ = -1;
-    FailRunBecause(kAccessDenied, "open " + path, err);
+    FailRunBecause(kAccessDenied, "open " + path_, err);
+  }
+  if (S_ISREG(st.st_mode)) {
+    // Standard input may be a regular file read from within.
+    const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+    size_ = static_cast<int64_t>(st.st_size) - (at > 0 ? static_cast<int64_t>(at) : 0);
+    if (size_ < 0) size_ = 0;
   }
 }
 
 FileSource::~FileSource() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0 && owned_) ::close(fd_);
+}
+
+bool FileSource::Holds(const std::string& path) const {
+  struct stat reading;
+  struct stat named;
+  if (fd_ < 0 || ::fstat(fd_, &reading) != 0 || ::stat(path.c_str(), &named) != 0) return false;
+  return reading.st_dev == named.st_dev && reading.st_ino == named.st_ino;
 }
 
 int64_t FileSource::Read(uint8_t* buffer, int64_t n) {
@@ -110,8 +140,9 @@ int64_t FileSource::Read(uint8_t* buffer, int64_t n) {
   while (done < n) {
     ssize_t got = ::read(fd_, buffer + done, static_cast<size_t>(n - done));
     if (got < 0) {
-      if (errno == EINTR) continue;
-      return -1;
+      if (errno != EINTR) return -1;
+      if (StopSignal() != 0) throw Interrupted{};
+      continue;
     }
     if (got == 0) break;
     done += got;
@@ -122,7 +153,7 @@ int64_t FileSource::Read(uint8_t* buffer, int64_t n) {
 void FileSource::Close() {
   int fd = fd_;
   fd_ = -1;
-  if (fd >= 0 && ::close(fd) != 0) FailRunBecause(kDiskReadError, "close " + path_, errno);
+  if (fd >= 0 && owned_ && ::close(fd) != 0) FailRunBecause(kDiskReadError, "close " + path_, errno);
 }
 
 int64_t MemorySource::Read(uint8_t* buffer, int64_t n) {
@@ -142,7 +173,14 @@ FileSink::~FileSink() {
 
 bool FileSink::Write(const char* data, size_t n) { return WriteAll(fd_, data, n); }
 
-bool DescriptorSink::Write(const char* data, size_t n) { return WriteAll(fd_, data, n); }
+bool DescriptorSink::Write(const char* data, size_t n) {
+  if (WriteAll(fd_, data, n)) return true;
+  if (errno == EPIPE && brokenPipe_ == BrokenPipe::kStops) {
+    RecordStopSignal(SIGPIPE);
+    throw Interrupted{};
+  }
+  return false;
+}
 
 bool FileSink::Close() {
   int fd = fd_;
@@ -150,7 +188,15 @@ bool FileSink::Close() {
   return fd < 0 || ::close(fd) == 0;
 }
 
-WholeFileSink::WholeFileSink(const std::string& path) : path_(path), target_(path) {
+namespace {
+
+// The path under which the kernel shows the file of an open descriptor, for linkat.
+std::string DescriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+}  // namespace
+
+WholeFileSink::WholeFileSink(const std::string& path, Waiting waiting)
+    : path_(path), target_(path) {
   struct stat st;
   bool exists = ::stat(path.c_str(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) FailRunBecause(kAccessDenied, "create " + path, EISDIR);
@@ -167,6 +213,24 @@ WholeFileSink::WholeFileSink(const std::string& path) : path_(path), target_(pat
     std::unique_ptr<char, void (*)(void*)> resolved(::realpath(path.c_str(), nullptr), std::free);
     if (resolved) target_ = resolved.get();
   }
+  if (waiting == Waiting::kUnnamedWherePossible) {
+    // A file of the target's directory that has no name; linkat gives it one through the
+    // descriptor's /proc path, so that path must be there.
+    fd_ = ::open(ParentOf(target_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    struct stat shown;
+    if (fd_ >= 0 && ::stat(DescriptorPath(fd_).c_str(), &shown) == 0) {
+      unnamed_ = true;
+    } else if (fd_ >= 0) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+  if (!unnamed_) CreateNamedTemporary();
+  // The report that replaces an older one keeps the older one's permissions.
+  if (exists) (void)::fchmod(fd_, st.st_mode & 07777);
+}
+
+void WholeFileSink::CreateNamedTemporary() {
   // A name of its own in the same directory, so that the rename stays on one file system; the
   // process id and a count keep two runs, and two files of one run, apart.
   static unsigned count = 0;
@@ -177,15 +241,26 @@ WholeFileSink::WholeFileSink(const std::string& path) : path_(path), target_(pat
   for (int attempt = 0;; ++attempt) {
     std::string candidate = directory + "." + base + "." + std::to_string(::getpid()) + "." +
                             std::to_string(++count) + ".tmp";
+    if (fd_ >= 0) {
+      // The unnamed file is linked in under this name, to be renamed over the file.
+      if (::linkat(AT_FDCWD, DescriptorPath(fd_).c_str(), AT_FDCWD, candidate.c_str(),
+                   AT_SYMLINK_FOLLOW) == 0) {
+        temporary_ = candidate;
+        return;
+      }
+      const int err = errno;
+      if (err != EEXIST || attempt == 100) {
+        FailRunBecause(RuntimeErrorCodeForErrno(err, kAccessDenied), "replace " + path_, err);
+      }
+      continue;
+    }
     fd_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd_ >= 0) {
       temporary_ = candidate;
-      break;
+      return;
     }
-    if (errno != EEXIST || attempt == 100) CreateOrFail(candidate, path, O_EXCL);
+    if (errno != EEXIST || attempt == 100) CreateOrFail(candidate, path_, O_EXCL);
   }
-  // The report that replaces an older one keeps the older one's permissions.
-  if (exists) (void)::fchmod(fd_, st.st_mode & 07777);
 }
 
 WholeFileSink::~WholeFileSink() {
@@ -200,7 +275,33 @@ void WholeFileSink::RemoveTemporary() {
 
 bool WholeFileSink::Write(const char* data, size_t n) { return WriteAll(fd_, data, n); }
 
+void WholeFileSink::LinkUnnamed() {
+  // The file gets its name in one step when the name is free; else it is linked under a
+  // temporary name first and renamed over the older file, which stays whole until then.
+  if (::linkat(AT_FDCWD, DescriptorPath(fd_).c_str(), AT_FDCWD, target_.c_str(),
+               AT_SYMLINK_FOLLOW) == 0) {
+    return;
+  }
+  const int err = errno;
+  if (err != EEXIST) FailRunBecause(RuntimeErrorCodeForErrno(err, kAccessDenied), "replace " + path_, err);
+  CreateNamedTemporary();
+}
+
 void WholeFileSink::Commit() {
+  if (unnamed_) {
+    unnamed_ = false;
+    // A second descriptor keeps the file open for linkat while the first one's close reports
+    // what the file system could not write.
+    const int kept = ::dup(fd_);
+    const int fd = fd_;
+    fd_ = kept;
+    if (kept < 0 || ::close(fd) != 0) {
+      const int err = errno;
+      if (kept < 0) ::close(fd);
+      FailRunBecause(kDiskWriteError, "close " + path_, err);
+    }
+    LinkUnnamed();
+  }
   int fd = fd_;
   fd_ = -1;
   if (fd >= 0 && ::close(fd) != 0) {

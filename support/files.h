@@ -19,6 +19,7 @@ struct FileEntry {
   int error = 0;           // 0 when the entry exists, else the run-time error code (2, 3, 5, ...)
   int reason = 0;          // the errno value of a failed look-up, 0 when it succeeded
   bool isDirectory = false;
+  bool isRegular = false;  // a regular file, not a directory, pipe, socket or device
   int64_t size = 0;        // bytes, for a file
 };
 
@@ -37,21 +38,39 @@ class ByteSource {
   virtual int64_t Read(uint8_t* buffer, int64_t n) = 0;
 };
 
-// A file opened for sequential binary reading.
+// The size of a source whose end is known only once it is reached (a pipe, a terminal, a device).
+inline constexpr int64_t kUnknownSize = -1;
+
+// A file opened for sequential binary reading: a regular file, read up to the size it had when
+// it was opened (what is appended later is not read), or any other readable file (a pipe, a
+// device, standard input), read to its end. A read that a signal stopping the run interrupts
+// throws Interrupted.
 class FileSource final : public ByteSource {
  public:
   // Opens path for reading; throws the run-time error of the open (a directory is error 5).
   explicit FileSource(const std::string& path);
+  // Reads the open descriptor `fd` (standard input, say), named `name` in error locations; the
+  // descriptor is not closed.
+  FileSource(int fd, std::string name);
   ~FileSource() override;
   FileSource(const FileSource&) = delete;
   FileSource& operator=(const FileSource&) = delete;
   int64_t Read(uint8_t* buffer, int64_t n) override;
   // Closes the file; a failed close is a run-time error 100.
   void Close();
+  // The bytes from the read position to the end of a regular file, as they were at the open;
+  // kUnknownSize for any other file.
+  int64_t size() const { return size_; }
+  // True when `path` names the file being read (the same inode on the same device).
+  bool Holds(const std::string& path) const;
 
  private:
+  void MeasureOrFail();
+
   int fd_ = -1;
+  bool owned_ = true;
   std::string path_;
+  int64_t size_ = kUnknownSize;
 };
 
 // Bytes held in memory, for tests and in-memory runs.
@@ -76,11 +95,19 @@ class ByteSink {
 // An already open file descriptor, such as standard output.
 class DescriptorSink final : public ByteSink {
  public:
-  explicit DescriptorSink(int fd) : fd_(fd) {}
+  // What a write into a pipe whose reader went away (SIGPIPE is ignored) does.
+  enum class BrokenPipe {
+    kFails,  // Write returns false, as for any failed write
+    kStops,  // the run stops as by SIGPIPE: it is recorded as the stop signal and Write throws
+             // Interrupted (the destination of a report, whose reader wants no more)
+  };
+  explicit DescriptorSink(int fd, BrokenPipe brokenPipe = BrokenPipe::kFails)
+      : fd_(fd), brokenPipe_(brokenPipe) {}
   bool Write(const char* data, size_t n) override;
 
  private:
   int fd_;
+  BrokenPipe brokenPipe_;
 };
 
 // A file created for writing (emptied when it exists).
@@ -99,16 +126,22 @@ class FileSink final : public ByteSink {
   int fd_ = -1;
 };
 
-// A file written whole or not at all. The bytes go to a temporary file in the file's directory,
-// which Commit() renames over the file; a sink destroyed before Commit() removes its temporary
-// file, so an older file of that name stays as it was. A link is followed: the file it names is
-// replaced and the link stays. A name that stands for something other than a regular file (a
-// terminal, /dev/null, a pipe) is written directly, as there is nothing to rename over.
+// A file written whole or not at all. The bytes go to a file without a name in the file's
+// directory (O_TMPFILE), which Commit() links in under the file's name, so that no name is visible
+// before the file is complete, even if the process is killed. Where the file system cannot do that,
+// the bytes go to a hidden temporary file ".NAME.PID.N.tmp" there, which Commit() renames over the
+// file. A sink destroyed before Commit() leaves nothing, so an older file of that name stays as it
+// was. A link is followed: the file it names is replaced and the link stays. A name that stands for
+// something other than a regular file (a terminal, /dev/null, a pipe) is written directly, as there
+// is nothing to rename over.
 class WholeFileSink final : public ByteSink {
  public:
-  // Creates the temporary file; throws the run-time error of the failure at "create PATH" (a
+  // Where the bytes wait for Commit().
+  enum class Waiting { kUnnamedWherePossible, kNamed };
+  // Creates the file that waits; throws the run-time error of the failure at "create PATH" (a
   // directory of that name is error 5).
-  explicit WholeFileSink(const std::string& path);
+  explicit WholeFileSink(const std::string& path,
+                         Waiting waiting = Waiting::kUnnamedWherePossible);
   ~WholeFileSink() override;
   WholeFileSink(const WholeFileSink&) = delete;
   WholeFileSink& operator=(const WholeFileSink&) = delete;
@@ -116,16 +149,22 @@ class WholeFileSink final : public ByteSink {
   // Closes the temporary file and renames it over the file; throws the run-time error of a
   // failed close (101) or rename, after which the temporary file is gone as well.
   void Commit();
-  // The temporary file's path; empty when the file is written directly or after Commit().
+  // The temporary file's path; empty when the file has no name yet, is written directly, or
+  // after Commit().
   const std::string& temporaryPath() const { return temporary_; }
+  // True while the bytes wait in a file without a name.
+  bool unnamed() const { return unnamed_; }
 
  private:
   void RemoveTemporary();
+  void CreateNamedTemporary();
+  void LinkUnnamed();
 
   int fd_ = -1;
+  bool unnamed_ = false;   // fd_ is an O_TMPFILE file of target_'s directory
   std::string path_;       // the name given, for the error locations
   std::string target_;     // the file replaced: path_, or the regular file that its link names
-  std::string temporary_;  // empty when written directly
+  std::string temporary_;  // empty when written directly or unnamed
 };
 
 // Collects the bytes in a string, for tests and in-memory runs.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,40 +59,69 @@ void Write(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// Both ways of waiting: a file without a name where the file system has them (no entry of the
+// directory shows it), and a hidden temporary file beside the file.
 TEST(WholeFileSink, TheFileChangesOnlyWhenCommitted) {
+  for (const WholeFileSink::Waiting waiting :
+       {WholeFileSink::Waiting::kUnnamedWherePossible, WholeFileSink::Waiting::kNamed}) {
+    const bool named = waiting == WholeFileSink::Waiting::kNamed;
+    SCOPED_TRACE(named ? "named" : "unnamed where possible");
+    ScratchDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    Write(dir / "r.txt", "old");
+    ASSERT_EQ(::chmod((dir / "r.txt").c_str(), 0640), 0);
+    {
+      WholeFileSink sink(dir / "r.txt", waiting);
+      if (named) {
+        EXPECT_FALSE(sink.unnamed());
+      }
+      ASSERT_TRUE(sink.Write("new report", 10));
+      EXPECT_EQ(Read(dir / "r.txt"), "old");
+      // The file and, unless it has none, its temporary name beside it.
+      EXPECT_EQ(dir.Names().size(), sink.unnamed() ? 1u : 2u);
+      EXPECT_EQ(sink.temporaryPath().empty(), sink.unnamed());
+      sink.Commit();
+    }
+    EXPECT_EQ(Read(dir / "r.txt"), "new report");
+    EXPECT_EQ(dir.Names(), std::set<std::string>{"r.txt"});
+    struct stat st;
+    ASSERT_EQ(::stat((dir / "r.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);  // the older file's permissions stay
+
+    // A sink given up before its Commit leaves the older file and no temporary file.
+    {
+      WholeFileSink sink(dir / "r.txt", waiting);
+      ASSERT_TRUE(sink.Write("half", 4));
+    }
+    EXPECT_EQ(Read(dir / "r.txt"), "new report");
+    EXPECT_EQ(dir.Names(), std::set<std::string>{"r.txt"});
+
+    // A new file appears only with the Commit.
+    {
+      WholeFileSink sink(dir / "n.txt", waiting);
+      ASSERT_TRUE(sink.Write("n", 1));
+      EXPECT_EQ(dir.Names().count("n.txt"), 0u);
+      sink.Commit();
+    }
+    EXPECT_EQ(Read(dir / "n.txt"), "n");
+    EXPECT_EQ(dir.Names(), (std::set<std::string>{"n.txt", "r.txt"}));
+  }
+}
+
+// The ext4 and tmpfs of Linux have files without a name; where /tmp has them, they are used.
+TEST(WholeFileSink, UsesAFileWithoutANameWhereTheFileSystemHasThem) {
   ScratchDir dir;
   ASSERT_FALSE(dir.path().empty());
-  Write(dir / "r.txt", "old");
-  ASSERT_EQ(::chmod((dir / "r.txt").c_str(), 0640), 0);
-  {
-    WholeFileSink sink(dir / "r.txt");
-    ASSERT_TRUE(sink.Write("new report", 10));
-    EXPECT_EQ(Read(dir / "r.txt"), "old");
-    EXPECT_EQ(dir.Names().size(), 2u);  // the file and its temporary file beside it
-    sink.Commit();
-  }
-  EXPECT_EQ(Read(dir / "r.txt"), "new report");
-  EXPECT_EQ(dir.Names(), std::set<std::string>{"r.txt"});
-  struct stat st;
-  ASSERT_EQ(::stat((dir / "r.txt").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0640u);  // the older file's permissions stay
-
-  // A sink given up before its Commit leaves the older file and no temporary file.
-  {
-    WholeFileSink sink(dir / "r.txt");
-    ASSERT_TRUE(sink.Write("half", 4));
-  }
-  EXPECT_EQ(Read(dir / "r.txt"), "new report");
-  EXPECT_EQ(dir.Names(), std::set<std::string>{"r.txt"});
-
-  // A new file appears only with the Commit.
-  {
-    WholeFileSink sink(dir / "n.txt");
-    ASSERT_TRUE(sink.Write("n", 1));
-    EXPECT_EQ(dir.Names().count("n.txt"), 0u);
-    sink.Commit();
-  }
-  EXPECT_EQ(Read(dir / "n.txt"), "n");
+  const int probe = ::open(dir.path().c_str(), O_TMPFILE | O_WRONLY, 0600);
+  if (probe < 0) GTEST_SKIP() << "the file system of /tmp has no O_TMPFILE";
+  ::close(probe);
+  if (::access("/proc/self/fd", F_OK) != 0) GTEST_SKIP() << "no /proc: linkat cannot name it";
+  WholeFileSink sink(dir / "r.txt");
+  EXPECT_TRUE(sink.unnamed());
+  EXPECT_TRUE(dir.Names().empty());
+  ASSERT_TRUE(sink.Write("r", 1));
+  sink.Commit();
+  EXPECT_EQ(Read(dir / "r.txt"), "r");
 }
 
 // A link keeps standing: the file it names is replaced.

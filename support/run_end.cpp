@@ -1,9 +1,20 @@
 #include "support/run_end.h"
 
 #include <cerrno>
+#include <csignal>
 #include <utility>
 
 namespace demotools {
+
+namespace {
+volatile std::sig_atomic_t gStopSignal = 0;
+}  // namespace
+
+int StopSignal() { return gStopSignal; }
+
+void RecordStopSignal(int signal) {
+  if (gStopSignal == 0) gStopSignal = signal;
+}
 
 void FailRun(int code, std::string location) { throw RuntimeError{code, std::move(location)}; }
 

@@ -24,12 +24,20 @@ struct RuntimeError {
   std::string location;
 };
 
-// The user pressed Ctrl-C (our Ctrl-Break); the run ends at once.
+// The run was asked to stop: the user pressed Ctrl-C (our Ctrl-Break), another signal that stops
+// a run came, or the reader of a report on standard output went away; the run ends at once.
 struct Interrupted {};
 
-// What a run that the user interrupted returns; the programs then end by SIGINT itself, which a
-// shell shows as status 130.
+// What a run that was asked to stop returns; the programs then end by the signal that stopped it,
+// which a shell shows as status 128 + its number (130 for Ctrl-C).
 inline constexpr int kInterruptedExitCode = 255;
+
+// The signal that asked the run to stop (SIGINT, SIGTERM, SIGHUP, SIGQUIT, or SIGPIPE for a report
+// whose reader went away), 0 while none did. The first one counts.
+int StopSignal();
+
+// Records `signal` as the one that stops the run, unless one came before; async-signal-safe.
+void RecordStopSignal(int signal);
 
 // Throws RuntimeError{code, location}.
 [[noreturn]] void FailRun(int code, std::string location);

@@ -8,11 +8,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include "tests/demo_writer.h"
@@ -179,6 +183,53 @@ TEST(CommandLines, MorvaneReadsAndWrites) {
   });
 }
 
+// What morvane refuses with exit code 2 and a message on standard error naming what is wrong,
+// before anything is written; and the names its other reports take.
+TEST(CommandLines, MorvaneRefusesAndNamesItsOutputs) {
+  const Bytes two = TwoKillDemo();
+  const Bytes old = "an older report\r\n";
+  RunCases(MORVANE_BIN, {
+      {"a mistyped word option", {"demo", "--jsno"}, {{"demo.dem", two}}, 2, {"demo.dem"}, {},
+       "", "unknown option --jsno"},
+      {"word options are compared as typed", {"--JSON", "demo"}, {{"demo.dem", two}}, 2,
+       {"demo.dem"}, {}, "", "unknown option --JSON"},
+      {"the JSON report would be the report", {"demo", "--json", "-o", "r.json"},
+       {{"demo.dem", two}}, 2, {"demo.dem"}, {}, "", "would be one file, r.json"},
+      {"the HTML page would be the JSON report", {"demo", "--json=p", "--html=./p"},
+       {{"demo.dem", two}}, 2, {"demo.dem"}, {}, "", "would be one file"},
+      {"the JSON report would be the demo", {"demo", "--json=demo.dem"}, {{"demo.dem", two}}, 2,
+       {"demo.dem"}, {}, "", "the JSON report demo.dem is the demo itself"},
+      {"no JSON report name from a device", {"demo", "--json", "-o", "/dev/null"},
+       {{"demo.dem", two}}, 2, {"demo.dem"}, {}, "", "give --json=FILE"},
+      {"no HTML page name from a device", {"demo", "/H", "-o", "/dev/null"}, {{"demo.dem", two}},
+       2, {"demo.dem"}, {}, "", "give --html=FILE"},
+      {"a device with its reports named", {"demo", "-o", "/dev/null", "--json=j", "--html=h"},
+       {{"demo.dem", two}}, 0, {"demo.dem", "h", "j"}},
+      {"--json=FILE and --html=FILE name them", {"demo", "--json=sub/r.json", "--html=p.htm"},
+       {{"demo.dem", two}, {"sub/", ""}}, 0,
+       {"demo.dem", "DEMO.txt", "p.htm", "sub/", "sub/r.json"},
+       {{"sub/r.json", "{"}, {"p.htm", "<!DOCTYPE html>"}}},
+      {"--html=- writes the page to standard output", {"demo", "--html=-"}, {{"demo.dem", two}},
+       0, {"demo.dem", "DEMO.txt"}, {}, "<!DOCTYPE html>", "\r100%  "},
+      {"the JSON report and the page follow an older lower-case report",
+       {"match2", "--json", "--html"}, {{"match2.dem", two}, {"match2.txt", old}}, 0,
+       {"match2.dem", "match2.txt", "match2.json", "match2.html"},
+       {{"match2.txt", "Total Time: 1:40"}}},
+      {"beside -o the report's name", {"demo", "--json", "-o", "sub/Game.TXT"},
+       {{"demo.dem", two}, {"sub/", ""}}, 0, {"demo.dem", "sub/", "sub/Game.TXT", "sub/Game.json"}},
+      {"a pipe or device as the demo needs -o", {"/dev/zero"}, {}, 2, {}, {}, "",
+       "give -o FILE, or -o - for standard output"},
+  });
+  RunCases(MSGDUMP_BIN, {
+      {"a mistyped word option", {"demo", "7", "--jsno"}, {{"demo.dem", two}}, 2, {"demo.dem"},
+       {}, "Usage: msgdump ", "unknown option --jsno"},
+      {"a word before -- is never the demo", {"--demo"}, {{"--demo.dem", two}}, 2,
+       {"--demo.dem"}, {}, "", "unknown option --demo"},
+      {"a pipe or device as the demo needs -o", {"/dev/zero"}, {}, 2, {}, {}, "",
+       "give -o FILE, or -o - for standard output"},
+  });
+}
+
 TEST(CommandLines, MsgdumpReadsAndWrites) {
   const Bytes two = TwoKillDemo();
   RunCases(MSGDUMP_BIN, {
@@ -296,10 +347,10 @@ long long DemoReadPosition(int pid, const std::string& demo) {
   return position;
 }
 
-// Ctrl-C while a big demo is read: "^C", then the program ends by SIGINT itself, so a shell sees
-// an interrupted program. An older report stays as it was and no temporary file is left; the
-// dump keeps what was decoded.
-TEST(CommandLines, InterruptEndsBySigintAndLeavesTheOlderReport) {
+// Ctrl-C, or another signal that stops a run, while a big demo is read: the program ends by that
+// signal itself, so a shell sees status 128 + N ("^C" first for Ctrl-C). An older report stays as
+// it was and no other file is left; the dump keeps what was decoded.
+TEST(CommandLines, EachStopSignalEndsByItselfAndLeavesTheOlderReport) {
   if (!Exists("/proc/self/fdinfo")) GTEST_SKIP() << "no /proc: the read position is not visible";
   TempDir dir;
   ASSERT_FALSE(dir.path().empty());
@@ -320,15 +371,18 @@ TEST(CommandLines, InterruptEndsBySigintAndLeavesTheOlderReport) {
     const char* program;
     std::vector<std::string> args;
   };
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
   for (const Case& c : {Case{MORVANE_BIN, {"big"}}, Case{MORVANE_BIN, {"big", "again"}},
+                        Case{MORVANE_BIN, {"big", "--json", "--html"}},
                         Case{MSGDUMP_BIN, {"BIG", "7", "-o", "dump.txt"}}}) {
-    SCOPED_TRACE(::testing::PrintToString(c.args));
+    SCOPED_TRACE(::testing::PrintToString(c.args) + " " + strsignal(signal));
     RunLimits limits;
     limits.interruptWhen = [&](int pid) { return DemoReadPosition(pid, demoPath) > 0; };
+    limits.interruptSignal = signal;
     const RunResult run = RunProgram(c.program, c.args, dir.path(), limits);
     EXPECT_TRUE(run.interrupted);
-    EXPECT_EQ(run.signal, SIGINT) << "exit code " << run.exitCode;
-    EXPECT_TRUE(run.console.ends_with("^C\r\n")) << run.console.substr(0, 200);
+    EXPECT_EQ(run.signal, signal) << "exit code " << run.exitCode;
+    EXPECT_EQ(run.console.ends_with("^C\r\n"), signal == SIGINT) << run.console.substr(0, 200);
     EXPECT_EQ(ReadFile(dir / "BIG.txt"), oldReport);
     if (std::string(c.program) == MSGDUMP_BIN) {
       EXPECT_EQ(FileNames(dir.path()), (std::set<std::string>{"BIG.dem", "BIG.txt", "dump.txt"}));
@@ -339,6 +393,169 @@ TEST(CommandLines, InterruptEndsBySigintAndLeavesTheOlderReport) {
       EXPECT_EQ(FileNames(dir.path()), (std::set<std::string>{"BIG.dem", "BIG.txt"}));
     }
     std::remove((dir / "dump.txt").c_str());
+  }
+}
+
+// A run stopped while it waits for more of a demo on a pipe (standard input kept open), or for a
+// writer of a named pipe, ends by the signal at once: the read or the open gives up. Nothing is
+// left of the reports, the older one stays.
+TEST(CommandLines, AStopSignalEndsARunWaitingOnAPipe) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string oldReport = "an older report\r\n";
+  const Bytes demo = TwoKillDemo();
+  const Bytes half = demo.substr(0, demo.size() / 2);
+  ASSERT_EQ(mkfifo((dir / "live.dem").c_str(), 0600), 0);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+  for (const auto& [program, args] : std::vector<std::pair<const char*, std::vector<std::string>>>{
+           {MORVANE_BIN, {"-", "-o", "R.txt", "--json", "--html"}},
+           {MORVANE_BIN, {"-", "-o", "-", "--json=R.json"}},
+           {MSGDUMP_BIN, {"-", "7", "-o", "R.txt"}},
+           {MORVANE_BIN, {"live", "-o", "R.txt"}},
+           {MSGDUMP_BIN, {"live.dem", "-o", "R.txt"}}}) {
+    SCOPED_TRACE(::testing::PrintToString(args) + " " + strsignal(signal));
+    ASSERT_TRUE(WriteDemoFile(dir / "R.txt", oldReport));
+    RunLimits limits;
+    limits.input = &half;
+    limits.keepInputOpen = true;
+    limits.deadlineSeconds = 20;
+    const auto start = std::chrono::steady_clock::now();
+    limits.interruptWhen = [&](int) {
+      return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(150);
+    };
+    limits.interruptSignal = signal;
+    const RunResult run = RunProgram(program, args, dir.path(), limits);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.signal, signal) << "exit code " << run.exitCode << run.errors;
+    EXPECT_EQ(FileNames(dir.path()), (std::set<std::string>{"R.txt", "live.dem"}));
+    if (std::string(program) == MORVANE_BIN) {
+      EXPECT_EQ(ReadFile(dir / "R.txt"), oldReport);
+      EXPECT_EQ(run.console, "");  // the report went to no file and to nowhere else
+    }
+  }
+}
+
+// Runs a shell command line in dir and returns what it printed: the pipelines below as a user
+// types them, with the exit status of the program before the pipe ("${PIPESTATUS[0]}").
+std::string Shell(const std::string& dir, const std::string& command) {
+  const RunResult run = RunProgram("/bin/bash", {"-c", command}, dir);
+  return run.console;
+}
+
+// The console going away never costs the report: "morvane demo | head -c1" (or "| true")
+// commits it and exits 0, and so does msgdump. Only a report on standard output ends by SIGPIPE,
+// quietly, leaving nothing: no report, no temporary file, the older report as it was.
+TEST(CommandLines, ABrokenPipeCostsOnlyAReportOnStandardOutput) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  // Big enough that the program is still writing when the reader is gone.
+  {
+    std::ofstream out(dir / "BIG.dem", std::ios::binary);
+    out << kHeaderLine;
+    const Bytes block = Block(Time(1.0f) + Print("Vex was nailed by Ranger\n") + Bytes(200, '\x01'));
+    for (size_t written = 0; written < (16u << 20); written += block.size()) out << block;
+    ASSERT_TRUE(static_cast<bool>(out.flush()));
+  }
+  const std::string m = std::string("'") + MORVANE_BIN + "'";
+  const std::string d = std::string("'") + MSGDUMP_BIN + "'";
+  const std::string oldReport = "an older report\r\n";
+  const struct {
+    std::string command;
+    const char* status;                // what the shell saw of the program
+    std::set<std::string> afterwards;  // the directory's files
+    bool reportWritten;                // BIG.txt is the new report (else the older one)
+  } cases[] = {
+      {m + " big | head -c1", "0", {"BIG.dem", "BIG.txt"}, true},
+      {m + " big | true", "0", {"BIG.dem", "BIG.txt"}, true},
+      {m + " big --json --html | true", "0", {"BIG.dem", "BIG.txt", "BIG.json", "BIG.html"}, true},
+      {d + " BIG 7 -o dump.txt | true", "0", {"BIG.dem", "BIG.txt", "dump.txt"}, false},
+      {m + " big -o - | true", "141", {"BIG.dem", "BIG.txt"}, false},
+      {m + " big -o - --json --html | true", "141", {"BIG.dem", "BIG.txt"}, false},
+      {m + " big --json=- | true", "141", {"BIG.dem", "BIG.txt"}, false},
+      {m + " big --json=- | head -c1", "141", {"BIG.dem", "BIG.txt"}, false},
+      {d + " BIG 7 -o - | true", "141", {"BIG.dem", "BIG.txt"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    ASSERT_TRUE(WriteDemoFile(dir / "BIG.txt", oldReport));
+    for (const char* name : {"BIG.json", "BIG.html", "dump.txt"}) std::remove((dir / name).c_str());
+    const std::string said =
+        Shell(dir.path(), c.command + " >/dev/null 2>../errors-$$; echo ${PIPESTATUS[0]}");
+    EXPECT_EQ(said, std::string(c.status) + "\n");
+    EXPECT_EQ(FileNames(dir.path()), c.afterwards);
+    const std::string report = ReadFile(dir / "BIG.txt");
+    EXPECT_EQ(report != oldReport, c.reportWritten);
+    EXPECT_EQ(report.find("Total Time: ") != std::string::npos, c.reportWritten);
+  }
+}
+
+// The help and the version are the whole outcome of their run: a write of them that fails is
+// exit code 1 with the reason on standard error, in both programs.
+TEST(CommandLines, HelpAndVersionReportAFailedWrite) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  for (const char* program : {MORVANE_BIN, MSGDUMP_BIN}) {
+    for (const char* word : {"--help", "--version"}) {
+      SCOPED_TRACE(std::string(program) + " " + word);
+      const std::string said = Shell(dir.path(), std::string("'") + program + "' " + word +
+                                                     " 2>&1 >/dev/full; echo \" $?\"");
+      EXPECT_EQ(said.substr(said.size() - 3), " 1\n");
+      EXPECT_NE(said.find("Runtime error 101 at write standard output (no space left on device)."),
+                std::string::npos)
+          << said;
+      EXPECT_EQ(Shell(dir.path(), std::string("'") + program + "' " + word +
+                                      " >/dev/null; echo $?"),
+                "0\n");
+    }
+  }
+}
+
+// "-" and a pipe as the demo are read to their end, and give the report of the regular file byte
+// for byte; the console shows the bytes read instead of a percentage.
+TEST(CommandLines, StandardInputAndAPipeGiveTheReportOfTheFile) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const Bytes demo = TwoKillDemo();
+  ASSERT_TRUE(WriteDemoFile(dir / "demo.dem", demo));
+  const RunResult plain = RunProgram(MORVANE_BIN, {"demo", "--json"}, dir.path());
+  ASSERT_EQ(plain.exitCode, 0) << plain.console;
+  const std::string report = ReadFile(dir / "DEMO.txt");
+  const RunResult dumped = RunProgram(MSGDUMP_BIN, {"demo", "all"}, dir.path());
+  ASSERT_EQ(dumped.exitCode, 0);
+  const std::string dump = ReadFile(dir / "demo.txt");
+  std::remove((dir / "demo.txt").c_str());
+
+  RunLimits fromInput;
+  fromInput.input = &demo;
+  // "-": the report to standard output, the console to standard error.
+  RunResult run = RunProgram(MORVANE_BIN, {"-"}, dir.path(), fromInput);
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_EQ(run.console, report);
+  EXPECT_EQ(run.errors, "\r" + std::to_string(demo.size()) + " bytes  ");
+  // "-" with -o FILE and its JSON report beside it.
+  run = RunProgram(MORVANE_BIN, {"-o", "in.txt", "--json", "-"}, dir.path(), fromInput);
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_EQ(ReadFile(dir / "in.txt"), report);
+  const std::string json = ReadFile(dir / "in.json");
+  EXPECT_NE(json.find("\"bytes\":" + std::to_string(demo.size())), std::string::npos)
+      << json.substr(0, 300);
+  run = RunProgram(MSGDUMP_BIN, {"-", "all"}, dir.path(), fromInput);
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_EQ(run.console, dump);
+
+  // A named pipe, written by another process: the report of the file, under the -o name.
+  ASSERT_EQ(mkfifo((dir / "live.dem").c_str(), 0600), 0);
+  for (const auto& [program, args, output, expected] :
+       std::vector<std::tuple<const char*, std::vector<std::string>, std::string, std::string>>{
+           {MORVANE_BIN, {"live", "-o", "r.txt"}, "r.txt", report},
+           {MSGDUMP_BIN, {"live.dem", "all", "-o", "d.txt"}, "d.txt", dump}}) {
+    SCOPED_TRACE(program);
+    const std::string writer = "cat demo.dem > live.dem";
+    std::thread feed([&] { Shell(dir.path(), writer); });
+    run = RunProgram(program, args, dir.path());
+    feed.join();
+    EXPECT_EQ(run.exitCode, 0) << run.console << run.errors;
+    EXPECT_EQ(ReadFile(dir / output), expected);
   }
 }
 

@@ -335,23 +335,26 @@ const char kHelpAfterCredits[] =
     "\r\n"
     "Several demos may be given: each gets its own report, and the options apply\r\n"
     "to all of them. A name that starts with \"/\" and holds another \"/\" is an\r\n"
-    "absolute path; after \"--\" every parameter is a demo name.\r\n"
+    "absolute path; after \"--\" every parameter is a demo name. \"-\" is standard\r\n"
+    "input, whose report goes to -o FILE or to standard output.\r\n"
     "\r\n"
     "  -o FILE, --output FILE  write the report of the one demo to FILE; with \"-\" to\r\n"
     "                          standard output (the console text to standard error)\r\n"
     "  -q, --quiet             show no progress\r\n"
     "  --utf8                  write the report as UTF-8 text with LF line ends\r\n"
     "  --json, /J              also write the JSON report BASE.json beside the report\r\n"
-    "  --json=-                write the JSON report to standard output instead\r\n"
+    "  --json=FILE, --json=-   write the JSON report to FILE or to standard output\r\n"
     "  --html, /H              also write the HTML page BASE.html beside the report\r\n"
+    "  --html=FILE, --html=-   write the HTML page to FILE or to standard output\r\n"
     "  -h, --help              show this text\r\n"
     "  --version               show the program's name and version\r\n"
     "\r\n"
     "Exit status: 0 the report was written, 1 the demo does not exist, 2 the command\r\n"
-    "line cannot run, 3 to 5 a file could not be opened or created, 100 a read\r\n"
-    "error (a cut or damaged demo), 101 a write error, 207 a game time beyond\r\n"
-    "32-bit seconds; Ctrl-C ends the program by SIGINT (a shell shows 130). With\r\n"
-    "several demos: the status of the first that failed.\r\n";
+    "line cannot run (an unknown option, outputs that collide), 3 to 5 a file could\r\n"
+    "not be opened or created, 100 a read error (a cut or damaged demo), 101 a write\r\n"
+    "error, 207 a game time beyond 32-bit seconds. Ctrl-C, SIGTERM, SIGHUP and\r\n"
+    "SIGQUIT end the program by that signal, leaving no file (a shell shows 128+N,\r\n"
+    "130 for Ctrl-C). With several demos: the status of the first that failed.\r\n";
 
 // The help text after its banner, empty line, three credit lines and empty line.
 std::string HelpAfterCredits(const std::string& console) {

@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -358,6 +364,147 @@ TEST(LevelChangeDemo, ReportsBothLevelsAsOneGame) {
                       "7.003\r\n"),
             std::string::npos);
   EXPECT_TRUE(ReadFile(dir / "both.dem") == demo) << "the demo was changed";
+}
+
+// The progress texts of a console output: what stands between carriage returns.
+std::vector<std::string> ProgressTexts(const std::string& console) {
+  std::vector<std::string> texts;
+  for (size_t at = console.find('\r'); at != std::string::npos;) {
+    const size_t next = console.find('\r', at + 1);
+    texts.push_back(console.substr(at + 1, next == std::string::npos ? next : next - at - 1));
+    at = next;
+  }
+  return texts;
+}
+
+// Each progress text "N%  " once, from 0% up to 100% in order.
+void ExpectEachPercentageOnce(const std::vector<std::string>& texts) {
+  ASSERT_FALSE(texts.empty());
+  int last = -1;
+  for (const std::string& text : texts) {
+    ASSERT_TRUE(text.ends_with("%  ")) << text;
+    const int figure = std::stoi(text);
+    EXPECT_GT(figure, last) << text;
+    last = figure;
+  }
+  EXPECT_EQ(texts.front(), "0%  ");
+  EXPECT_EQ(texts.back(), "100%  ");
+}
+
+// The screen a terminal shows after the bytes: a carriage return goes back to the line's start,
+// where the next text overwrites the old one; a line feed starts the next line.
+std::vector<std::string> Screen(const std::string& bytes) {
+  std::vector<std::string> lines(1);
+  size_t column = 0;
+  for (const char c : bytes) {
+    if (c == '\r') {
+      column = 0;
+    } else if (c == '\n') {
+      lines.emplace_back();
+      column = 0;
+    } else {
+      std::string& line = lines.back();
+      if (column < line.size()) {
+        line[column] = c;
+      } else {
+        line += c;
+      }
+      ++column;
+    }
+  }
+  return lines;
+}
+
+// Every byte that a program writes to a pseudo-terminal as its standard output and error, with
+// the environment given (NAME=VALUE, or NAME alone to remove it).
+std::string RunOnTerminal(const std::string& program, const std::vector<std::string>& args,
+                          const std::string& cwd, const std::vector<std::string>& environment) {
+  int terminal = -1;
+  const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+  if (child < 0) return {};
+  if (child == 0) {
+    for (const std::string& setting : environment) {
+      const size_t equals = setting.find('=');
+      if (equals == std::string::npos) {
+        unsetenv(setting.c_str());
+      } else {
+        setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
+      }
+    }
+    std::vector<std::string> argvText{program};
+    argvText.insert(argvText.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : argvText) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    if (chdir(cwd.c_str()) != 0) _exit(126);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  std::string bytes;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = read(terminal, buffer, sizeof buffer);
+    if (n > 0) {
+      bytes.append(buffer, static_cast<size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;  // EIO once the program has ended and closed the terminal
+    }
+  }
+  close(terminal);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return bytes;
+}
+
+// The progress of a real demo written into a file holds each percentage once (a few hundred
+// bytes); on a terminal the screen is the one it always was: the percentage rising in place, the
+// run ending on "100%  " with the prompt's line below it.
+TEST(RealDemoProgress, EachTextOnceInAFileAndTheSameScreenOnATerminal) {
+  const std::string source = SharedDemoPath("dm_lqdm2_bots");
+  if (!Exists(source)) GTEST_SKIP() << "shared demo " << source << " not found; set MORVANE_SHARED";
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const RunResult run = RunProgram(MORVANE_BIN, {source, "-o", dir / "r.txt"}, dir.path());
+  ASSERT_EQ(run.exitCode, 0);
+  ExpectEachPercentageOnce(ProgressTexts(run.console));
+  EXPECT_LT(run.console.size(), 1000u);
+  const RunResult dump = RunProgram(MSGDUMP_BIN, {source, "7", "-o", dir / "d.txt"}, dir.path());
+  ASSERT_EQ(dump.exitCode, 0);
+  EXPECT_EQ(dump.console, run.console);
+
+  const std::string shown = RunOnTerminal(MORVANE_BIN, {source, "-o", dir / "t.txt"}, dir.path(),
+                                          {"TERM=xterm"});
+  EXPECT_EQ(Screen(shown), (std::vector<std::string>{"100%  ", ""}));
+  EXPECT_TRUE(shown.ends_with("\r100%  \r\r\n")) << shown.substr(shown.size() - 20);
+  std::string texts = shown.substr(0, shown.size() - 3);  // the line end, as the terminal made it
+  ExpectEachPercentageOnce(ProgressTexts(texts));
+  EXPECT_EQ(ReadFile(dir / "t.txt"), ReadFile(dir / "r.txt"));
+}
+
+// The message of a missing demo is light magenta on a terminal only, and not there either with
+// NO_COLOR set or on a dumb terminal.
+TEST(Colour, OnlyOnATerminalWithoutNoColorOrTermDumb) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const struct {
+    std::vector<std::string> environment;
+    bool colour;
+  } cases[] = {
+      {{"TERM=xterm-256color", "NO_COLOR"}, true},
+      {{"TERM=xterm", "NO_COLOR=1"}, false},
+      {{"TERM=dumb", "NO_COLOR"}, false},
+      {{"TERM", "NO_COLOR"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.environment));
+    const std::string shown = RunOnTerminal(MORVANE_BIN, {"nodemo"}, dir.path(), c.environment);
+    EXPECT_NE(shown.find("NODEMO.dem does not exist."), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("\x1b[95m") != std::string::npos, c.colour) << shown;
+  }
+  const RunResult piped = RunProgram(MORVANE_BIN, {"nodemo"}, dir.path());
+  EXPECT_EQ(piped.console, "NODEMO.dem does not exist.\r\n");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <thread>
 
 namespace e2e {
 
@@ -23,6 +24,11 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   if (pipe2(errorEnds, O_CLOEXEC) != 0) {
     close(pipeEnds[0]);
     close(pipeEnds[1]);
+    return result;
+  }
+  int inputEnds[2] = {-1, -1};
+  if (limits.input && pipe2(inputEnds, O_CLOEXEC) != 0) {
+    for (int fd : {pipeEnds[0], pipeEnds[1], errorEnds[0], errorEnds[1]}) close(fd);
     return result;
   }
   std::vector<std::string> argvText{program};
@@ -46,11 +52,18 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
       limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(limits.fileSizeLimit);
       setrlimit(RLIMIT_FSIZE, &limit);
     }
-    // The program meets SIGINT as a program started from a shell does.
-    signal(SIGINT, SIG_DFL);
-    const int nullInput = open("/dev/null", O_RDONLY);
-    if (nullInput >= 0) dup2(nullInput, 0);
-    if (nullInput > 2) close(nullInput);
+    // The program meets the signals as a program started from a shell does; a SIGQUIT that ends
+    // it leaves no core file in the test's directory.
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) signal(s, SIG_DFL);
+    struct rlimit noCore = {0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    if (limits.input) {
+      dup2(inputEnds[0], 0);
+    } else {
+      const int nullInput = open("/dev/null", O_RDONLY);
+      if (nullInput >= 0) dup2(nullInput, 0);
+      if (nullInput > 2) close(nullInput);
+    }
     dup2(pipeEnds[1], 1);
     dup2(errorEnds[1], 2);
     if (chdir(cwd.c_str()) != 0) _exit(126);
@@ -59,6 +72,23 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   }
   close(pipeEnds[1]);
   close(errorEnds[1]);
+  // The input goes in from a thread of its own, as the program takes it; a program that ends
+  // before it took all makes the write fail (SIGPIPE is ignored here).
+  std::thread feeder;
+  if (limits.input) {
+    close(inputEnds[0]);
+    signal(SIGPIPE, SIG_IGN);
+    feeder = std::thread([&limits, fd = inputEnds[1]] {
+      const std::string& bytes = *limits.input;
+      for (size_t at = 0; at < bytes.size();) {
+        const ssize_t put = write(fd, bytes.data() + at, bytes.size() - at);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) break;
+        at += static_cast<size_t>(put);
+      }
+      if (!limits.keepInputOpen) close(fd);
+    });
+  }
 
   const auto deadline = start + std::chrono::duration<double>(limits.deadlineSeconds);
   struct pollfd waitFor[2] = {{pipeEnds[0], POLLIN, 0}, {errorEnds[0], POLLIN, 0}};
@@ -73,7 +103,7 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
       break;
     }
     if (limits.interruptWhen && !result.interrupted && limits.interruptWhen(child)) {
-      kill(child, SIGINT);
+      kill(child, limits.interruptSignal);
       result.interrupted = true;
     }
     const bool watching = limits.interruptWhen && !result.interrupted;
@@ -102,9 +132,18 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   int status = 0;
   struct rusage usage = {};
   // The console pipes close when the program ends; its exit follows at once, or after the kill.
+  bool waited = true;
   while (wait4(child, &status, 0, &usage) < 0) {
-    if (errno != EINTR) return result;
+    if (errno != EINTR) {
+      waited = false;
+      break;
+    }
   }
+  if (feeder.joinable()) {
+    feeder.join();
+    if (limits.keepInputOpen) close(inputEnds[1]);
+  }
+  if (!waited) return result;
   result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   result.peakMemoryKb = usage.ru_maxrss;
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);

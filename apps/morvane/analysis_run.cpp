@@ -8,6 +8,7 @@
 
 #include "apps/morvane/command_line.h"
 #include "apps/morvane/demo_paths.h"
+#include "apps/morvane/output_files.h"
 #include "demo/reader.h"
 #include "frontend/demo_scan.h"
 #include "frontend/file_names.h"
@@ -29,14 +30,10 @@ using demotools::RuntimeError;
 
 namespace {
 
-// Light magenta on a terminal; plain bytes anywhere else.
+// Light magenta where the console is coloured; plain bytes anywhere else.
 int FailWithMessage(const std::string& text, Console& console) {
   console.StartLine();  // after the progress of a demo before it
-  if (console.isTerminal()) {
-    console.Line("\x1b[95m" + text + "\x1b[0m");
-  } else {
-    console.Line(text);
-  }
+  console.ColouredLine(text, "95");
   console.Flush();
   return kMissingDemoExitCode;
 }
@@ -97,30 +94,30 @@ int ReportCutDemo(const demotools::ScanResult& scan, Console& console) {
 }
 
 // The demo that the names stand for: the name as spelled when such a file exists, else the
-// upper-cased name matched regardless of case; nothing when neither is a file.
+// upper-cased name matched regardless of case, else the parameter as typed when it names a file
+// that is not a regular one (a pipe or a device: /dev/stdin, <(...)); nothing when none is a file.
 std::optional<std::string> FindDemo(const DemoNames& names, demotools::FileEntry& entry) {
   entry = demotools::LookUpFile(names.spelledFileName);
   if (entry.error == 0 && !entry.isDirectory) return names.spelledFileName;
   std::optional<std::string> demoPath = ResolveSpelledPath(names.demoFileName);
   if (demoPath) entry = demotools::LookUpFile(*demoPath);
-  if (!demoPath || entry.error != 0 || entry.isDirectory) return std::nullopt;
-  return demoPath;
+  if (demoPath && entry.error == 0 && !entry.isDirectory) return demoPath;
+  entry = demotools::LookUpFile(names.typed);
+  if (entry.error == 0 && !entry.isDirectory && !entry.isRegular) return names.typed;
+  return std::nullopt;
 }
 
-// The file of a report beside the text report, when it has one: `besideName` beside the demo, or
-// with an output file the output file's name with `extension` in place of its own.
-std::string SidePath(SideTarget target, const std::string& output, const std::string& demoPath,
-                     const std::string& besideName, const char* extension) {
-  if (target != SideTarget::kBesideReport) return {};
-  if (output.empty() || output == kStandardOutputName) {
-    return ReportPathBeside(demoPath, besideName);
-  }
-  return demotools::CutExtension(output) + extension;
+// Refuses outputs that cannot be written as asked: the message on standard error, exit code 2.
+int Refuse(const std::string& why, Console& errors) {
+  errors.StartLine();
+  errors.Line("morvane: " + why + "; nothing was written.");
+  errors.Flush();
+  return kUsageErrorExitCode;
 }
 
 // Analyzes one demo and writes its report: beside the demo, to the output file, or to standard
 // output. A report file is written whole or not at all.
-int AnalyzeDemo(const DemoNames& names, const AnalyzerSettings& settings, Console& console,
+int AnalyzeDemo(const DemoNames& names, const AnalyzerSettings& settings, Console& console, Console& errors,
                 demotools::ByteSink& standardOutput) {
   analyzer::GameState state;
   analyzer::InitKillTracking(state);
@@ -128,26 +125,29 @@ int AnalyzeDemo(const DemoNames& names, const AnalyzerSettings& settings, Consol
   state.graphTimeUnit = settings.graphTimeUnit;
 
   demotools::FileEntry entry;
-  std::optional<std::string> demoPath = FindDemo(names, entry);
+  std::optional<std::string> demoPath =
+      names.standardInput ? std::optional<std::string>(kStandardInputName)
+                          : FindDemo(names, entry);
   if (!demoPath) return FailWithMessage(names.demoFileName + " does not exist.", console);
+  // Every report's file; empty for standard output. A pipe is refused before it is opened, for
+  // opening one waits for its writer.
+  const OutputFiles files =
+      PlanOutputFiles(settings, names, *demoPath, names.standardInput || entry.isRegular);
+  if (!files.refusal.empty()) return Refuse(files.refusal, errors);
+  const std::string& reportPath = files.report;
+  const std::string& jsonPath = files.json;
+  const std::string& htmlPath = files.html;
   try {
-    demotools::FileSource demo(*demoPath);
-    // Every report's file; empty for standard output.
-    const std::string reportPath =
-        settings.output == kStandardOutputName ? std::string()
-        : settings.output.empty()              ? ReportPathBeside(*demoPath, names.reportFileName)
-                                               : settings.output;
-    const std::string jsonPath =
-        SidePath(settings.json, settings.output, *demoPath, names.jsonFileName, ".json");
-    const std::string htmlPath =
-        SidePath(settings.html, settings.output, *demoPath, names.htmlFileName, ".html");
-    // No report may replace the demo itself.
-    for (const std::string& path : {reportPath, jsonPath, htmlPath}) {
-      if (!path.empty() && demotools::SameFile(path, *demoPath)) {
-        console.Line("The report " + path + " is the demo itself; nothing was written.");
-        console.Flush();
-        return demotools::kAccessDenied;
-      }
+    std::optional<demotools::FileSource> demoFile;
+    if (names.standardInput) {
+      demoFile.emplace(0, "standard input");
+    } else {
+      demoFile.emplace(*demoPath);
+    }
+    demotools::FileSource& demo = *demoFile;
+    // No output may be another one, or replace the demo itself.
+    if (const std::string why = CollidingOutputs(files, demo); !why.empty()) {
+      return Refuse(why, errors);
     }
     // Files are written whole or not at all: each replaces its older self only once every report
     // of the demo is complete.
@@ -158,14 +158,14 @@ int AnalyzeDemo(const DemoNames& names, const AnalyzerSettings& settings, Consol
                                  reportFile ? "write " + reportPath : "write standard output",
                                  settings.utf8 ? demotools::TextView::kUtf8
                                                : demotools::TextView::kCodePage437);
-    const Analysis analysis = Analyze(demo, entry.size, *demoPath, state, report, console, &demo);
+    const Analysis analysis = Analyze(demo, demo.size(), *demoPath, state, report, console, &demo);
     const demotools::ScanResult& scan = analysis.scan;
     std::optional<demotools::WholeFileSink> jsonFile;
     std::optional<demotools::WholeFileSink> htmlFile;
     if (settings.json != SideTarget::kNone || settings.html != SideTarget::kNone) {
       console.Flush();
       // One model of the figures feeds both.
-      const analyzer::GameFigures figures = Figures(state, *demoPath, entry.size, analysis);
+      const analyzer::GameFigures figures = Figures(state, *demoPath, scan.bytes, analysis);
       if (settings.json != SideTarget::kNone) {
         if (!jsonPath.empty()) jsonFile.emplace(jsonPath);
         demotools::TextOutput json(jsonFile ? static_cast<demotools::ByteSink&>(*jsonFile)
@@ -175,8 +175,10 @@ int AnalyzeDemo(const DemoNames& names, const AnalyzerSettings& settings, Consol
         json.Flush();
       }
       if (settings.html != SideTarget::kNone) {
-        htmlFile.emplace(htmlPath);
-        demotools::TextOutput html(*htmlFile, "write " + htmlPath);
+        if (!htmlPath.empty()) htmlFile.emplace(htmlPath);
+        demotools::TextOutput html(htmlFile ? static_cast<demotools::ByteSink&>(*htmlFile)
+                                            : standardOutput,
+                                   htmlFile ? "write " + htmlPath : "write standard output");
         analyzer::WriteHtmlReport(figures, html);
         html.Flush();
       }
@@ -206,13 +208,13 @@ int RunAnalyzer(const std::vector<std::string>& parameters, demotools::StandardS
   streams.err.Flush();
   switch (settings.action) {
     case Action::kHelp:
-      for (const std::string& line : HelpText()) streams.out.Line(line);
-      streams.out.Flush();
-      return 0;
     case Action::kVersion:
-      streams.out.Line(VersionLine());
-      streams.out.Flush();
-      return 0;
+      if (settings.action == Action::kHelp) {
+        for (const std::string& line : HelpText()) streams.out.Line(line);
+      } else {
+        streams.out.Line(VersionLine());
+      }
+      return demotools::FlushProgramText(streams, "morvane");
     case Action::kUsageError:
       streams.err.Line(settings.usageError);
       streams.err.Flush();
@@ -221,15 +223,13 @@ int RunAnalyzer(const std::vector<std::string>& parameters, demotools::StandardS
       break;
   }
   // With a report on standard output, the console text goes to standard error.
-  const bool reportOnStandardOutput =
-      settings.output == kStandardOutputName || settings.json == SideTarget::kStandardOutput;
-  Console& console = reportOnStandardOutput ? streams.err : streams.out;
+  Console& console = UsesStandardOutput(settings) ? streams.err : streams.out;
   if (settings.quiet) console.HideProgress();
   // Without a demo name the demo is ".dem", which is reported missing.
   if (settings.demos.empty()) settings.demos.push_back(NamesOfDemo(""));
   int result = 0;
   for (const DemoNames& names : settings.demos) {
-    int code = AnalyzeDemo(names, settings, console, streams.outputBytes);
+    int code = AnalyzeDemo(names, settings, console, streams.err, streams.outputBytes);
     if (code != demotools::kInterruptedExitCode && demotools::InterruptCame(console)) {
       code = demotools::kInterruptedExitCode;
     }

@@ -19,8 +19,61 @@ enum OwnOptionId { kJsonOption, kHtmlOption };
 // typed, before any upper-casing.
 constexpr std::array kOwnOptions = {
     ProgramOption{"--json", "", ProgramOption::Value::kOptional, kJsonOption},
-    ProgramOption{"--html", "", ProgramOption::Value::kNone, kHtmlOption},
+    ProgramOption{"--html", "", ProgramOption::Value::kOptional, kHtmlOption},
 };
+
+// Applies "--json", "--json=-", "--json=FILE" or the same of "--html"; false when the value is
+// empty.
+bool ApplySideOption(const demotools::OptionMatch& match, AnalyzerSettings& settings) {
+  const bool json = match.option->id == kJsonOption;
+  SideTarget& target = json ? settings.json : settings.html;
+  if (!match.hasValue) {
+    target = SideTarget::kBesideReport;
+  } else if (match.value.empty()) {
+    return false;
+  } else if (match.value == kStandardOutputName) {
+    target = SideTarget::kStandardOutput;
+  } else {
+    target = SideTarget::kNamed;
+    (json ? settings.jsonFile : settings.htmlFile) = match.value;
+  }
+  return true;
+}
+
+// Why the settings cannot run, or nothing: two outputs on standard output, a name for the one
+// output of a demo given with several demos, standard input read twice, or a report beside the
+// text report of standard input, which has no name to derive one from.
+std::string CannotRun(const AnalyzerSettings& settings) {
+  size_t fromStandardInput = 0;
+  for (const DemoNames& names : settings.demos) fromStandardInput += names.standardInput ? 1 : 0;
+  if (fromStandardInput > 1) return "standard input (\"-\") can be the demo only once";
+  const bool reportOnStandardOutput =
+      settings.output == kStandardOutputName || (settings.output.empty() && fromStandardInput > 0);
+  const int onStandardOutput = (reportOnStandardOutput ? 1 : 0) +
+                               (settings.json == SideTarget::kStandardOutput ? 1 : 0) +
+                               (settings.html == SideTarget::kStandardOutput ? 1 : 0);
+  if (onStandardOutput > 1) {
+    return "only one of the report, the JSON report and the HTML page can go to standard output";
+  }
+  const size_t demos = settings.demos.size();
+  const std::string many = std::to_string(demos) + " demos were given";
+  if (!settings.output.empty() && demos > 1) return "-o names the report of one demo, but " + many;
+  if (settings.json == SideTarget::kNamed && demos > 1) {
+    return "--json=FILE names the JSON report of one demo, but " + many;
+  }
+  if (settings.html == SideTarget::kNamed && demos > 1) {
+    return "--html=FILE names the HTML page of one demo, but " + many;
+  }
+  if (fromStandardInput > 0 && reportOnStandardOutput) {
+    if (settings.json == SideTarget::kBesideReport) {
+      return "the demo on standard input has no name for its JSON report: give --json=FILE";
+    }
+    if (settings.html == SideTarget::kBesideReport) {
+      return "the demo on standard input has no name for its HTML page: give --html=FILE";
+    }
+  }
+  return {};
+}
 
 std::string Warning(const std::string& text) { return "morvane: warning: " + text; }
 
@@ -74,6 +127,8 @@ bool IsLetterOption(const std::string& parameter) {
 
 DemoNames NamesOfDemo(const std::string& parameter) {
   DemoNames names;
+  names.typed = parameter;
+  names.standardInput = parameter == kStandardInputName;
   names.spelledFileName = demotools::CutExtension(parameter) + ".dem";
   names.demoBaseName = demotools::CutExtension(demotools::UpperCase(parameter));
   names.demoFileName = names.demoBaseName + ".dem";
@@ -122,34 +177,42 @@ AnalyzerSettings ParseCommandLine(const std::vector<std::string>& parameters) {
         settings.usageError = "morvane: " + word.match.error;
         return settings;
       case demotools::WordOutcome::kOwn:
-        if (word.match.option->id == kHtmlOption) {
-          settings.html = SideTarget::kBesideReport;
-          continue;
+        switch (word.match.option->id) {
+          case kJsonOption:
+          case kHtmlOption:
+            if (!ApplySideOption(word.match, settings)) {
+              settings.action = Action::kUsageError;
+              settings.usageError = "morvane: option " +
+                                    std::string(word.match.option->longWord) +
+                                    "= needs a file name (or \"-\", standard output)";
+              return settings;
+            }
+            break;
         }
-        if (word.match.hasValue && word.match.value != kStandardOutputName) {
-          settings.action = Action::kUsageError;
-          settings.usageError = "morvane: --json takes no value but \"-\" (standard output)";
-          return settings;
-        }
-        settings.json =
-            word.match.hasValue ? SideTarget::kStandardOutput : SideTarget::kBesideReport;
         continue;
     }
-    if (IsLetterOption(parameter)) {
+    if (parameter == kStandardInputName) {
+      settings.demos.push_back(NamesOfDemo(parameter));
+    } else if (IsLetterOption(parameter)) {
       ApplyLetterOption(parameter, settings);
     } else {
       settings.demos.push_back(NamesOfDemo(parameter));
     }
   }
-  if (settings.output == kStandardOutputName && settings.json == SideTarget::kStandardOutput) {
+  if (const std::string why = CannotRun(settings); !why.empty()) {
     settings.action = Action::kUsageError;
-    settings.usageError = "morvane: the report and the JSON report cannot both go to standard output";
-  } else if (!settings.output.empty() && settings.demos.size() > 1) {
-    settings.action = Action::kUsageError;
-    settings.usageError = "morvane: -o names the report of one demo, but " +
-                          std::to_string(settings.demos.size()) + " demos were given";
+    settings.usageError = "morvane: " + why;
   }
   return settings;
+}
+
+bool UsesStandardOutput(const AnalyzerSettings& settings) {
+  bool fromStandardInput = false;
+  for (const DemoNames& names : settings.demos) fromStandardInput |= names.standardInput;
+  return settings.output == kStandardOutputName ||
+         (settings.output.empty() && fromStandardInput) ||
+         settings.json == SideTarget::kStandardOutput ||
+         settings.html == SideTarget::kStandardOutput;
 }
 
 std::vector<std::string> HelpText() {
@@ -178,23 +241,26 @@ std::vector<std::string> HelpText() {
       "",
       "Several demos may be given: each gets its own report, and the options apply",
       "to all of them. A name that starts with \"/\" and holds another \"/\" is an",
-      "absolute path; after \"--\" every parameter is a demo name.",
+      "absolute path; after \"--\" every parameter is a demo name. \"-\" is standard",
+      "input, whose report goes to -o FILE or to standard output.",
       "",
       "  -o FILE, --output FILE  write the report of the one demo to FILE; with \"-\" to",
       "                          standard output (the console text to standard error)",
       "  -q, --quiet             show no progress",
       "  --utf8                  write the report as UTF-8 text with LF line ends",
       "  --json, /J              also write the JSON report BASE.json beside the report",
-      "  --json=-                write the JSON report to standard output instead",
+      "  --json=FILE, --json=-   write the JSON report to FILE or to standard output",
       "  --html, /H              also write the HTML page BASE.html beside the report",
+      "  --html=FILE, --html=-   write the HTML page to FILE or to standard output",
       "  -h, --help              show this text",
       "  --version               show the program's name and version",
       "",
       "Exit status: 0 the report was written, 1 the demo does not exist, 2 the command",
-      "line cannot run, 3 to 5 a file could not be opened or created, 100 a read",
-      "error (a cut or damaged demo), 101 a write error, 207 a game time beyond",
-      "32-bit seconds; Ctrl-C ends the program by SIGINT (a shell shows 130). With",
-      "several demos: the status of the first that failed.",
+      "line cannot run (an unknown option, outputs that collide), 3 to 5 a file could",
+      "not be opened or created, 100 a read error (a cut or damaged demo), 101 a write",
+      "error, 207 a game time beyond 32-bit seconds. Ctrl-C, SIGTERM, SIGHUP and",
+      "SIGQUIT end the program by that signal, leaving no file (a shell shows 128+N,",
+      "130 for Ctrl-C). With several demos: the status of the first that failed.",
   };
 }
 

@@ -1,7 +1,7 @@
 // The analyzer's command line: `morvane [option ...] <demofile> ...`, the old options /C and /T
 // (also with "-" and in either case), "?" anywhere for the help text, the word options both
 // programs take (-o, -q, --utf8, -h, --version) and its own (--json, --html); "--" ends the
-// options.
+// options, and "-" is the demo on standard input.
 #pragma once
 
 #include <cstdint>
@@ -13,21 +13,30 @@
 namespace morvane {
 
 // Where a report beside the text report (the JSON report, the HTML page) goes, if anywhere.
-enum class SideTarget { kNone, kBesideReport, kStandardOutput };
+enum class SideTarget {
+  kNone,
+  kBesideReport,    // "--json", "/J": named after the report
+  kStandardOutput,  // "--json=-"
+  kNamed,           // "--json=FILE": the settings name the file
+};
 
 // The names of one demo given on the command line.
 struct DemoNames {
+  std::string typed;            // the parameter as typed
   std::string spelledFileName;  // the parameter as typed, without extension, + ".dem"
   std::string demoBaseName;     // the parameter upper-cased, without extension
   std::string demoFileName;     // demoBaseName + ".dem"
   std::string reportFileName;   // demoBaseName + ".txt"
   std::string jsonFileName;     // demoBaseName + ".json"
   std::string htmlFileName;     // demoBaseName + ".html"
+  bool standardInput = false;   // "-": the demo is read from standard input (the names above
+                                // are then not used)
 };
 
 // What the command line asks for.
 enum class Action { kAnalyze, kHelp, kVersion, kUsageError };
 
+using demotools::kStandardInputName;
 using demotools::kStandardOutputName;
 
 // The run settings; the output option names the report's file (one demo only), empty: beside the
@@ -39,19 +48,26 @@ struct AnalyzerSettings : demotools::SharedOptions {
   int32_t graphTimeUnit = 0;     // below 1: chosen from the game's length
   SideTarget json = SideTarget::kNone;  // "--json" or "/J": beside the report; "--json=-": stdout
   SideTarget html = SideTarget::kNone;  // "--html" or "/H": beside the report
+  std::string jsonFile;                 // "--json=FILE" (kNamed)
+  std::string htmlFile;                 // "--html=FILE" (kNamed)
   std::vector<std::string> warnings;  // one console line each, for standard error
   std::string usageError;             // why the command line cannot run (kUsageError)
 };
 
-// Exit code of a command line that cannot run (an option without its value, --json with another
-// value than "-", the report and the JSON report both on standard output, -o with several demos).
+// Exit code of a command line that cannot run (an unknown word option, an option without its
+// value, two outputs on standard output, -o, --json=FILE or --html=FILE with several demos), and
+// of a demo whose outputs collide with each other or with the demo.
 inline constexpr int kUsageErrorExitCode = 2;
 
-// The names of the demo that one parameter gives (a name, not an option).
+// The names of the demo that one parameter gives (a name, not an option; "-" is standard input).
 DemoNames NamesOfDemo(const std::string& parameter);
 
 // Reads the parameters (after the program name) into the run settings.
 AnalyzerSettings ParseCommandLine(const std::vector<std::string>& parameters);
+
+// True when a report of the run goes to standard output, so that the console text goes to
+// standard error.
+bool UsesStandardOutput(const AnalyzerSettings& settings);
 
 // The help text, one entry per console line.
 std::vector<std::string> HelpText();

@@ -37,7 +37,7 @@ TEST(AnalyzerCommandLine, ReadsTheDemoNamesAndOptions) {
       {{"demo", "/X5"}, "demo.dem=DEMO.dem", 0, 0},
       {{"/C60"}, "", 60, 0},
       {{"demo", "/C60", "/"}, "demo.dem=DEMO.dem", 60, 0},
-      {{"demo", "-", "/T-5"}, "demo.dem=DEMO.dem", 0, -5},
+      {{"demo", "-", "/T-5"}, "demo.dem=DEMO.dem -.dem=-.dem", 0, -5},  // "-": standard input
       {{"./demos/duel1"}, "./demos/duel1.dem=./DEMOS/DUEL1.dem", 0, 0},
       {{"../duel1.dem"}, "../duel1.dem=../DUEL1.dem", 0, 0},
       {{"d\xe9mo"}, "d\xe9mo.dem=D\xe9MO.dem", 0, 0},
@@ -82,9 +82,8 @@ TEST(AnalyzerCommandLine, HtmlPageBesideTheReport) {
     std::vector<std::string> parameters;
     bool html;
   } cases[] = {
-      {{"demo", "--html"}, true}, {{"--HTML", "demo"}, false},  // words are compared as typed
-      {{"demo", "/H"}, true},     {{"demo", "/h"}, true},       {{"demo", "-H"}, true},
-      {{"demo"}, false},          {{"demo", "--htm"}, false},   {{"demo", "html"}, false},
+      {{"demo", "--html"}, true}, {{"demo", "/H"}, true}, {{"demo", "/h"}, true},
+      {{"demo", "-H"}, true},     {{"demo"}, false},      {{"demo", "html"}, false},
   };
   for (const auto& c : cases) {
     const AnalyzerSettings settings = ParseCommandLine(c.parameters);
@@ -111,8 +110,7 @@ TEST(AnalyzerCommandLine, TheJsonSwitches) {
       {{"demo", "--json=-"}, SideTarget::kStandardOutput, Action::kAnalyze},
       {{"demo", "--json=-", "/j"}, SideTarget::kBesideReport, Action::kAnalyze},  // the last wins
       {{"demo", "--json", "--json=-"}, SideTarget::kStandardOutput, Action::kAnalyze},
-      {{"demo", "--Json"}, SideTarget::kNone, Action::kAnalyze},  // words are compared as typed
-      {{"demo", "--json=x"}, SideTarget::kNone, Action::kUsageError},
+      {{"demo", "--json=x"}, SideTarget::kNamed, Action::kAnalyze},
       {{"demo", "--json=-", "-o", "-"}, SideTarget::kStandardOutput, Action::kUsageError},
   };
   for (const auto& c : cases) {
@@ -187,7 +185,7 @@ TEST(AnalyzerCommandLine, HelpVersionAndCommandLinesThatCannotRun) {
 // number; the lone "/" and "-" and values that are numbers say nothing.
 TEST(AnalyzerCommandLine, WarnsOfUnknownLettersAndValuesThatAreNoNumbers) {
   AnalyzerSettings settings =
-      ParseCommandLine({"demo", "/X5", "/C60s", "-t", "/", "-", "/C-0", "/T$3c", "--frobnicate"});
+      ParseCommandLine({"demo", "/X5", "/C60s", "-t", "/", "/C-0", "/T$3c", "-frobnicate"});
   EXPECT_EQ(settings.cutoff, 0);
   EXPECT_EQ(settings.graphTimeUnit, 60);
   ASSERT_EQ(settings.warnings.size(), 4u) << ::testing::PrintToString(settings.warnings);
@@ -195,8 +193,57 @@ TEST(AnalyzerCommandLine, WarnsOfUnknownLettersAndValuesThatAreNoNumbers) {
   EXPECT_NE(settings.warnings[1].find("/C60s"), std::string::npos);
   EXPECT_NE(settings.warnings[1].find("cutoff is off"), std::string::npos);
   EXPECT_NE(settings.warnings[2].find("-t"), std::string::npos);
-  EXPECT_NE(settings.warnings[3].find("--frobnicate"), std::string::npos);
+  EXPECT_NE(settings.warnings[3].find("-frobnicate"), std::string::npos);
   EXPECT_TRUE(ParseCommandLine({"demo", "/C60", "/t-5", "/"}).warnings.empty());
+}
+
+// Command lines that cannot run, each with the words of its message: a word option that no table
+// holds (compared as typed), an empty file name, two outputs on standard output, a name for one
+// demo's output with several demos, standard input twice or with no name for a report beside it.
+TEST(AnalyzerCommandLine, RefusesWhatCannotRun) {
+  const struct {
+    std::vector<std::string> parameters;
+    const char* says;
+  } cases[] = {
+      {{"demo", "--jsno"}, "unknown option --jsno"},
+      {{"--JSON", "demo"}, "unknown option --JSON"},
+      {{"demo", "--HTML"}, "unknown option --HTML"},
+      {{"demo", "--htm"}, "unknown option --htm"},
+      {{"demo", "--frobnicate=3"}, "unknown option --frobnicate=3"},
+      {{"demo", "--json="}, "--json= needs a file name"},
+      {{"demo", "--html="}, "--html= needs a file name"},
+      {{"demo", "-o", "-", "--html=-"}, "only one of the report"},
+      {{"demo", "--json=-", "--html=-"}, "only one of the report"},
+      {{"-", "--json=-"}, "only one of the report"},
+      {{"a", "b", "--json=a.json"}, "--json=FILE names the JSON report of one demo, but 2"},
+      {{"a", "b", "--html=a.html"}, "--html=FILE names the HTML page of one demo, but 2"},
+      {{"-", "-"}, "standard input (\"-\") can be the demo only once"},
+      {{"-", "--json"}, "no name for its JSON report: give --json=FILE"},
+      {{"-", "-o", "-", "/H"}, "no name for its HTML page: give --html=FILE"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.parameters));
+    const AnalyzerSettings settings = ParseCommandLine(c.parameters);
+    EXPECT_EQ(settings.action, Action::kUsageError);
+    EXPECT_NE(settings.usageError.find(c.says), std::string::npos) << settings.usageError;
+  }
+  // What may run: a name for each output, standard input with its reports named.
+  for (const std::vector<std::string>& parameters : std::vector<std::vector<std::string>>{
+           {"-", "-o", "r.txt", "--json"},
+           {"-", "--json=r.json", "--html=r.html"},
+           {"demo", "-o", "-", "--json=r.json"},
+           {"a", "b", "--json", "--html"},
+       }) {
+    EXPECT_EQ(ParseCommandLine(parameters).action, Action::kAnalyze)
+        << ::testing::PrintToString(parameters);
+  }
+  const AnalyzerSettings named = ParseCommandLine({"demo", "--json=j/x.json", "--html=p.htm"});
+  EXPECT_EQ(named.jsonFile, "j/x.json");
+  EXPECT_EQ(named.htmlFile, "p.htm");
+  EXPECT_EQ(named.html, SideTarget::kNamed);
+  EXPECT_TRUE(UsesStandardOutput(ParseCommandLine({"-"})));
+  EXPECT_FALSE(UsesStandardOutput(ParseCommandLine({"-", "-o", "r.txt"})));
+  EXPECT_TRUE(UsesStandardOutput(ParseCommandLine({"demo", "--html=-"})));
 }
 
 TEST(AnalyzerCommandLine, HelpTextKeepsItsLinesAndNamesEveryOption) {

@@ -101,10 +101,17 @@ DumpSettings ParseDumpCommandLine(const std::vector<std::string>& parameters) {
     return settings;
   }
   const std::string& first = rest.front();
-  settings.demoFileName = demotools::HasExtension(first) ? first : first + ".dem";
+  settings.demoParameter = first;
+  settings.standardInput = first == kStandardInputName;
+  settings.demoFileName =
+      demotools::HasExtension(first) || settings.standardInput ? first : first + ".dem";
   settings.dumpFileName = demotools::CutExtension(first) + (settings.json ? ".jsonl" : ".txt");
   ParseDumpOptions({rest.begin() + 1, rest.end()}, settings.switches, &settings.warnings);
   return settings;
+}
+
+bool DumpsToStandardOutput(const DumpSettings& settings) {
+  return settings.output == kStandardOutputName || (settings.output.empty() && settings.standardInput);
 }
 
 std::vector<std::string> UsageText() {
@@ -116,7 +123,8 @@ std::vector<std::string> UsageText() {
       "",
       "<demofile> is the demo; \".dem\" is added when its name has no extension. The",
       "dump goes to the demo's name with its extension (after the last \".\") replaced",
-      "by \".txt\" (\".jsonl\" with --json).",
+      "by \".txt\" (\".jsonl\" with --json). \"-\" is standard input, whose dump goes to",
+      "-o FILE or to standard output.",
       "",
       "Options, anywhere before \"--\":",
       "  -o FILE, --output FILE  write the dump to FILE; \"-\" writes it to standard",
@@ -161,10 +169,11 @@ std::vector<std::string> UsageText() {
   }
   lines.insert(lines.end(), {
       "",
-      "Exit status: 0 the dump was written, 2 no demo was given or it was not found,",
-      "3 a directory of its path was not found, 4 too many open files, 5 access denied",
-      "(or the dump would replace the demo), 100 a read error (a cut or damaged demo),",
-      "101 a write error; Ctrl-C ends the program by SIGINT (a shell shows 130).",
+      "Exit status: 0 the dump was written, 2 no demo was given or it was not found",
+      "(or an unknown option), 3 a directory of its path was not found, 4 too many",
+      "open files, 5 access denied (or the dump would replace the demo), 100 a read",
+      "error (a cut or damaged demo), 101 a write error. Ctrl-C, SIGTERM, SIGHUP and",
+      "SIGQUIT end the program by that signal (a shell shows 128+N, 130 for Ctrl-C).",
   });
   return lines;
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace msgdump {
 namespace {
 
@@ -111,7 +113,6 @@ TEST(DumpCommandLine, Utf8WordAsksForTheUtf8ViewAndSwitchesNothing) {
       {{"demo", "7"}, false, "7"},
       {{"demo", "--utf8"}, true, ""},
       {{"demo", "7", "--utf8", "-7", "8"}, true, "8"},
-      {{"demo", "--UTF8"}, false, "0"},  // a word that is not a number, as before
       {{"demo", "--", "--utf8"}, false, "0"},  // after "--" a switch word, and no number
   };
   for (const Case& c : cases) {
@@ -138,7 +139,6 @@ TEST(DumpCommandLine, JsonWordAsksForJsonLinesUnderTheirOwnName) {
       {{"--json", "clan.war.dem", "8"}, true, "clan.war.jsonl", "", "8"},
       {{"demo", "--json", "-o", "-", "b"}, true, "demo.jsonl", "-", "35"},
       {{"demo", "--json", "--utf8", "-o", "d.json"}, true, "demo.jsonl", "d.json", ""},
-      {{"demo", "--JSON"}, false, "demo.txt", "", "0"},   // a word that is not a number
       {{"demo", "--", "--json"}, false, "demo.txt", "", "0"},  // after "--" a switch word
   };
   for (const Case& c : cases) {
@@ -150,6 +150,33 @@ TEST(DumpCommandLine, JsonWordAsksForJsonLinesUnderTheirOwnName) {
     EXPECT_EQ(settings.output, c.output);
     EXPECT_EQ(OnSwitches(settings.switches), c.on);
   }
+}
+
+// Before "--", a word that starts with "--" and is no option is refused, wherever it stands and
+// whatever it resembles: never a switch word, never the demo's name.
+TEST(DumpCommandLine, RefusesUnknownWordsBeforeTheEndOfOptions) {
+  for (const std::vector<std::string>& parameters :
+       std::vector<std::vector<std::string>>{{"demo", "--UTF8"},
+                                             {"demo", "7", "--JSON"},
+                                             {"--jsno", "demo"},
+                                             {"--demo"},
+                                             {"demo", "--output-file", "x"}}) {
+    SCOPED_TRACE(::testing::PrintToString(parameters));
+    const DumpSettings settings = ParseDumpCommandLine(parameters);
+    EXPECT_EQ(settings.action, DumpAction::kUsage);
+    const std::string& word = *std::find_if(parameters.begin(), parameters.end(),
+                                            [](const std::string& p) { return p.starts_with("--"); });
+    EXPECT_NE(settings.usageError.find("unknown option " + word), std::string::npos)
+        << settings.usageError;
+  }
+  // After "--" such words are the demo and switch words again; "-" is standard input.
+  DumpSettings settings = ParseDumpCommandLine({"--", "--demo", "--json"});
+  EXPECT_EQ(settings.action, DumpAction::kDump);
+  EXPECT_EQ(settings.demoFileName, "--demo.dem");
+  settings = ParseDumpCommandLine({"-", "7"});
+  EXPECT_TRUE(settings.standardInput);
+  EXPECT_TRUE(DumpsToStandardOutput(settings));
+  EXPECT_FALSE(DumpsToStandardOutput(ParseDumpCommandLine({"-", "-o", "d.txt"})));
 }
 
 TEST(DumpCommandLine, OptionsSwitchKindsOnAndOff) {

@@ -37,6 +37,8 @@ int EndEarly(demotools::TextOutput* output, Console& console, const RuntimeError
       output->Flush();
     } catch (const RuntimeError&) {
       output->Discard();
+    } catch (const demotools::Interrupted&) {
+      output->Discard();  // the reader of standard output went away
     }
   }
   if (error) {
@@ -47,21 +49,46 @@ int EndEarly(demotools::TextOutput* output, Console& console, const RuntimeError
   return error ? error->code : demotools::kInterruptedExitCode;
 }
 
+// The refusal of a demo that is a pipe or a device without -o: exit code 2.
+int RefuseDerivedName(const std::string& demoName, Console& errors) {
+  errors.Line("msgdump: the demo " + demoName +
+              " is not a regular file (a pipe or a device), so its dump has no name beside it: "
+              "give -o FILE, or -o - for standard output");
+  errors.Flush();
+  return kUsageExitCode;
+}
+
 // Dumps the demo into the dump file, the output file or standard output.
-int DumpDemo(const DumpSettings& settings, Console& console, demotools::ByteSink& standardOutput) {
+int DumpDemo(const DumpSettings& settings, Console& console, Console& errors,
+             demotools::ByteSink& standardOutput) {
   std::optional<demotools::FileSink> dumpFile;
   std::optional<demotools::TextOutput> output;
-  const bool toStandardOutput = settings.output == kStandardOutputName;
+  const bool toStandardOutput = DumpsToStandardOutput(settings);
   const std::string dumpName = settings.output.empty() ? settings.dumpFileName : settings.output;
+  std::string demoName = settings.demoFileName;
   try {
-    demotools::FileEntry entry = demotools::LookUpFile(settings.demoFileName);
-    if (entry.error != 0) {
-      demotools::FailRunBecause(entry.error, "open " + settings.demoFileName, entry.reason);
+    std::optional<demotools::FileSource> demoFile;
+    if (settings.standardInput) {
+      demoFile.emplace(0, "standard input");
+    } else {
+      demotools::FileEntry entry = demotools::LookUpFile(demoName);
+      // A pipe or a device (/dev/stdin, <(...)) is read under the name as typed.
+      if (const demotools::FileEntry typed = demotools::LookUpFile(settings.demoParameter);
+          entry.error != 0 && typed.error == 0 && !typed.isRegular && !typed.isDirectory) {
+        demoName = settings.demoParameter;
+        entry = typed;
+      }
+      if (entry.error != 0) demotools::FailRunBecause(entry.error, "open " + demoName, entry.reason);
+      // Opening a pipe waits for its writer: a demo without a name for its dump is refused first.
+      if (!entry.isRegular && !entry.isDirectory && settings.output.empty()) {
+        console.Flush();
+        return RefuseDerivedName(demoName, errors);
+      }
+      demoFile.emplace(demoName);
     }
-    demotools::FileSource demo(settings.demoFileName);
+    demotools::FileSource& demo = *demoFile;
     // Creating the dump file empties it, so it must never be the demo itself.
-    if (!toStandardOutput &&
-        (dumpName == settings.demoFileName || demotools::SameFile(dumpName, settings.demoFileName))) {
+    if (!toStandardOutput && (dumpName == demoName || demo.Holds(dumpName))) {
       console.Line("The dump file " + dumpName + " is the demo itself; nothing was written.");
       console.Flush();
       return demotools::kAccessDenied;
@@ -76,8 +103,7 @@ int DumpDemo(const DumpSettings& settings, Console& console, demotools::ByteSink
       dumpFile.emplace(dumpName);
       output.emplace(*dumpFile, "write " + dumpName, view);
     }
-    Dump(demo, entry.size, settings.demoFileName, settings.switches, *output, console,
-         settings.json);
+    Dump(demo, demo.size(), demoName, settings.switches, *output, console, settings.json);
     demo.Close();
     output->Flush();
     if (dumpFile && !dumpFile->Close()) {
@@ -103,19 +129,21 @@ int RunDump(const DumpSettings& settings, demotools::StandardStreams streams) {
       if (!settings.usageError.empty()) streams.err.Line(settings.usageError);
       streams.err.Flush();
       for (const std::string& line : UsageText()) streams.out.Line(line);
-      streams.out.Flush();
-      return settings.action == DumpAction::kHelp ? 0 : kUsageExitCode;
+      if (settings.action == DumpAction::kUsage) {
+        streams.out.Flush();
+        return kUsageExitCode;
+      }
+      return demotools::FlushProgramText(streams, "msgdump");
     case DumpAction::kVersion:
       streams.out.Line(VersionLine());
-      streams.out.Flush();
-      return 0;
+      return demotools::FlushProgramText(streams, "msgdump");
     case DumpAction::kDump:
       break;
   }
   // With the dump on standard output, the console text goes to standard error.
-  Console& console = settings.output == kStandardOutputName ? streams.err : streams.out;
+  Console& console = DumpsToStandardOutput(settings) ? streams.err : streams.out;
   if (settings.quiet) console.HideProgress();
-  int code = DumpDemo(settings, console, streams.outputBytes);
+  int code = DumpDemo(settings, console, streams.err, streams.outputBytes);
   if (code != demotools::kInterruptedExitCode && demotools::InterruptCame(console)) {
     code = demotools::kInterruptedExitCode;
   }

@@ -150,7 +150,8 @@ TEST_F(FileFaults, WriteToAFullDevice) {
 
 // Writing the output would destroy the demo (a dump file is emptied as it is created, a report
 // replaces its file), so an output name that leads to the demo ends the run with one line before
-// anything is written.
+// anything is written: msgdump's on the console with exit code 5, morvane's refusal on standard
+// error with exit code 2, as for outputs that collide with each other.
 TEST_F(FileFaults, OutputThatIsTheDemoItself) {
   struct Case {
     const char* what;
@@ -203,9 +204,11 @@ TEST_F(FileFaults, OutputThatIsTheDemoItself) {
     ASSERT_TRUE(c.prepare(dir.path()));
     const std::set<std::string> before = e2e::FileNames(dir.path());
     e2e::RunResult run = e2e::RunProgram(c.program, c.args, dir.path());
-    EXPECT_EQ(run.exitCode, 5);
-    EXPECT_EQ(CountLines(run.console), 1u) << run.console;
-    EXPECT_NE(run.console.find("is the demo itself"), std::string::npos) << run.console;
+    const bool analyzer = std::string(c.program) == MORVANE_BIN;
+    EXPECT_EQ(run.exitCode, analyzer ? 2 : 5);
+    const std::string& says = analyzer ? run.errors : run.console;
+    EXPECT_EQ(CountLines(says), 1u) << says;
+    EXPECT_NE(says.find("is the demo itself"), std::string::npos) << says;
     EXPECT_EQ(e2e::ReadFile(dir / c.demo), demo_);
     EXPECT_EQ(e2e::FileNames(dir.path()), before);
   }
