@@ -6,6 +6,7 @@
 
 #include "messages/decoder.h"
 #include "messages/wire_layout.h"
+#include "support/coding.h"
 
 namespace demotools {
 namespace {
@@ -44,8 +45,7 @@ const uint8_t* WriteLoadedUpdateEntity(const uint8_t* in, uint8_t id, bool fitzQ
     if (mask & kEntityExtend2) mask |= uint32_t{*in++} << 24;
   }
   const uint32_t longEntity = (mask & kEntityLongNumber) ? 1 : 0;
-  const uint32_t pair = uint32_t{in[0]} | (uint32_t{in[1]} << 8);
-  const int32_t entity = longEntity ? int32_t{static_cast<int16_t>(pair)} : int32_t{in[0]};
+  const int32_t entity = longEntity ? int32_t{DecodeSigned16(in)} : int32_t{in[0]};
   in += 1 + longEntity;
 
   LineText text = line.Start();
@@ -62,7 +62,7 @@ const uint8_t* WriteLoadedUpdateEntity(const uint8_t* in, uint8_t id, bool fitzQ
     text.PaddedText(field.label, field.labelLength);
     switch (field.wire) {
       case FieldWire::Coord:
-        text.WholeCoord(static_cast<int16_t>(uint32_t{in[0]} | (uint32_t{in[1]} << 8)));
+        text.WholeCoord(DecodeSigned16(in));
         in += 2;
         break;
       case FieldWire::Angle: text.WholeAngle(*in++); break;
