@@ -10,6 +10,7 @@
 
 #include "demo/reader.h"
 #include "messages/decode_testing.h"
+#include "messages/block_loop.h"
 #include "messages/decoder.h"
 #include "support/files.h"
 #include "support/run_end.h"
@@ -126,6 +127,7 @@ LoopRun RunLoop(const std::string& demo, const DumpSwitches& switches, bool with
   TextOutput output(sink, "dump");
   RecordingListener listener;
   MessageDecoder decoder(reader, output, switches, withListener ? &listener : nullptr);
+  BlockLoop loop(decoder);
   int polls = 0;
   try {
     reader.LoadNextChunk();
@@ -135,7 +137,7 @@ LoopRun RunLoop(const std::string& demo, const DumpSwitches& switches, bool with
       const BlockHeader header = reader.ReadBlockHeader();
       decoder.StartBlock(++blockNumber);
       if (blockLoop) {
-        decoder.DecodeBlockMessages(header.blockSize, [&polls] { ++polls; });
+        loop.DecodeBlockMessages(header.blockSize, [&polls] { ++polls; });
       } else {
         do {
           decoder.DispatchMessage(reader.ReadChar());
