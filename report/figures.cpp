@@ -16,26 +16,6 @@ constexpr std::string_view kWeaponKeys[kWeaponCodes + 1] = {
     "lightning",  "lightning_discharge", "telefrag",
 };
 
-// In the order of the report's suicide lines.
-constexpr std::string_view kSuicideCauseKeys[kSuicideCauses + 1] = {
-    "",
-    "own_grenade",    // ate your own grenade
-    "own_rocket",     // rode your own rocket
-    "discharge",      // zapped yourself underwater
-    "drowned",
-    "slimed",
-    "lava",           // hardboiled
-    "blown_up",
-    "squished",
-    "fell",           // fell to your death
-    "trap",           // spiked by a trap
-    "lavaball",
-    "exit",           // tried to change levels
-    "random",         // a random death
-    "suicide",        // commited suicide
-    "reverse_telefrag",
-};
-
 std::array<int32_t, kBestStreaks> Best(const int32_t (&best)[kBestStreaks + 1]) {
   std::array<int32_t, kBestStreaks> out{};
   for (int i = 0; i < kBestStreaks; ++i) out[static_cast<size_t>(i)] = best[i + 1];
@@ -170,7 +150,7 @@ class LevelBuilder {
     } else if (e.killer == 0) {
       LevelPlayerFigures& p = Of(level, e.victim);
       ++p.suicides;
-      if (e.code == kKillCommandCause) ++p.killCommandSuicides;
+      if (e.code == kKillCommand) ++p.killCommandSuicides;
     } else {
       ++Of(level, e.killer).frags;
       ++Of(level, e.victim).deaths;
@@ -310,8 +290,8 @@ std::string_view WeaponKey(int code) {
 }
 
 std::string_view SuicideCauseKey(int cause) {
-  if (cause < 1 || cause > kSuicideCauses) return {};
-  return kSuicideCauseKeys[cause];
+  const SuicideCauseRow* row = SuicideCauseRowOf(cause);
+  return row ? row->key : std::string_view();
 }
 
 GameFigures BuildFigures(const GameState& state, const GraphCounts& counts, DemoFacts demo) {
