@@ -189,7 +189,10 @@ int AnalyzeDemo(const DemoNames& names, const AnalyzerSettings& settings, Consol
         demotools::TextOutput json(jsonFile ? static_cast<demotools::ByteSink&>(*jsonFile)
                                             : standardOutput,
                                    jsonFile ? "write " + jsonPath : "write standard output");
-        analyzer::WriteJsonReport(figures, json);
+        // Several documents on standard output make a stream of JSON Lines: one a line.
+        analyzer::WriteJsonReport(figures, json,
+                                  settings.json == SideTarget::kStandardOutput &&
+                                      settings.demos.size() > 1);
         json.Flush();
       }
       if (settings.html != SideTarget::kNone) {
