@@ -215,9 +215,11 @@ TEST(HtmlReport, TheDemosPathBecomesValidUtf8) {
   };
   for (const auto& c : cases) {
     GameFigures g = Game({});
-    g.demo.file = c.path;
+    g.demo = testing::DemoOf(c.path, 1, 1, true);
     const std::string page = HtmlReportText(g);
     EXPECT_NE(page.find(std::string("<h1>") + c.shown + "</h1>"), std::string::npos) << c.path;
+    // The page never shows where the demo lay.
+    EXPECT_EQ(page.find("/d/"), std::string::npos) << c.path;
   }
 }
 
