@@ -128,7 +128,7 @@ ul.plain{margin:.2em 0;padding-left:1.2em}
 footer{color:var(--muted);font-size:.82em;text-align:center;padding:8px}
 a{color:var(--accent)}
 @media (max-width:600px){main{padding:8px}header.game,section.box,section.player{padding:10px}
-body{font-size:14px}svg.timeline text{font-size:17px}svg.race text{font-size:20px}
+body{font-size:14px}svg.timeline text{font-size:17px}svg.race text{font-size:30px}
 table.bars td,table.bars th{padding:2px 3px}table.bars td.bar{min-width:40px}}
 @media print{body{background:#fff;font-size:11px}main{max-width:none;padding:0}
 header.game,section.box,section.player{border:none;box-shadow:none;padding:0;margin:0 0 12px}
