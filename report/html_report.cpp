@@ -219,6 +219,12 @@ class Page {
   // The longest name shown whole.
   static constexpr size_t kLongName = 24;
   void Int(int64_t value) { out_.Write(std::to_string(value)); }
+  // A real as the shortest text that reads back as it, no locale.
+  void Real(double value) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out_.Write(std::string_view(buffer, static_cast<size_t>(result.ptr - buffer)));
+  }
   // An SVG coordinate: one decimal, no locale.
   void Coord(double value) {
     char buffer[32];
@@ -298,6 +304,13 @@ std::string Counted(int32_t count, std::string_view noun) {
   text += noun;
   if (count != 1) text += 's';
   return text;
+}
+
+// "12 frags, 5 deaths" with `beforeSuicides` and "1 suicide".
+std::string FragsDeathsSuicides(const PlayerFigures& p, std::string_view beforeSuicides) {
+  std::string text = Counted(p.frags, "frag") + ", " + Counted(p.deaths, "death");
+  text += beforeSuicides;
+  return text + Counted(p.suicides, "suicide");
 }
 
 // The most players whose kill matrix the page draws: its cells grow with the square of the roster.
@@ -800,11 +813,7 @@ void WriteTimeline(Page& page, const GameFigures& g, const TimelineFrame& f, siz
   page.Raw("\">\n<figcaption>");
   page.Name(p.name);
   page.Raw(" <span>");
-  page.Text(Counted(p.frags, "frag"));
-  page.Raw(", ");
-  page.Text(Counted(p.deaths, "death"));
-  page.Raw(", ");
-  page.Text(Counted(p.suicides, "suicide"));
+  page.Text(FragsDeathsSuicides(p, ", "));
   page.Raw("</span></figcaption>\n<div class=\"chart\">\n"
            "<svg class=\"timeline\" viewBox=\"0 0 ");
   page.Coord(TimelineFrame::kWidth);
@@ -1138,7 +1147,7 @@ void WriteScoreRace(Page& page, const GameFigures& g, size_t levelIndex) {
   page.Raw("\" data-y0=\"");
   page.Coord(y(0));
   page.Raw("\" data-unit=\"");
-  page.Raw(std::to_string(unit));
+  page.Real(unit);
   page.Raw("\"><title>Score race on ");
   page.Demo(level.title.empty() ? MapName(level.mapFile) : std::string_view(level.title));
   page.Raw("</title>\n");
@@ -1567,11 +1576,7 @@ void WritePlayer(Page& page, const GameFigures& g, size_t index) {
   page.Raw(" scored ");
   page.Int(p.score);
   page.Raw(": ");
-  page.Text(Counted(p.frags, "frag"));
-  page.Raw(", ");
-  page.Text(Counted(p.deaths, "death"));
-  page.Raw(" by other players and ");
-  page.Text(Counted(p.suicides, "suicide"));
+  page.Text(FragsDeathsSuicides(p, " by other players and "));
   page.Raw(".</p>\n<div class=\"parts\">\n");
   WriteOpponents(page, g, index);
   WriteWeapons(page, p);
