@@ -6,6 +6,7 @@
 
 #include "stats/bookkeeping.h"
 #include "stats/counters.h"
+#include "support/reference_mode.h"
 #include "support/text.h"
 
 namespace analyzer {
@@ -187,7 +188,10 @@ void ClassifyCompletedLine(GameState& state) {
   if (!line.empty() && line.back() == kNewline) line.remove_suffix(1);
   const uint64_t key = TextKey(line);
   const int32_t rosterSize = state.count();
-  if (const Verdict* kept = state.obituaryCache.Find(key, line, rosterSize)) {
+  // The reference mode judges every line afresh.
+  const Verdict* kept =
+      demotools::ReferenceMode() ? nullptr : state.obituaryCache.Find(key, line, rosterSize);
+  if (kept != nullptr) {
     BookVerdict(state, *kept);
   } else {
     // Judged in a copy, which loses the deflection words; the cache keeps the line as printed,
