@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -243,6 +244,41 @@ TEST(JsonLinesTest, FieldKeysComeFromTheLayoutLabels) {
                                               "scale", "fram2", "mdlndx2", "lerp"}));
   EXPECT_EQ(JsonFieldKey(kClientDataFields[0]), "ofsz");
   EXPECT_EQ(JsonFieldKey(kClientDataFields[kClientDataFieldCount - 1]), "walpha");
+}
+
+// The fast text of reals of 1/32 steps is the text of std::to_chars for every such value below
+// 2^15 in magnitude, and gives way for every other value.
+TEST(JsonLinesTest, ThirtySecondsAreWrittenAsToCharsWritesThem) {
+  char fast[64];
+  char plain[64];
+  auto same = [&](double value) {
+    char* end = PutJsonThirtySeconds(fast, value);
+    if (end == nullptr) return false;
+    return std::string_view(fast, static_cast<size_t>(end - fast)) ==
+           std::string_view(plain, static_cast<size_t>(PutJsonReal(plain, value) - plain));
+  };
+  for (int32_t steps = -(1 << 20) + 1; steps < (1 << 20); ++steps) {
+    if (!same(steps / 32.0)) FAIL() << steps << "/32";
+  }
+  for (double other : {-0.0, 32768.0, -32768.0, 1e300, 0.1, 1.0 / 64, 5.000001,
+                       std::numeric_limits<double>::infinity(),
+                       std::numeric_limits<double>::quiet_NaN()}) {
+    EXPECT_EQ(PutJsonThirtySeconds(fast, other), nullptr) << other;
+  }
+}
+
+// Strings are escaped as nlohmann-json escapes them, for every byte of UTF-8 text.
+TEST(JsonLinesTest, StringsAreEscapedAsNlohmannJsonDoes) {
+  std::string text;
+  for (int c = 1; c < 0x80; ++c) text += static_cast<char>(c);
+  text += "\xc2\xbb\xe2\x82\xac";
+  char out[2048];
+  for (size_t i = 0; i < text.size(); ++i) {
+    const std::string piece = text.substr(i, text[i] & 0x80 ? std::string::npos : 1);
+    EXPECT_EQ(std::string_view(out, static_cast<size_t>(PutJsonString(out, piece) - out)),
+              Json(piece).dump());
+    if (text[i] & 0x80) break;
+  }
 }
 
 }  // namespace
