@@ -8,6 +8,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -56,10 +57,14 @@ class BlockLoop {
   const bool reference_;         // every message through DispatchMessage
   const bool skipUpdateEntity_;  // UpdateEntity has no dump line
   const bool skipClientData_;    // ClientData has no dump line
-  const bool skipTime_;          // Time has neither a dump line nor a listener
   const bool timeOnlyHeard_;     // Time has no dump line but a listener
   const bool dumpMessage_;       // Message (print) has a dump line
   LengthTables lengths_ = message_lengths::kQuakeLengths;
+  // By id below 128: the length of a message of fixed length without a dump line or a listener
+  // call, and 1 for an id that names no kind when those have no dump line; 0 for every other.
+  // (SetAngle alone, which the table takes, made 8 % of qs999_lqdm2's messages go through the
+  // dispatch.)
+  std::array<uint8_t, kFirstUpdateEntityId> fixedSkip_{};
   uint32_t tablesFormatChanges_ = 0;  // the decoder's formatChanges() when lengths_ were taken
 
   // How far a block's loop got with the next block's messages, passing them over between its
@@ -100,8 +105,7 @@ inline int64_t BlockLoop::SkippableLength(const uint8_t* p) const {
     }
     return length;
   }
-  if (id == static_cast<uint8_t>(MessageKind::Time) && skipTime_) return 5;
-  return 0;
+  return fixedSkip_[id];
 }
 
 inline const uint8_t* BlockLoop::DecodeLoadedUndumped(const uint8_t* p, const uint8_t* end) {
