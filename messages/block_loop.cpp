@@ -23,17 +23,24 @@ void BlockLoop::TakeFormat() {
   }
   // The kinds the listener hears are read, whatever the switches say.
   const bool heard = decoder_.listener_ != nullptr;
-  fixedSkip_.fill(0);
+  skipBase_.fill(0);
+  skipMore_.fill(0);
   for (const message_lengths::FixedPayload& payload : message_lengths::kFixedPayloads) {
     if (payload.fitzQuakeOnly && !format.fitzQuake) continue;
     if (decoder_.Dumps(payload.kind)) continue;
     if (heard && ListenerHears(payload.kind)) continue;
-    fixedSkip_[static_cast<size_t>(payload.kind)] =
+    skipBase_[static_cast<size_t>(payload.kind)] =
         static_cast<uint8_t>(message_lengths::FixedLength(payload, format));
   }
   if (!decoder_.switches_[kInvalidIdSwitch]) {
     for (unsigned id = 0; id < kFirstUpdateEntityId; ++id) {
-      if (!message_lengths::NamesKind(static_cast<uint8_t>(id), format)) fixedSkip_[id] = 1;
+      if (!message_lengths::NamesKind(static_cast<uint8_t>(id), format)) skipBase_[id] = 1;
+    }
+  }
+  if (skipUpdateEntity_) {
+    for (unsigned id = kFirstUpdateEntityId; id < 256; ++id) {
+      skipBase_[id] = static_cast<uint8_t>(1 + lengths_.entityLow[id]);
+      skipMore_[id] = (id & kEntityMoreBits) ? 0xff : 0;
     }
   }
   tablesFormatChanges_ = decoder_.formatChanges();

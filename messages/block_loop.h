@@ -60,11 +60,15 @@ class BlockLoop {
   const bool timeOnlyHeard_;     // Time has no dump line but a listener
   const bool dumpMessage_;       // Message (print) has a dump line
   LengthTables lengths_ = message_lengths::kQuakeLengths;
-  // By id below 128: the length of a message of fixed length without a dump line or a listener
-  // call, and 1 for an id that names no kind when those have no dump line; 0 for every other.
-  // (SetAngle alone, which the table takes, made 8 % of qs999_lqdm2's messages go through the
-  // dispatch.)
-  std::array<uint8_t, kFirstUpdateEntityId> fixedSkip_{};
+  // By id, what a message passed over brings without its second mask byte: the length of a
+  // message of fixed length without a dump line or a listener call, 1 for an id that names no
+  // kind when those have no dump line, for an UpdateEntity without a dump line the id and
+  // lengths_.entityLow; 0 for every other. (SetAngle alone, which the table takes, made 8 % of
+  // qs999_lqdm2's messages go through the dispatch.)
+  std::array<uint8_t, 256> skipBase_{};
+  // By id, 0xff for an UpdateEntity passed over whose id announces the second mask byte, else 0:
+  // which bits of lengths_.entityHigh count.
+  std::array<uint8_t, 256> skipMore_{};
   uint32_t tablesFormatChanges_ = 0;  // the decoder's formatChanges() when lengths_ were taken
 
   // How far a block's loop got with the next block's messages, passing them over between its
@@ -83,29 +87,26 @@ class BlockLoop {
 
 inline int64_t BlockLoop::SkippableLength(const uint8_t* p) const {
   const uint8_t id = p[0];
-  if (id >= kFirstUpdateEntityId) {
-    if (!skipUpdateEntity_) return 0;
-    // The second mask byte counts only when the first says it is there; no branch on it. Its
-    // table entry carries kExtendMark when FitzQuake's byte of bits 16..23 follows: a test of a
-    // value at hand that protocol 15 always passes (a test of the format here, or a branch-free
-    // sum of the extension's table, cost protocol 15 some 5 % on bench/run.sh).
-    const uint32_t high = lengths_.entityHigh[p[1]] & (0u - (id & kEntityMoreBits));
-    int64_t length = 1 + lengths_.entityLow[id] + high;
-    if (high & kExtendMark) {
-      length += int64_t{lengths_.entityExtend[p[2]]} - int64_t{kExtendMark};
-    }
-    return length;
+  // One sum for every kind, without a branch on the kind: the bytes the id brings, and for an
+  // UpdateEntity whose id announces the second mask byte, the bytes that byte brings. Its table
+  // entry carries kExtendMark when FitzQuake's byte of bits 16..23 follows: a test of a value at
+  // hand that protocol 15 always passes (a test of the format here, or a branch-free sum of the
+  // extension's table, cost protocol 15 some 5 % on bench/run.sh).
+  uint32_t length = skipBase_[id] + (lengths_.entityHigh[p[1]] & skipMore_[id]);
+  if (length & kExtendMark) {
+    length += uint32_t{lengths_.entityExtend[p[2]]} - kExtendMark;
   }
+  if (length != 0) return length;
   if (id == static_cast<uint8_t>(MessageKind::ClientData) && skipClientData_) {
     const uint32_t high = lengths_.clientHigh[p[2]];
-    int64_t length = 3 + lengths_.clientFixed + lengths_.clientLow[p[1]] + high;
+    int64_t client = 3 + lengths_.clientFixed + lengths_.clientLow[p[1]] + high;
     if (high & kExtendMark) {  // FitzQuake's byte of bits 16..23
-      length += int64_t{lengths_.clientExtend[p[3]]} - int64_t{kExtendMark};
-      if (p[3] & (kClientDataExtend2 >> 16)) length += lengths_.clientExtend2[p[4]];
+      client += int64_t{lengths_.clientExtend[p[3]]} - int64_t{kExtendMark};
+      if (p[3] & (kClientDataExtend2 >> 16)) client += lengths_.clientExtend2[p[4]];
     }
-    return length;
+    return client;
   }
-  return fixedSkip_[id];
+  return 0;
 }
 
 inline const uint8_t* BlockLoop::DecodeLoadedUndumped(const uint8_t* p, const uint8_t* end) {
