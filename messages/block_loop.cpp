@@ -25,16 +25,21 @@ void BlockLoop::TakeFormat() {
   const bool heard = decoder_.listener_ != nullptr;
   skipBase_.fill(0);
   skipMore_.fill(0);
-  for (const message_lengths::FixedPayload& payload : message_lengths::kFixedPayloads) {
-    if (payload.fitzQuakeOnly && !format.fitzQuake) continue;
-    if (decoder_.Dumps(payload.kind)) continue;
-    if (heard && ListenerHears(payload.kind)) continue;
-    skipBase_[static_cast<size_t>(payload.kind)] =
-        static_cast<uint8_t>(message_lengths::FixedLength(payload, format));
+  // A kind of fixed length passes over unread when it has no dump line and no listener hears it.
+  const auto take = [&](MessageKind kind, unsigned length) {
+    if (length == 0 || !IsKindOf(static_cast<uint8_t>(kind), format.fitzQuake)) return;
+    if (decoder_.Dumps(kind) || (heard && ListenerHears(kind))) return;
+    skipBase_[static_cast<size_t>(kind)] = static_cast<uint8_t>(length);
+  };
+  for (const KindDescription& kind : kKindDescriptions) {
+    take(kind.kind, DescribedLength(kind, format));
+  }
+  for (const message_lengths::FixedPayload& payload : message_lengths::kHandReadPayloads) {
+    take(payload.kind, message_lengths::FixedLength(payload, format));
   }
   if (!decoder_.switches_[kInvalidIdSwitch]) {
     for (unsigned id = 0; id < kFirstUpdateEntityId; ++id) {
-      if (!message_lengths::NamesKind(static_cast<uint8_t>(id), format)) skipBase_[id] = 1;
+      if (!IsKindOf(static_cast<uint8_t>(id), format.fitzQuake)) skipBase_[id] = 1;
     }
   }
   if (skipUpdateEntity_) {

@@ -193,6 +193,8 @@ void BlockLoop::DecodeBlockMessages(int32_t blockSize, Poll&& poll) {
     }
   };
 
+  // UpdateEntity lines written from the loaded bytes; a ServerInfo may change that.
+  bool fastEntityLines = !skipUpdateEntity_ && decoder_.fastEntityDump_;
   if (!resume || left > 0) {
     do {
       poll();
@@ -205,14 +207,14 @@ void BlockLoop::DecodeBlockMessages(int32_t blockSize, Poll&& poll) {
           stepAhead();
           continue;
         }
-        if (const uint8_t* next = DecodeLoadedUndumped(p, end)) {
+        // An UpdateEntity with its dump line, the most frequent of all.
+        if (fastEntityLines && p[0] >= kFirstUpdateEntityId) {
+          const uint8_t* next = decoder_.DumpLoadedUpdateEntity(p);
           left -= next - p;
           p = next;
           continue;
         }
-        if (p[0] >= kFirstUpdateEntityId && decoder_.fastEntityDump_) {  // with its dump line, the most
-                                                                 // frequent of all
-          const uint8_t* next = decoder_.DumpLoadedUpdateEntity(p);
+        if (const uint8_t* next = DecodeLoadedUndumped(p, end)) {
           left -= next - p;
           p = next;
           continue;
@@ -226,6 +228,7 @@ void BlockLoop::DecodeBlockMessages(int32_t blockSize, Poll&& poll) {
       // given up.
       if (decoder_.formatChanges_ != tablesFormatChanges_) {
         TakeFormat();
+        fastEntityLines = !skipUpdateEntity_ && decoder_.fastEntityDump_;
         q = qBound = nullptr;
       }
       if (reader_.chunkCount() != chunk) q = qBound = nullptr;

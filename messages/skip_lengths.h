@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "messages/message_description.h"
 #include "messages/message_kind.h"
 #include "messages/wire_format.h"
 #include "messages/wire_layout.h"
@@ -93,44 +94,21 @@ constexpr LengthTables MakeLengthTables(const WireFormat& format) {
   return t;
 }
 
-// The payload of a kind whose length follows from the level's format alone: its bytes, shorts
-// and longs counted in bytes, and its coordinates and angles, after the id byte.
+// The payload of a kind of fixed length that is not described in messages/message_description.h
+// but read by hand: its bytes, shorts and longs counted in bytes, and its coordinates and angles,
+// after the id byte.
 struct FixedPayload {
   MessageKind kind;
   uint8_t bytes;
   uint8_t coords;
   uint8_t angles;
-  bool fitzQuakeOnly;  // a kind of 666 and 999 only
 };
 
-// Every kind of fixed length, as its reader in messages/fixed_messages.cpp and
-// messages/flag_messages.cpp reads it.
-inline constexpr FixedPayload kFixedPayloads[] = {
-    {MessageKind::NoOperation, 0, 0, 0, false},
-    {MessageKind::Disconnect, 0, 0, 0, false},
-    {MessageKind::UpdateStats, 1 + 4, 0, 0, false},
-    {MessageKind::Version, 4, 0, 0, false},
-    {MessageKind::SetView, 2, 0, 0, false},
-    {MessageKind::Time, 4, 0, 0, false},
-    {MessageKind::SetAngle, 0, 0, 3, false},
-    {MessageKind::UpdateFrags, 1 + 2, 0, 0, false},
-    {MessageKind::StopSound, 2, 0, 0, false},
-    {MessageKind::UpdateColors, 1 + 1, 0, 0, false},
-    {MessageKind::Particle, 3 + 1 + 1, 3, 0, false},
-    {MessageKind::Damage, 1 + 1, 3, 0, false},
-    {MessageKind::SpawnStatic, 4, 3, 3, false},
-    {MessageKind::SpawnDynamic, 2 + 4, 3, 3, false},
-    {MessageKind::Pause, 1, 0, 0, false},
-    {MessageKind::Signon, 1, 0, 0, false},
-    {MessageKind::KilledMonster, 0, 0, 0, false},
-    {MessageKind::FoundSecret, 0, 0, 0, false},
-    {MessageKind::SpawnStaticSound, 1 + 1 + 1, 3, 0, false},
-    {MessageKind::Intermission, 0, 0, 0, false},
-    {MessageKind::CDTrack, 1 + 1, 0, 0, false},
-    {MessageKind::SellScreen, 0, 0, 0, false},
-    {MessageKind::BonusFlash, 0, 0, 0, true},
-    {MessageKind::Fog, 4 + 2, 0, 0, true},
-    {MessageKind::SpawnStaticSound2, 2 + 1 + 1, 3, 0, true},
+// As their readers in messages/flag_messages.cpp read them: the model's four bytes (after the
+// entity short of SpawnDynamic), then three coordinate-angle pairs.
+inline constexpr FixedPayload kHandReadPayloads[] = {
+    {MessageKind::SpawnStatic, 4, 3, 3},
+    {MessageKind::SpawnDynamic, 2 + 4, 3, 3},
 };
 
 // The message's length, id byte included, in `format`.
@@ -139,23 +117,18 @@ constexpr unsigned FixedLength(const FixedPayload& payload, const WireFormat& fo
          payload.angles * unsigned(format.angleBytes());
 }
 
-// The longest of them fits in the bytes the block loop has loaded before it measures a message.
+// The longest message of fixed length fits in the bytes the block loop has loaded before it
+// measures a message.
 static_assert([] {
-  for (const FixedPayload& payload : kFixedPayloads) {
-    if (FixedLength(payload, WireFormat::Of(kProtocolRmq, kFlagFloatCoord | kFlagFloatAngle)) >
-        kLongestSkippedMessage) {
-      return false;
-    }
+  const WireFormat widest = WireFormat::Of(kProtocolRmq, kFlagFloatCoord | kFlagFloatAngle);
+  for (const FixedPayload& payload : kHandReadPayloads) {
+    if (FixedLength(payload, widest) > kLongestSkippedMessage) return false;
+  }
+  for (const KindDescription& kind : kKindDescriptions) {
+    if (DescribedLength(kind, widest) > kLongestSkippedMessage) return false;
   }
   return true;
 }());
-
-// True when `id` names a kind in `format` (ids 128 and up, UpdateEntity, included).
-constexpr bool NamesKind(uint8_t id, const WireFormat& format) {
-  if (id >= kFirstUpdateEntityId) return true;
-  if (id >= 1 && id <= 34 && id != 21) return true;
-  return format.fitzQuake && (id == 37 || (id >= 40 && id <= 44));
-}
 
 inline constexpr LengthTables kQuakeLengths = MakeLengthTables(WireFormat{});
 inline constexpr LengthTables kFitzQuakeLengths =

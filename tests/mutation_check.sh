@@ -6,7 +6,7 @@
 #   tests/mutation_check.sh [WORK_DIR]
 #
 # The mutations:
-#   json-damage   the JSON line of Damage with save and take swapped
+#   json-damage   the JSON keys of Damage swapped: save holds the take, take the save
 #   fast-angle    the whole-number angle of the fast UpdateEntity line rounded with 15/32 for 16/32
 set -euo pipefail
 
@@ -14,7 +14,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 work=${1:-$(mktemp -d /tmp/morvane-mutation.XXXXXX)}
 mkdir -p "$work/tree"
-(cd "$root" && git ls-files -z | xargs -0 tar -cf - ) | tar -xf - -C "$work/tree"
+# The working tree as it is: tracked files and new ones not ignored.
+(cd "$root" && git ls-files -z -co --exclude-standard | xargs -0 tar -cf - ) | tar -xf - -C "$work/tree"
 tree=$work/tree
 build=$work/build
 cmake -S "$tree" -B "$build" -DCMAKE_BUILD_TYPE=Release -DMORVANE_BENCHMARKS=OFF >/dev/null
@@ -48,7 +49,8 @@ cmake --build "$build" -j4 --target differential_tests >/dev/null
 MORVANE_SHARED=$root/../shared "$build/tests/differential_tests" --gtest_brief=1 >"$work/plain.log" 2>&1 ||
   { echo "the unmutated tree fails the differential test: see $work/plain.log"; exit 1; }
 
-mutate json-damage messages/flag_messages.cpp \
-  'JsonOf("save", save), JsonOf("take", take)' 'JsonOf("save", take), JsonOf("take", save)'
+mutate json-damage messages/message_description.h \
+  '{Wire::Byte, "save", ""}, {Wire::Byte, "take", " take:"}' \
+  '{Wire::Byte, "take", ""}, {Wire::Byte, "save", " take:"}'
 mutate fast-angle messages/dump_line.h '(raw * 45u + 16) >> 5' '(raw * 45u + 15) >> 5'
 exit $failed
