@@ -11,6 +11,8 @@
 #include <nlohmann/json.hpp>
 
 #include "messages/decode_testing.h"
+#include "messages/message_description.h"
+#include "tests/demo_writer.h"
 
 namespace demotools {
 namespace {
@@ -278,6 +280,53 @@ TEST(JsonLinesTest, StringsAreEscapedAsNlohmannJsonDoes) {
     EXPECT_EQ(std::string_view(out, static_cast<size_t>(PutJsonString(out, piece) - out)),
               Json(piece).dump());
     if (text[i] & 0x80) break;
+  }
+}
+
+// Every described kind, written by the test demo writer from its description in every format,
+// reads back with the values written: each field under its key, a text readable and raw.
+TEST(JsonLinesTest, DescribedKindsReadBackTheValuesWritten) {
+  const WireFormat formats[] = {WireFormat{}, WireFormat::Of(666, 0), WireFormat::Of(999, 0x82),
+                                WireFormat::Of(999, 0x08 | 0x04), WireFormat::Of(999, 0x10)};
+  for (const WireFormat& format : formats) {
+    for (const KindDescription& kind : kKindDescriptions) {
+      if (!IsKindOf(static_cast<uint8_t>(kind.kind), format.fitzQuake)) continue;
+      SCOPED_TRACE(testing::Message() << JsonKindName(kind.kind) << " in " << format.version);
+      // Distinct values that every encoding holds exactly: 3, 4, 5, ..., angles in eighths of a
+      // turn below a half (a short angle is signed).
+      std::vector<double> values;
+      Json expected = {{"block", 0}, {"kind", JsonKindName(kind.kind)},
+                       {"id", static_cast<int>(kind.kind)}};
+      for (size_t i = 0; i < kind.fieldCount; ++i) {
+        const FieldDescription& field = kind.fields[i];
+        if (field.wire == Wire::Text) {
+          expected[std::string(field.key)] = "te\"xt";
+          expected[std::string(field.key) + "_raw"] = "te\"xt";
+          continue;
+        }
+        Json triple = Json::array();
+        for (size_t n = 0; n < field.count; ++n) {
+          const double raw = field.wire == Wire::Angle
+                                 ? 45.0 * static_cast<double>((values.size() + 3) % 4)
+                                 : static_cast<double>(values.size() + 3);
+          const double value = field.divisor != 0 ? raw / field.divisor : raw;
+          values.push_back(value);
+          triple.push_back(value);
+        }
+        if (field.count == 3) {
+          expected[std::string(field.key)] = triple;
+        } else if (IsReal(field)) {
+          expected[std::string(field.key)] = values.back();
+        } else {
+          expected[std::string(field.key)] = static_cast<int>(values.back());
+        }
+      }
+      const std::string wire = demobytes::DescribedMessage(format, kind.kind, values, "te\"xt");
+      const DecodeRun run = DecodeJson(wire, AllSwitches(true), format);
+      EXPECT_EQ(run.consumed, static_cast<int64_t>(wire.size()));
+      ASSERT_TRUE(Json::accept(run.dump)) << run.dump;
+      EXPECT_EQ(Json::parse(run.dump), expected);
+    }
   }
 }
 
