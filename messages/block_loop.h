@@ -5,6 +5,17 @@
 // its dump line is written from the loaded bytes, and the first such messages of the next block
 // are passed over in step with this block's own. In the reference mode (support/reference_mode.h)
 // none of that: every message goes through MessageDecoder::DispatchMessage and the reader.
+//
+// What each trick is worth (Release build; instructions counted by callgrind, times the medians
+// of interleaved runs on a busy machine, against the floor of bench/run.sh's demos of 256 MiB):
+// - passing messages over: msgdump dm_lqdm2_bots.dem without switches runs 11.4 million
+//   instructions, 57.0 million in the reference mode;
+// - the fixed-length kinds and the ids that name no kind in the table of passed-over lengths
+//   (beside UpdateEntity, ClientData and Time): P15 without switches in 0.32 s instead of 0.40 s;
+// - the next block's messages taken ahead: P15 without switches about 10 % and morvane OBITS
+//   about 20 % less time than the same loop without it;
+// - the UpdateEntity line written from the loaded bytes: msgdump qfm_demo2.dem all runs 134
+//   million instructions, 172 million in the reference mode.
 #pragma once
 
 #include <algorithm>

@@ -41,7 +41,9 @@ char* PutJsonReal(char* out, double value);
 
 // PutJsonReal's text for a value that is a whole number of 1/32 steps below 2^15 in magnitude
 // (every coordinate of eighths and every angle of a byte), by integer arithmetic; null for any
-// other value, whose text PutJsonReal writes.
+// other value, whose text PutJsonReal writes. msgdump --json qs666_lqdm2.dem all runs 643 million
+// instructions with it, 1245 million in the reference mode, which writes every real with
+// PutJsonReal.
 char* PutJsonThirtySeconds(char* out, double value);
 
 // Writes `utf8` as a JSON string, in quotes, as nlohmann-json's dump writes it: the quote, the
