@@ -48,6 +48,8 @@ void BlockLoop::TakeFormat() {
       skipMore_[id] = (id & kEntityMoreBits) ? 0xff : 0;
     }
   }
+  skipsAny_ = skipClientData_;
+  for (const uint8_t length : skipBase_) skipsAny_ = skipsAny_ || length != 0;
   tablesFormatChanges_ = decoder_.formatChanges();
 }
 

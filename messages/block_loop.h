@@ -80,6 +80,9 @@ class BlockLoop {
   // By id, 0xff for an UpdateEntity passed over whose id announces the second mask byte, else 0:
   // which bits of lengths_.entityHigh count.
   std::array<uint8_t, 256> skipMore_{};
+  // Some kind may be passed over; with every kind dumped (msgdump all) none is, and the loop
+  // does not measure a single message (7 % of the loop's instructions on dm_lqdm2_bots.dem all).
+  bool skipsAny_ = false;
   uint32_t tablesFormatChanges_ = 0;  // the decoder's formatChanges() when lengths_ were taken
 
   // How far a block's loop got with the next block's messages, passing them over between its
@@ -206,11 +209,12 @@ void BlockLoop::DecodeBlockMessages(int32_t blockSize, Poll&& poll) {
 
   // UpdateEntity lines written from the loaded bytes; a ServerInfo may change that.
   bool fastEntityLines = !skipUpdateEntity_ && decoder_.fastEntityDump_;
+  bool measure = skipsAny_;
   if (!resume || left > 0) {
     do {
       poll();
       if (end - p >= kLongestSkippedMessage) {
-        const int64_t length = SkippableLength(p);
+        const int64_t length = measure ? SkippableLength(p) : 0;
         if (length > 0) {
           p += length;
           left -= length;
@@ -240,6 +244,7 @@ void BlockLoop::DecodeBlockMessages(int32_t blockSize, Poll&& poll) {
       if (decoder_.formatChanges_ != tablesFormatChanges_) {
         TakeFormat();
         fastEntityLines = !skipUpdateEntity_ && decoder_.fastEntityDump_;
+        measure = skipsAny_;
         q = qBound = nullptr;
       }
       if (reader_.chunkCount() != chunk) q = qBound = nullptr;

@@ -29,8 +29,9 @@ void MessageDecoder::DispatchMessage(uint8_t id) {
     DecodeUpdateEntity(id);
     return;
   }
-  if (const KindDescription* kind = kDescriptionById[id]; kind && IsKindOf(id, format_.fitzQuake)) {
-    DecodeDescribed(*kind);
+  if (const DescribedReader reader = kDescribedReaders[id];
+      reader != nullptr && IsKindOf(id, format_.fitzQuake)) {
+    (this->*reader)();
     return;
   }
   using enum MessageKind;

@@ -11,6 +11,8 @@
 // passes over messages without reading them, is messages/block_loop.h.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -68,9 +70,13 @@ class MessageDecoder {
  private:
   friend class BlockLoop;
 
-  // Reads a message of a described kind, tells the listener what it hears, and writes its dump
-  // line or JSON line (described_messages.cpp).
-  void DecodeDescribed(const KindDescription& kind);
+  // Reads a message of the described kind kKindDescriptions[K], tells the listener what it hears,
+  // and writes its dump line or JSON line (described_messages.cpp).
+  template <size_t K>
+  void DecodeDescribed();
+  using DescribedReader = void (MessageDecoder::*)();
+  // DecodeDescribed of each described kind by its id; null for the other ids.
+  static const std::array<DescribedReader, kFirstUpdateEntityId> kDescribedReaders;
 
   // The kinds of lists (fixed_messages.cpp).
   void DecodeServerInfo();

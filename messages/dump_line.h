@@ -26,24 +26,7 @@ class LineText {
     std::memcpy(p_, text, N - 1);
     p_ += N - 1;
   }
-  void Text(std::string_view text) {
-    // Labels are short: two overlapping copies of a fixed width stay in line, where a call of
-    // memcpy would not. Only the text's own bytes are read.
-    const char* t = text.data();
-    const size_t n = text.size();
-    if (n >= 8 && n <= 16) {
-      std::memcpy(p_, t, 8);
-      std::memcpy(p_ + n - 8, t + n - 8, 8);
-    } else if (n >= 4 && n < 8) {
-      std::memcpy(p_, t, 4);
-      std::memcpy(p_ + n - 4, t + n - 4, 4);
-    } else if (n < 4) {
-      for (size_t i = 0; i < n; ++i) p_[i] = t[i];
-    } else {
-      std::memcpy(p_, t, n);
-    }
-    p_ += n;
-  }
+  void Text(std::string_view text) { p_ = PutShortText(p_, text); }
   void Char(char c) { *p_++ = c; }
   // A text from the demo in the UTF-8 view: one ReadableQuakeChar per byte.
   void ReadableText(std::string_view text) {

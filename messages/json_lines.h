@@ -28,6 +28,7 @@
 #include "messages/message_kind.h"
 #include "messages/wire_layout.h"
 #include "support/files.h"
+#include "support/text.h"
 
 namespace demotools {
 
@@ -147,25 +148,7 @@ class JsonLines {
     std::memcpy(p_, text, N - 1);
     p_ += N - 1;
   }
-  void Put(std::string_view text) {
-    // Keys are short: two overlapping copies of a fixed width, which stay in line, beat a call
-    // of memcpy (8 % of msgdump --json all's time on qs666_lqdm2). Only the text's own bytes
-    // are read.
-    const char* s = text.data();
-    const size_t n = text.size();
-    if (n >= 8 && n <= 16) {
-      std::memcpy(p_, s, 8);
-      std::memcpy(p_ + n - 8, s + n - 8, 8);
-    } else if (n >= 4 && n < 8) {
-      std::memcpy(p_, s, 4);
-      std::memcpy(p_ + n - 4, s + n - 4, 4);
-    } else if (n < 4) {
-      for (size_t i = 0; i < n; ++i) p_[i] = s[i];
-    } else {
-      std::memcpy(p_, s, n);
-    }
-    p_ += n;
-  }
+  void Put(std::string_view text) { p_ = PutShortText(p_, text); }
 
   TextOutput& output_;
   const bool fastReals_;    // reals of 1/32 steps written by integer arithmetic
