@@ -8,7 +8,7 @@ namespace analyzer {
 
 void AnalyzerListener::OnTime(double time) { SetGameTime(state_, time); }
 
-void AnalyzerListener::OnPrint(std::string_view text) { analyzer::OnPrint(state_, text); }
+void AnalyzerListener::OnPrint(std::string_view text) { classifier_.OnPrint(text); }
 
 void AnalyzerListener::OnServerInfo(int32_t version, uint8_t maxClients, uint8_t gameType,
                                     std::string_view title, std::string_view mapFile) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "messages/message_listener.h"
+#include "stats/classifier.h"
 #include "stats/game_state.h"
 
 namespace analyzer {
@@ -14,7 +15,7 @@ namespace analyzer {
 class AnalyzerListener : public demotools::MessageListener {
  public:
   // Fills `state`, which must outlive the listener.
-  explicit AnalyzerListener(GameState& state) : state_(state) {}
+  explicit AnalyzerListener(GameState& state) : state_(state), classifier_(state) {}
 
   // Sets the game clock from the time truncated toward zero and the level offset (SetGameTime);
   // run-time error 207 when it does not fit.
@@ -37,6 +38,7 @@ class AnalyzerListener : public demotools::MessageListener {
 
  private:
   GameState& state_;
+  ObituaryClassifier classifier_;  // the print texts' lines and the classifier's caches
 };
 
 }  // namespace analyzer
