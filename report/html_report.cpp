@@ -536,6 +536,20 @@ void FixedCell(Page& page, double value) {
   page.Raw("</td>");
 }
 
+// A table's cell of the player at `index`: the name, linked to the player's section, the whole
+// name on hover and as the value the table sorts by.
+void PlayerNameCell(Page& page, std::string_view name, size_t index) {
+  page.Raw("<td class=\"name\" title=\"");
+  page.Demo(name);
+  page.Raw("\" data-value=\"");
+  page.Demo(name);
+  page.Raw("\"><a href=\"#player-");
+  page.Int(static_cast<int64_t>(index + 1));
+  page.Raw("\">");
+  page.Name(name);
+  page.Raw("</a></td>");
+}
+
 // The summary shows the server's frags in a demo of one level: over several, the scoreboard
 // starts again on each, and the levels' standings show it.
 bool ShowsServerColumn(const GameFigures& g) { return g.levels.size() <= 1; }
@@ -552,15 +566,8 @@ void WriteSummaryRow(Page& page, const GameFigures& g, size_t index) {
     page.Raw(" ");
   }
   page.Int(static_cast<int64_t>(index + 1));
-  page.Raw("</td><td class=\"name\" title=\"");
-  page.Demo(p.name);
-  page.Raw("\" data-value=\"");
-  page.Demo(p.name);
-  page.Raw("\"><a href=\"#player-");
-  page.Int(static_cast<int64_t>(index + 1));
-  page.Raw("\">");
-  page.Name(p.name);
-  page.Raw("</a></td>");
+  page.Raw("</td>");
+  PlayerNameCell(page, p.name, index);
   Cell(page, p.frags);
   Cell(page, p.deaths);
   Cell(page, p.suicides);
@@ -1018,14 +1025,8 @@ void WriteStandings(Page& page, const GameFigures& g, const LevelFigures& level)
                         level.winners.end();
     page.Raw(winner ? "<tr class=\"winner\">" : "<tr>");
     Cell(page, static_cast<int64_t>(i + 1));
-    const PlayerFigures& player = g.players[static_cast<size_t>(p.player)];
-    page.Raw("<td class=\"name\" title=\"");
-    page.Demo(player.name);
-    page.Raw("\"><a href=\"#player-");
-    page.Int(p.player + 1);
-    page.Raw("\">");
-    page.Name(player.name);
-    page.Raw("</a></td>");
+    PlayerNameCell(page, g.players[static_cast<size_t>(p.player)].name,
+                   static_cast<size_t>(p.player));
     Cell(page, p.frags);
     Cell(page, p.deaths);
     Cell(page, p.suicides);
