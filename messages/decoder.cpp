@@ -2,6 +2,7 @@
 
 #include "messages/json_lines.h"
 #include "messages/message_kind.h"
+#include "support/reference_mode.h"
 
 namespace demotools {
 
@@ -12,14 +13,11 @@ MessageDecoder::MessageDecoder(DemoReader& reader, TextOutput& output, const Dum
       switches_(switches),
       listener_(listener),
       json_(json),
-      skipUpdateEntity_(!switches[kUpdateEntitySwitch]),
-      skipClientData_(!Dumps(MessageKind::ClientData)),
-      skipTime_(!Dumps(MessageKind::Time) && listener == nullptr),
-      timeOnlyHeard_(!Dumps(MessageKind::Time) && listener != nullptr),
-      dumpMessage_(Dumps(MessageKind::Message)),
+      fastDumps_(!ReferenceMode()),
       line_(output) {
   text_.reserve(kMaxTextLength);
-  fastEntityDump_ = json == nullptr;  // the fast UpdateEntity dump writes dump lines
+  // The fast UpdateEntity dump writes dump lines, of protocol 15's coordinates and angles.
+  fastEntityDump_ = fastDumps_ && json == nullptr;
 }
 
 void MessageDecoder::JsonBlock(int64_t number, const BlockHeader& header) {
@@ -31,58 +29,24 @@ void MessageDecoder::DispatchMessage(uint8_t id) {
     DecodeUpdateEntity(id);
     return;
   }
+  if (const DescribedReader reader = kDescribedReaders[id];
+      reader != nullptr && IsKindOf(id, format_.fitzQuake)) {
+    (this->*reader)();
+    return;
+  }
   using enum MessageKind;
   switch (static_cast<MessageKind>(id)) {
-    case NoOperation: DecodeNoPayload(NoOperation, "01 - No Operation"); return;
-    case Disconnect: DecodeNoPayload(Disconnect, "02 - Disconnect"); return;
-    case UpdateStats: DecodeUpdateStats(); return;
-    case Version: DumpInteger(Version, "04 - Version: ", reader_.ReadLong()); return;
-    case SetView: DumpInteger(SetView, "05 - SetView: ", reader_.ReadShort()); return;
     case PlaySound: DecodePlaySound(); return;
-    case Time: DecodeTime(); return;
-    case Message: DecodeMessage(); return;
-    case StuffText: DecodeQuotedText(StuffText, "09 - StuffText: \""); return;
-    case SetAngle: DecodeSetAngle(); return;
     case ServerInfo: DecodeServerInfo(); return;
-    case LightStyle: DecodeIndexedText(LightStyle, "12 - LightStyle: "); return;
-    case UpdateName: DecodeIndexedText(UpdateName, "13 - UpdateName: "); return;
-    case UpdateFrags: DecodeIndexedValue(UpdateFrags, "14 - UpdateFrags: ", true); return;
     case ClientData: DecodeClientData(); return;
-    case StopSound: DumpInteger(StopSound, "16 - StopSound: ", reader_.ReadShort()); return;
-    case UpdateColors: DecodeIndexedValue(UpdateColors, "17 - UpdateColors: ", false); return;
-    case Particle: DecodeParticle(); return;
-    case Damage: DecodeDamage(); return;
     case SpawnStatic: DecodeSpawnStatic(); return;
     case SpawnDynamic: DecodeSpawnDynamic(); return;
     case TempEntity: DecodeTempEntity(); return;
-    case Pause: DumpInteger(Pause, "24 - Pause: ", reader_.ReadByte()); return;
-    case Signon: DumpInteger(Signon, "25 - Signon: ", reader_.ReadByte()); return;
-    case CenterPrint: DecodeQuotedText(CenterPrint, "26 - CenterPrint: \""); return;
-    case KilledMonster: DecodeNoPayload(KilledMonster, "27 - KilledMonster"); return;
-    case FoundSecret: DecodeNoPayload(FoundSecret, "28 - FoundSecret"); return;
-    case SpawnStaticSound: DecodeSpawnStaticSound(SpawnStaticSound); return;
-    case Intermission: DecodeNoPayload(Intermission, "30 - Intermission"); return;
-    case Finale: DecodeQuotedText(Finale, "31 - Finale: \""); return;
-    case CDTrack: DecodeCDTrack(); return;
-    case SellScreen: DecodeNoPayload(SellScreen, "33 - SellScreen"); return;
-    case CutScene: DecodeQuotedText(CutScene, "34 - CutScene: \""); return;
-    case SkyBox:
-    case BonusFlash:
-    case Fog:
     case SpawnBaseline2:
     case SpawnStatic2:
-    case SpawnStaticSound2:
-      if (format_.fitzQuake) {
-        switch (static_cast<MessageKind>(id)) {
-          case SkyBox: DecodeQuotedText(SkyBox, "37 - SkyBox: \""); return;
-          case BonusFlash: DecodeNoPayload(BonusFlash, "40 - BonusFlash"); return;
-          case Fog: DecodeFog(); return;
-          case SpawnBaseline2: DecodeSpawnBody(SpawnBaseline2); return;
-          case SpawnStatic2: DecodeSpawnBody(SpawnStatic2); return;
-          default: DecodeSpawnStaticSound(SpawnStaticSound2); return;
-        }
-      }
+      if (format_.fitzQuake) return DecodeSpawnBody(static_cast<MessageKind>(id));
       break;  // unknown to protocol 15
+    default: break;
   }
   // Any other id: nothing is read; the next byte is taken as the next id.
   if (switches_[kInvalidIdSwitch]) {
@@ -105,15 +69,10 @@ void MessageDecoder::SetFormat(const WireFormat& format) {
     warningDue_ = true;
     unknownVersion_ = format.version;
   }
-  // A demo made of repeated levels names the same format again and again: the tables stay.
+  // A demo made of repeated levels names the same format again and again: the block loop's
+  // tables stay.
   if (sameLayout) return;
-  if (format.plainNumbers()) {
-    lengths_ =
-        format.fitzQuake ? message_lengths::kFitzQuakeLengths : message_lengths::kQuakeLengths;
-  } else {
-    lengths_ = message_lengths::MakeLengthTables(format);
-  }
-  fastEntityDump_ = format.plainNumbers() && json_ == nullptr;
+  fastEntityDump_ = fastDumps_ && format.plainNumbers() && json_ == nullptr;
   ++formatChanges_;
 }
 

@@ -26,10 +26,7 @@ class LineText {
     std::memcpy(p_, text, N - 1);
     p_ += N - 1;
   }
-  void Text(std::string_view text) {
-    std::memcpy(p_, text.data(), text.size());
-    p_ += text.size();
-  }
+  void Text(std::string_view text) { p_ = PutShortText(p_, text); }
   void Char(char c) { *p_++ = c; }
   // A text from the demo in the UTF-8 view: one ReadableQuakeChar per byte.
   void ReadableText(std::string_view text) {
@@ -63,7 +60,7 @@ class LineText {
   // Fixed(raw * 0.125, 0) for a coord's raw count of eighths, by integer arithmetic: the
   // magnitude rounded half up, a "-" for any negative count.
   void WholeCoord(int16_t raw) {
-    if (raw < 0) *p_++ = '-';
+    OptionalChar('-', raw < 0);
     const uint32_t eighths = raw < 0 ? static_cast<uint32_t>(-raw) : static_cast<uint32_t>(raw);
     p_ = number_text::PutBelow100000(p_, (eighths + 4) >> 3);
   }

@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "messages/decoder.h"
+#include "messages/message_listener.h"
+#include "stats/classifier.h"
 #include "stats/game_state.h"
 
 namespace analyzer {
@@ -14,7 +15,7 @@ namespace analyzer {
 class AnalyzerListener : public demotools::MessageListener {
  public:
   // Fills `state`, which must outlive the listener.
-  explicit AnalyzerListener(GameState& state) : state_(state) {}
+  explicit AnalyzerListener(GameState& state) : state_(state), classifier_(state) {}
 
   // Sets the game clock from the time truncated toward zero and the level offset (SetGameTime);
   // run-time error 207 when it does not fit.
@@ -22,7 +23,12 @@ class AnalyzerListener : public demotools::MessageListener {
   // Hands the printed text to the obituary classifier.
   void OnPrint(std::string_view text) override;
   // Opens the next level (BeginLevel).
-  void OnServerInfo(int32_t version, std::string_view title, std::string_view mapFile) override;
+  void OnServerInfo(int32_t version, uint8_t maxClients, uint8_t gameType, std::string_view title,
+                    std::string_view mapFile) override;
+  // Ends the current level's match (EndMatch).
+  void OnMatchEnd(demotools::MessageKind kind) override;
+  // Keeps the block's number for the kill log.
+  void OnBlock(int64_t number) override { state_.block = number; }
   // Keeps the name as the client slot's latest (SetClientName).
   void OnUpdateName(uint8_t slot, std::string_view name) override;
   // Keeps the frag count as the client slot's latest.
@@ -32,6 +38,7 @@ class AnalyzerListener : public demotools::MessageListener {
 
  private:
   GameState& state_;
+  ObituaryClassifier classifier_;  // the print texts' lines and the classifier's caches
 };
 
 }  // namespace analyzer
