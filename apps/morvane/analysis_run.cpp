@@ -8,6 +8,7 @@
 
 #include "apps/morvane/command_line.h"
 #include "apps/morvane/demo_paths.h"
+#include "apps/morvane/season_run.h"
 #include "demo/reader.h"
 #include "frontend/demo_scan.h"
 #include "frontend/file_names.h"
@@ -55,7 +56,7 @@ struct Analysis {
 // HTML page, so that the kill log is counted once.
 Analysis Analyze(demotools::ByteSource& source, int64_t fileSize, const std::string& demoName,
                  analyzer::GameState& state, demotools::TextOutput& report, Console& console,
-                 demotools::FileSource* demoFile) {
+                 demotools::FileSource* demoFile, bool writeReport = true) {
   demotools::DemoReader reader(source, fileSize, demoName);
   analyzer::AnalyzerListener listener(state);
   demotools::DumpSwitches switches{};
@@ -65,7 +66,7 @@ Analysis Analyze(demotools::ByteSource& source, int64_t fileSize, const std::str
   if (demoFile) demoFile->Close();
   analyzer::FinishGame(state);
   analyzer::GraphCounts counts(state);
-  analyzer::WriteReport(state, counts, report);
+  if (writeReport) analyzer::WriteReport(state, counts, report);
   report.Flush();
   return {scan, std::move(counts)};
 }
@@ -118,23 +119,32 @@ std::string SidePath(SideTarget target, const std::string& output, const std::st
   return demotools::CutExtension(output) + extension;
 }
 
-// Analyzes one demo and writes its report: beside the demo, to the output file, or to standard
-// output. A report file is written whole or not at all.
-int AnalyzeDemo(const DemoNames& names, const AnalyzerSettings& settings, Console& console,
-                demotools::ByteSink& standardOutput) {
+// A sink that keeps nothing: the text report of a run that writes none.
+class DiscardSink final : public demotools::ByteSink {
+ public:
+  bool Write(const char*, size_t) override { return true; }
+};
+
+}  // namespace
+
+int AnalyzeDemoFile(const std::string& foundPath, int64_t fileSize, const DemoNames& names,
+                    const AnalyzerSettings& settings, Console& console,
+                    demotools::ByteSink& standardOutput, bool writeReport,
+                    analyzer::GameFigures* figuresOut) {
   analyzer::GameState state;
   analyzer::InitKillTracking(state);
   state.cutoff = settings.cutoff;
   state.graphTimeUnit = settings.graphTimeUnit;
-
+  const std::optional<std::string> demoPath = foundPath;
   demotools::FileEntry entry;
-  std::optional<std::string> demoPath = FindDemo(names, entry);
-  if (!demoPath) return FailWithMessage(names.demoFileName + " does not exist.", console);
+  entry.size = fileSize;
+  DiscardSink discard;
   try {
     demotools::FileSource demo(*demoPath);
     // Every report's file; empty for standard output.
     const std::string reportPath =
-        settings.output == kStandardOutputName ? std::string()
+        !writeReport                           ? std::string()
+        : settings.output == kStandardOutputName ? std::string()
         : settings.output.empty()              ? ReportPathBeside(*demoPath, names.reportFileName)
                                                : settings.output;
     const std::string jsonPath =
@@ -153,19 +163,21 @@ int AnalyzeDemo(const DemoNames& names, const AnalyzerSettings& settings, Consol
     // of the demo is complete.
     std::optional<demotools::WholeFileSink> reportFile;
     if (!reportPath.empty()) reportFile.emplace(reportPath);
-    demotools::TextOutput report(reportFile ? static_cast<demotools::ByteSink&>(*reportFile)
-                                            : standardOutput,
+    demotools::TextOutput report(reportFile    ? static_cast<demotools::ByteSink&>(*reportFile)
+                                 : writeReport ? standardOutput
+                                               : discard,
                                  reportFile ? "write " + reportPath : "write standard output",
                                  settings.utf8 ? demotools::TextView::kUtf8
                                                : demotools::TextView::kCodePage437);
-    const Analysis analysis = Analyze(demo, entry.size, *demoPath, state, report, console, &demo);
+    const Analysis analysis =
+        Analyze(demo, entry.size, *demoPath, state, report, console, &demo, writeReport);
     const demotools::ScanResult& scan = analysis.scan;
     std::optional<demotools::WholeFileSink> jsonFile;
     std::optional<demotools::WholeFileSink> htmlFile;
-    if (settings.json != SideTarget::kNone || settings.html != SideTarget::kNone) {
+    if (settings.json != SideTarget::kNone || settings.html != SideTarget::kNone || figuresOut) {
       console.Flush();
-      // One model of the figures feeds both.
-      const analyzer::GameFigures figures = Figures(state, *demoPath, entry.size, analysis);
+      // One model of the figures feeds them all.
+      analyzer::GameFigures figures = Figures(state, *demoPath, entry.size, analysis);
       if (settings.json != SideTarget::kNone) {
         if (!jsonPath.empty()) jsonFile.emplace(jsonPath);
         demotools::TextOutput json(jsonFile ? static_cast<demotools::ByteSink&>(*jsonFile)
@@ -180,6 +192,7 @@ int AnalyzeDemo(const DemoNames& names, const AnalyzerSettings& settings, Consol
         analyzer::WriteHtmlReport(figures, html);
         html.Flush();
       }
+      if (figuresOut) *figuresOut = std::move(figures);
     }
     analyzer::FreeKillLog(state.killLog, [&] { demotools::PollConsole(console); });
     // An interrupt that came while the reports were written still keeps them from replacing the
@@ -198,7 +211,31 @@ int AnalyzeDemo(const DemoNames& names, const AnalyzerSettings& settings, Consol
   }
 }
 
+namespace {
+
+// Analyzes one demo and writes its report: beside the demo, to the output file, or to standard
+// output. A report file is written whole or not at all.
+int AnalyzeDemo(const DemoNames& names, const AnalyzerSettings& settings, Console& console,
+                demotools::ByteSink& standardOutput) {
+  demotools::FileEntry entry;
+  std::optional<std::string> demoPath = FindDemo(names, entry);
+  if (!demoPath) return FailWithMessage(names.demoFileName + " does not exist.", console);
+  return AnalyzeDemoFile(*demoPath, entry.size, names, settings, console, standardOutput, true,
+                         nullptr);
+}
+
 }  // namespace
+
+std::optional<std::string> FindDemoFile(const DemoNames& names, int64_t& size) {
+  demotools::FileEntry entry;
+  std::optional<std::string> path = FindDemo(names, entry);
+  size = entry.size;
+  return path;
+}
+
+int ReportMissingDemo(const DemoNames& names, Console& console) {
+  return FailWithMessage(names.demoFileName + " does not exist.", console);
+}
 
 int RunAnalyzer(const std::vector<std::string>& parameters, demotools::StandardStreams streams) {
   AnalyzerSettings settings = ParseCommandLine(parameters);
@@ -220,6 +257,7 @@ int RunAnalyzer(const std::vector<std::string>& parameters, demotools::StandardS
     case Action::kAnalyze:
       break;
   }
+  if (!settings.database.empty()) return RunSeason(settings, streams);
   // With a report on standard output, the console text goes to standard error.
   const bool reportOnStandardOutput =
       settings.output == kStandardOutputName || settings.json == SideTarget::kStandardOutput;

@@ -1,0 +1,62 @@
+// The import of many demos into the season database: worker threads hash and analyze whole
+// demos, each on its own, while the calling thread alone writes, committing each demo's games in
+// a transaction of its own, and shows the progress as demos and bytes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frontend/console.h"
+#include "season/game_record.h"
+#include "season/store.h"
+
+namespace season {
+
+// One demo file to import.
+struct DemoFile {
+  std::string path;   // as found
+  int64_t bytes = 0;
+};
+
+// The files below a directory whose names end in ".dem" in any case, in byte order of their
+// paths; subdirectories are searched as well (links to directories are not followed).
+std::vector<DemoFile> DemoFilesIn(const std::string& directory);
+
+// What the analysis of one demo gave.
+struct AnalyzedDemo {
+  int code = 0;                      // as the analyzer's run of the demo exits: 0, 100 when cut, ...
+  std::optional<GameRecord> record;  // none when nothing of the demo could be read
+  std::string console;               // the lines its analysis wrote to its console
+};
+
+// Analyzes one demo; called from several worker threads at once, each with its own console (no
+// progress, polled for the interrupt).
+using AnalyzeDemoFunction =
+    std::function<AnalyzedDemo(const DemoFile&, const DemoIdentity&, demotools::Console&)>;
+
+// What an import did.
+struct ImportCounts {
+  int64_t demos = 0;    // given
+  int64_t added = 0;    // committed, cut ones included
+  int64_t cut = 0;      // committed as incomplete
+  int64_t skipped = 0;  // already in the database (the same SHA-256), or twice in this run
+  int64_t failed = 0;   // not readable as a demo at all
+  int firstFailure = 0; // the exit code of the first that failed
+  bool interrupted = false;
+};
+
+// The file's time as ISO 8601 UTC ("2026-12-25T07:00:00Z"); empty when it cannot be read.
+std::string FileModifiedUtc(const std::string& path);
+
+// Imports the files with `jobs` worker threads (at least one). An interrupt stops the workers;
+// the demo being committed is committed whole, later ones are not, and the counts say so.
+ImportCounts ImportDemos(SeasonStore& store, const std::vector<DemoFile>& files, int jobs,
+                         const AnalyzeDemoFunction& analyze, demotools::Console& console);
+
+// The summary line of an import: "12 demos: 10 added (1 cut), 2 already in the database, 0 failed."
+std::string ImportSummary(const ImportCounts& counts);
+
+}  // namespace season
