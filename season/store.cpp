@@ -138,12 +138,14 @@ void SeasonStore::Execute(const char* sql) {
 void SeasonStore::CheckOrCreate() {
   // Reading the schema is the first access to the file: one that is no SQLite database fails here.
   auto objects = [&] {
-    Statement count(db_, "SELECT count(*) FROM sqlite_schema", path_);
-    if (sqlite3_step(count.statement()) != SQLITE_ROW) {
-      if (sqlite3_errcode(db_) == SQLITE_NOTADB) Refuse(path_, "is not a database of morvane's seasons");
-      Fail(db_, path_);
-    }
-    return count.Integer(0);
+    sqlite3_stmt* count = nullptr;
+    int rc = sqlite3_prepare_v2(db_, "SELECT count(*) FROM sqlite_schema", -1, &count, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(count);
+    const int64_t found = rc == SQLITE_ROW ? sqlite3_column_int64(count, 0) : -1;
+    sqlite3_finalize(count);
+    if (rc == SQLITE_NOTADB) Refuse(path_, "is not a database of morvane's seasons");
+    if (rc != SQLITE_ROW) Fail(db_, path_);
+    return found;
   };
   if (objects() == 0) {
     // Creating the tables: another import may be doing the same, so look again once holding the
