@@ -94,6 +94,7 @@ ImportCounts ImportDemos(SeasonStore& store, const std::vector<DemoFile>& files,
   ImportCounts counts;
   counts.demos = static_cast<int64_t>(files.size());
   std::unordered_set<std::string> known = store.KnownDemos();
+  const std::unordered_set<std::string> knownFiles = store.KnownFiles();
   std::mutex mutex;  // guards known, done and the wake-up of the writer
   std::condition_variable ready;
   std::deque<Finished> done;
@@ -113,13 +114,25 @@ ImportCounts ImportDemos(SeasonStore& store, const std::vector<DemoFile>& files,
       try {
         DemoIdentity identity;
         identity.path = fs::absolute(files[at].path).lexically_normal().string();
-        identity.sha256 = FileSha256(files[at].path);
         identity.modified = FileModifiedUtc(files[at].path);
-        {
+        const std::string name = fs::path(files[at].path).filename().string();
+        if (knownFiles.count(FileKey(name, files[at].bytes, identity.modified)) != 0) {
+          identity.sha256 = FileSha256(files[at].path);
           std::lock_guard lock(mutex);
-          finished.skipped = !known.insert(identity.sha256).second;
+          finished.skipped = known.count(identity.sha256) != 0;
         }
-        if (!finished.skipped) finished.analyzed = analyze(files[at], identity, quiet);
+        if (!finished.skipped) {
+          demotools::Sha256 hash;
+          finished.analyzed = analyze(files[at], identity, quiet, hash);
+          identity.sha256 = hash.HexDigest();
+          if (finished.analyzed.record) finished.analyzed.record->demo.sha256 = identity.sha256;
+          std::lock_guard lock(mutex);
+          // A copy of a demo met before in this run or already in the database.
+          if (finished.analyzed.record && !known.insert(identity.sha256).second) {
+            finished.skipped = true;
+            finished.analyzed = AnalyzedDemo{};
+          }
+        }
       } catch (const demotools::RuntimeError& error) {
         finished.analyzed.code = error.code;
         finished.analyzed.console = demotools::RuntimeErrorText(error) + "\r\n";

@@ -12,6 +12,7 @@
 #include "frontend/console.h"
 #include "season/game_record.h"
 #include "season/store.h"
+#include "support/sha256.h"
 
 namespace season {
 
@@ -32,10 +33,11 @@ struct AnalyzedDemo {
   std::string console;               // the lines its analysis wrote to its console
 };
 
-// Analyzes one demo; called from several worker threads at once, each with its own console (no
-// progress, polled for the interrupt).
-using AnalyzeDemoFunction =
-    std::function<AnalyzedDemo(const DemoFile&, const DemoIdentity&, demotools::Console&)>;
+// Analyzes one demo, adding every byte of the file to the hash as it reads it; called from several
+// worker threads at once, each with its own console (no progress, polled for the interrupt). The
+// identity holds the path and time; its SHA-256 is filled in from the hash afterwards.
+using AnalyzeDemoFunction = std::function<AnalyzedDemo(
+    const DemoFile&, const DemoIdentity&, demotools::Console&, demotools::Sha256&)>;
 
 // What an import did.
 struct ImportCounts {
@@ -51,7 +53,10 @@ struct ImportCounts {
 // The file's time as ISO 8601 UTC ("2026-12-25T07:00:00Z"); empty when it cannot be read.
 std::string FileModifiedUtc(const std::string& path);
 
-// Imports the files with `jobs` worker threads (at least one). An interrupt stops the workers;
+// Imports the files with `jobs` worker threads (at least one). A file whose name, size and time
+// are those of a demo in the database is hashed first and skipped when its SHA-256 is known;
+// every other file is hashed in the one read of its analysis, and skipped after it when the
+// SHA-256 turns out to be known (a copy under another name). An interrupt stops the workers;
 // the demo being committed is committed whole, later ones are not, and the counts say so.
 ImportCounts ImportDemos(SeasonStore& store, const std::vector<DemoFile>& files, int jobs,
                          const AnalyzeDemoFunction& analyze, demotools::Console& console);

@@ -197,6 +197,17 @@ std::unordered_set<std::string> SeasonStore::KnownDemos() {
   return known;
 }
 
+std::string FileKey(const std::string& name, int64_t bytes, const std::string& modified) {
+  return name + '\0' + std::to_string(bytes) + '\0' + modified;
+}
+
+std::unordered_set<std::string> SeasonStore::KnownFiles() {
+  std::unordered_set<std::string> known;
+  Statement all(db_, "SELECT name, bytes, modified FROM demos", path_);
+  while (all.Step()) known.insert(FileKey(all.Text(0), all.Integer(1), all.Text(2)));
+  return known;
+}
+
 bool SeasonStore::AddGame(const GameRecord& game) {
   Execute("BEGIN IMMEDIATE");
   try {

@@ -65,6 +65,9 @@ class Statement {
   const std::string& file_;
 };
 
+// What tells a file apart before it is read: its name, size and time, as one key.
+std::string FileKey(const std::string& name, int64_t bytes, const std::string& modified);
+
 class SeasonStore {
  public:
   // Opens the database, creating the file and its tables when it is missing or empty; throws
@@ -77,6 +80,8 @@ class SeasonStore {
 
   // The SHA-256 of every demo in the database.
   std::unordered_set<std::string> KnownDemos();
+  // FileKey of every demo in the database.
+  std::unordered_set<std::string> KnownFiles();
   // Adds the demo's rows in one transaction; false (and nothing written) when a demo of the same
   // SHA-256 is already there, which another import may have added meanwhile.
   bool AddGame(const GameRecord& game);

@@ -22,6 +22,7 @@
 #include "stats/game_state.h"
 #include "stats/listener.h"
 #include "support/run_end.h"
+#include "support/sha256.h"
 
 namespace morvane {
 
@@ -119,6 +120,29 @@ std::string SidePath(SideTarget target, const std::string& output, const std::st
   return demotools::CutExtension(output) + extension;
 }
 
+// The demo's bytes as the analyzer reads them, added to a hash on the way: the one read of the
+// file gives the figures and the SHA-256. Whatever the scan leaves unread is hashed at the end.
+class HashingSource final : public demotools::ByteSource {
+ public:
+  HashingSource(demotools::ByteSource& source, demotools::Sha256& hash)
+      : source_(source), hash_(hash) {}
+  int64_t Read(uint8_t* buffer, int64_t n) override {
+    const int64_t got = source_.Read(buffer, n);
+    if (got > 0) hash_.Update(buffer, static_cast<size_t>(got));
+    return got;
+  }
+  // Reads and hashes the rest of the file.
+  void Drain() {
+    std::vector<uint8_t> chunk(32768);
+    while (Read(chunk.data(), static_cast<int64_t>(chunk.size())) > 0) {
+    }
+  }
+
+ private:
+  demotools::ByteSource& source_;
+  demotools::Sha256& hash_;
+};
+
 // A sink that keeps nothing: the text report of a run that writes none.
 class DiscardSink final : public demotools::ByteSink {
  public:
@@ -130,7 +154,7 @@ class DiscardSink final : public demotools::ByteSink {
 int AnalyzeDemoFile(const std::string& foundPath, int64_t fileSize, const DemoNames& names,
                     const AnalyzerSettings& settings, Console& console,
                     demotools::ByteSink& standardOutput, bool writeReport,
-                    analyzer::GameFigures* figuresOut) {
+                    analyzer::GameFigures* figuresOut, demotools::Sha256* hash) {
   analyzer::GameState state;
   analyzer::InitKillTracking(state);
   state.cutoff = settings.cutoff;
@@ -169,8 +193,19 @@ int AnalyzeDemoFile(const std::string& foundPath, int64_t fileSize, const DemoNa
                                  reportFile ? "write " + reportPath : "write standard output",
                                  settings.utf8 ? demotools::TextView::kUtf8
                                                : demotools::TextView::kCodePage437);
+    std::optional<HashingSource> hashing;
+    if (hash) hashing.emplace(demo, *hash);
+    demotools::ByteSource& source =
+        hashing ? static_cast<demotools::ByteSource&>(*hashing) : demo;
     const Analysis analysis =
-        Analyze(demo, entry.size, *demoPath, state, report, console, &demo, writeReport);
+        Analyze(source, entry.size, *demoPath, state, report, console, hashing ? nullptr : &demo,
+                writeReport);
+    if (hashing) {
+      // The hash takes the bytes that the scan left unread (none but after a fault) before the
+      // file is closed.
+      hashing->Drain();
+      demo.Close();
+    }
     const demotools::ScanResult& scan = analysis.scan;
     std::optional<demotools::WholeFileSink> jsonFile;
     std::optional<demotools::WholeFileSink> htmlFile;
@@ -221,7 +256,7 @@ int AnalyzeDemo(const DemoNames& names, const AnalyzerSettings& settings, Consol
   std::optional<std::string> demoPath = FindDemo(names, entry);
   if (!demoPath) return FailWithMessage(names.demoFileName + " does not exist.", console);
   return AnalyzeDemoFile(*demoPath, entry.size, names, settings, console, standardOutput, true,
-                         nullptr);
+                         nullptr, nullptr);
 }
 
 }  // namespace

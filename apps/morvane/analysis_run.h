@@ -11,6 +11,7 @@
 #include "apps/morvane/command_line.h"
 #include "frontend/console.h"
 #include "report/figures.h"
+#include "support/sha256.h"
 #include "support/files.h"
 
 namespace morvane {
@@ -35,12 +36,13 @@ int AnalyzeBytes(std::string_view demo, int32_t cutoff, int32_t graphTimeUnit, s
 
 // Analyzes the demo file at `demoPath` (`fileSize` bytes) as RunAnalyzer does one demo: writes the
 // text report when `writeReport` says so, the JSON report and the page as the settings ask, and
-// when `figures` is not null fills it with the model of the figures (also for a cut demo); returns
-// the demo's exit code, with its messages on the console.
+// when `figures` is not null fills it with the model of the figures (also for a cut demo), and
+// when `hash` is not null adds every byte of the file to it as the one read goes; returns the
+// demo's exit code, with its messages on the console.
 int AnalyzeDemoFile(const std::string& demoPath, int64_t fileSize, const DemoNames& names,
                     const AnalyzerSettings& settings, demotools::Console& console,
                     demotools::ByteSink& standardOutput, bool writeReport,
-                    analyzer::GameFigures* figures);
+                    analyzer::GameFigures* figures, demotools::Sha256* hash);
 
 // The file of a demo named on the command line, as RunAnalyzer finds it, and its size; none
 // when it does not exist.

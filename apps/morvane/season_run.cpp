@@ -97,14 +97,15 @@ int RunSeason(const AnalyzerSettings& settings, demotools::StandardStreams strea
                            : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
       const season::AnalyzeDemoFunction analyze = [&](const season::DemoFile& file,
                                                       const season::DemoIdentity& identity,
-                                                      Console& workerConsole) {
+                                                      Console& workerConsole,
+                                                      demotools::Sha256& hash) {
         season::AnalyzedDemo analyzed;
         analyzer::GameFigures figures;
         DiscardSink noOutput;
         analyzed.code = AnalyzeDemoFile(file.path, file.bytes,
                                         NamesOfDemo(fs::path(file.path).filename().string()),
                                         settings, workerConsole, noOutput, settings.report,
-                                        &figures);
+                                        &figures, &hash);
         if (analyzed.code == demotools::kInterruptedExitCode) throw demotools::Interrupted{};
         if (!figures.demo.file.empty()) analyzed.record = season::GameRecordOf(figures, identity);
         return analyzed;
