@@ -67,10 +67,9 @@ std::string MapName(const std::string& mapFile) {
 
 void MarkWinners(LevelRecord& level) {
   if (level.players.empty()) return;
-  const bool byServer = std::all_of(level.players.begin(), level.players.end(),
-                                    [](const LevelPlayerRecord& p) { return p.serverFrags; });
-  auto key = [&](const LevelPlayerRecord& p) { return byServer ? *p.serverFrags : p.score; };
-  int32_t best = key(level.players.front());
+  const bool byServer = ServerFragsDecide(level.players);
+  auto key = [&](const LevelPlayerRecord& p) { return DecidingFigure(p, byServer); };
+  int64_t best = key(level.players.front());
   for (const LevelPlayerRecord& p : level.players) best = std::max(best, key(p));
   for (LevelPlayerRecord& p : level.players) p.won = key(p) == best;
 }

@@ -86,6 +86,23 @@ struct GameRecord {
 // have an obituary on it and their figures counted from that level's events.
 GameRecord GameRecordOf(const analyzer::GameFigures& figures, const DemoIdentity& identity);
 
+// True when the server's scoreboard names every one of the players (each has server frags): then
+// the server's frags decide who won, else the score does. Empty: false.
+template <typename Players>
+bool ServerFragsDecide(const Players& players) {
+  if (players.empty()) return false;
+  for (const auto& p : players) {
+    if (!p.serverFrags) return false;
+  }
+  return true;
+}
+
+// The figure that decides the win of a player of a level where ServerFragsDecide gave `byServer`.
+template <typename Player>
+int64_t DecidingFigure(const Player& p, bool byServer) {
+  return byServer ? *p.serverFrags : p.score;
+}
+
 // Marks the winners of the level: the most server frags when the scoreboard names every player,
 // else the best score; ties are shared, and a level without players has no winner.
 void MarkWinners(LevelRecord& level);

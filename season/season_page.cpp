@@ -33,7 +33,7 @@ table{border-collapse:collapse;font-variant-numeric:tabular-nums;font-size:.92em
 th,td{padding:3px 6px;text-align:right;white-space:nowrap}
 th{font-size:.85em;font-weight:600;color:var(--muted);vertical-align:bottom}
 td.name,th.name,td.text{text-align:left;max-width:14em;overflow:hidden;text-overflow:ellipsis}
-td.text{white-space:normal;min-width:12em}
+td.text{white-space:normal;min-width:7em;overflow-wrap:anywhere}
 tbody tr{border-top:1px solid var(--line)}
 tr.first{background:var(--win);font-weight:600}
 table.sortable th{cursor:pointer}
@@ -146,13 +146,15 @@ void WriteBoard(const std::vector<Standing>& rows, const std::string& map,
   out.Write("</tbody></table></div>\n");
 }
 
-// The players of a game with their frags, the winners in bold: "Nomad 19, Lore 15".
+// The players of a game with the figure that decides the win, the winners in bold: "Nomad 19,
+// Lore 15".
 std::string Result(const SeasonGame& game) {
   if (game.places.empty()) return "no players";
+  const bool byServer = ServerFragsDecide(game.places);
   std::string text;
   for (const GamePlace& p : game.places) {
     if (!text.empty()) text += ", ";
-    const std::string figure = std::to_string(p.serverFrags ? *p.serverFrags : p.score);
+    const std::string figure = std::to_string(DecidingFigure(p, byServer));
     text += p.won ? "<b class=\"won\">" + EscapeHtml(p.player) + " " + figure + "</b>"
                   : EscapeHtml(p.player) + " " + figure;
   }
@@ -301,26 +303,24 @@ void WriteSeasonPage(const SeasonFigures& season, const std::string& from,
     out.Write("</tbody></table></div>\n</section>\n");
   }
 
+  // A demo's game is named by its level where the demo holds several.
+  std::map<std::pair<std::string, std::string>, int> levelsOf;
+  for (const SeasonGame& g : season.games) ++levelsOf[{g.demo, g.modified}];
   out.Write("<section class=\"box\" id=\"games\"><h2>Games</h2>\n<div class=\"scroll\">"
             "<table class=\"sortable games\"><thead><tr><th data-sort=\"asc\">#</th>"
             "<th class=\"name\" data-sort=\"asc\">Date</th><th class=\"name\" data-sort=\"asc\">"
-            "Map</th><th class=\"name\" data-sort=\"asc\">Demo</th><th class=\"name\">Result</th>"
-            "</tr></thead>\n<tbody>\n");
+            "Game</th><th class=\"name\">Result</th></tr></thead>\n<tbody>\n");
   for (size_t i = 0; i < season.games.size(); ++i) {
     const SeasonGame& g = season.games[i];
     const std::string link = PageLink(g.page, from);
     std::string demo = EscapeHtml(g.demo);
-    if (g.level > 1 || std::any_of(season.games.begin(), season.games.end(), [&](const SeasonGame& o) {
-          return &o != &g && o.demo == g.demo && o.modified == g.modified;
-        })) {
-      demo += " (level " + std::to_string(g.level) + ")";
-    }
+    if (levelsOf[{g.demo, g.modified}] > 1) demo += " (level " + std::to_string(g.level) + ")";
     if (!link.empty()) demo = "<a class=\"game\" href=\"" + EscapeHtml(link) + "\">" + demo + "</a>";
     if (!g.complete) demo += " <span class=\"note\">(cut)</span>";
     out.Write("<tr id=\"" + GameAnchor(i) + "\">" + CountCell(static_cast<int64_t>(i + 1)) +
-              "<td class=\"name\">" + EscapeHtml(g.modified.substr(0, 10)) + "</td><td class=\"name\">" +
-              EscapeHtml(g.map) + "</td><td class=\"name\">" + demo + "</td><td class=\"text\">" +
-              Result(g) + "</td></tr>\n");
+              "<td class=\"name\">" + EscapeHtml(g.modified.substr(0, 10)) +
+              "</td><td class=\"text\"><b>" + EscapeHtml(g.map) + "</b> " + demo +
+              "</td><td class=\"text\">" + Result(g) + "</td></tr>\n");
   }
   out.Write("</tbody></table></div>\n</section>\n<footer>Written by morvane from the season "
             "database.</footer>\n</main>\n<script>");

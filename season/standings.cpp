@@ -213,14 +213,12 @@ SeasonFigures LoadSeason(SeasonStore& store, const Aliases& aliases,
   }
   // Each game's result: the winners first, then by what decides the win.
   for (SeasonGame& game : season.games) {
-    const bool byServer = !game.places.empty() &&
-                          std::all_of(game.places.begin(), game.places.end(),
-                                      [](const GamePlace& p) { return p.serverFrags.has_value(); });
+    const bool byServer = ServerFragsDecide(game.places);
     std::stable_sort(game.places.begin(), game.places.end(),
                      [&](const GamePlace& a, const GamePlace& b) {
                        if (a.won != b.won) return a.won;
-                       const int64_t ka = byServer ? *a.serverFrags : a.score;
-                       const int64_t kb = byServer ? *b.serverFrags : b.score;
+                       const int64_t ka = DecidingFigure(a, byServer);
+                       const int64_t kb = DecidingFigure(b, byServer);
                        if (ka != kb) return ka > kb;
                        return a.frags > b.frags;
                      });
