@@ -1,8 +1,7 @@
 -- The season database of morvane: the games of many demos, one row per demo, per level (a game),
 -- per player of a level and per obituary. Written by `morvane --db FILE DEMO...`; read by
 -- `morvane --db FILE --season PAGE.html`, `--season-json FILE`, or by sqlite3 directly.
--- Times are seconds of the demo's game clock (its Time messages, levels after the first going on
--- from where the one before ended); names are
+-- Times are seconds of the level's own clock (its Time messages, fractions kept); names are
 -- readable (the Quake character set mapped to ASCII) with the exact demo bytes beside them.
 -- The file carries PRAGMA application_id 0x4d565353 ("MVSS") and user_version = meta.version.
 
@@ -36,8 +35,8 @@ CREATE TABLE levels (
   map_file      TEXT NOT NULL,        -- the map file as the demo names it ("maps/lqdm2.bsp")
   title         TEXT NOT NULL,        -- the level's title, readable
   protocol      INTEGER NOT NULL,
-  match_start   REAL NOT NULL,        -- seconds: the match clock of the level, what rates count
-  match_end     REAL NOT NULL,
+  match_start   REAL NOT NULL,        -- the match span, which the rates count: from the level's
+  match_end     REAL NOT NULL,        -- first Time to its intermission (else its last Time)
   recorded_from REAL,                 -- the first recorded second when the recording began
                                       -- mid-game, else NULL
   players       INTEGER NOT NULL,     -- rows in level_players
@@ -52,22 +51,22 @@ CREATE TABLE level_players (
   level             INTEGER NOT NULL REFERENCES levels(id) ON DELETE CASCADE,
   name              TEXT NOT NULL,    -- readable
   name_raw          BLOB NOT NULL,    -- the demo's bytes
-  slot              INTEGER,          -- the server's client slot, NULL when no slot had the name
-  top_color         INTEGER,          -- 0..15, NULL without a slot
+  top_color         INTEGER,          -- 0..15, NULL when no client slot had the name
   bottom_color      INTEGER,          -- the team colour
   frags             INTEGER NOT NULL, -- kills of others
   deaths            INTEGER NOT NULL, -- by others' hands
-  suicides          INTEGER NOT NULL,
+  suicides          INTEGER NOT NULL, -- the kill command's included
   score             INTEGER NOT NULL, -- frags - suicides, as the text report's Scr
   team_kills        INTEGER NOT NULL,
+  kill_command_suicides INTEGER NOT NULL,
   server_frags      INTEGER,          -- the server's scoreboard at the level's end; NULL unknown
-  frags_per_minute  REAL NOT NULL,    -- over the match span
-  deaths_per_minute REAL NOT NULL,
-  best_kill_streak  INTEGER,          -- NULL when not known for the level alone
-  best_death_streak INTEGER,
-  won               INTEGER NOT NULL  -- 1 for a winner: the most server frags where the
-                                      -- scoreboard names every player, else the best score;
-                                      -- ties are shared
+  standing          INTEGER NOT NULL, -- what the level is ranked by: server_frags where known,
+                                      -- else score
+  frags_per_minute  REAL,             -- over the match span; NULL when it is empty
+  deaths_per_minute REAL,             -- deaths and suicides
+  best_kill_streak  INTEGER,          -- NULL when not known for the level alone (a demo of
+  best_death_streak INTEGER,          -- several levels)
+  won               INTEGER NOT NULL  -- 1 for a winner: the best standing; ties are shared
 );
 CREATE INDEX level_players_by_level ON level_players(level);
 CREATE INDEX level_players_by_name ON level_players(name);

@@ -1,6 +1,6 @@
 // The rows a demo adds to the season database: the demo, its levels (one game each), the players
 // of each level with that level's figures, their weapons, and the level's obituaries. Filled from
-// the analyzer's model of the figures by one adapter, GameRecordOf.
+// the analyzer's model of the figures, its per-level records, by one adapter, GameRecordOf.
 #pragma once
 
 #include <cstdint>
@@ -11,13 +11,6 @@
 #include "report/figures.h"
 
 namespace season {
-
-// What identifies the demo file beside its figures.
-struct DemoIdentity {
-  std::string path;      // absolute
-  std::string sha256;    // lower-case hexadecimal
-  std::string modified;  // ISO 8601 UTC
-};
 
 struct DemoRecord {
   std::string name;  // the file name without directories
@@ -39,16 +32,17 @@ struct WeaponRecord {
 
 struct LevelPlayerRecord {
   std::string name;  // demo bytes
-  std::optional<int32_t> slot;
   std::optional<uint8_t> colors;  // top colour in the high four bits, bottom in the low four
   int32_t frags = 0;
   int32_t deaths = 0;
   int32_t suicides = 0;
   int32_t score = 0;
   int32_t teamKills = 0;
+  int32_t killCommandSuicides = 0;
   std::optional<int32_t> serverFrags;
-  double fragsPerMinute = 0;
-  double deathsPerMinute = 0;
+  int32_t standing = 0;  // what the level's standings rank by (analyzer::StandingValue)
+  std::optional<double> fragsPerMinute;   // over the match span; none when it is empty
+  std::optional<double> deathsPerMinute;  // deaths and suicides
   std::optional<int32_t> bestKillStreak;
   std::optional<int32_t> bestDeathStreak;
   bool won = false;
@@ -57,7 +51,7 @@ struct LevelPlayerRecord {
 
 struct EventRecord {
   analyzer::EventKind kind = analyzer::EventKind::kKill;
-  double time = 0;
+  double time = 0;  // the level's clock
   int32_t killer = -1;  // index in the level's players, -1 for none
   int32_t victim = -1;
   std::string weapon;  // of a kill
@@ -81,31 +75,12 @@ struct GameRecord {
   std::vector<LevelRecord> levels;
 };
 
-// The records of a finished game: a level for every level of the figures (a demo without a
-// ServerInfo has one level of an unknown map when it has players), each with the players that
-// have an obituary on it and their figures counted from that level's events.
-GameRecord GameRecordOf(const analyzer::GameFigures& figures, const DemoIdentity& identity);
-
-// True when the server's scoreboard names every one of the players (each has server frags): then
-// the server's frags decide who won, else the score does. Empty: false.
-template <typename Players>
-bool ServerFragsDecide(const Players& players) {
-  if (players.empty()) return false;
-  for (const auto& p : players) {
-    if (!p.serverFrags) return false;
-  }
-  return true;
-}
-
-// The figure that decides the win of a player of a level where ServerFragsDecide gave `byServer`.
-template <typename Player>
-int64_t DecidingFigure(const Player& p, bool byServer) {
-  return byServer ? *p.serverFrags : p.score;
-}
-
-// Marks the winners of the level: the most server frags when the scoreboard names every player,
-// else the best score; ties are shared, and a level without players has no winner.
-void MarkWinners(LevelRecord& level);
+// The records of a finished game, the demo imported from `absolutePath`: a level for every level
+// of the figures (a demo without a ServerInfo has one level of no known map when it has players),
+// each with the level's players, winners and obituaries. Weapons and streaks are the players'
+// own where the demo is one level; with several, the weapons are counted from each level's
+// obituaries and the streaks are not known.
+GameRecord GameRecordOf(const analyzer::GameFigures& figures, const std::string& absolutePath);
 
 // The map's short name: the map file without its directories and ".bsp" ("maps/dm4.bsp" gives
 // "dm4"), readable.

@@ -1,7 +1,5 @@
 #include "season/import.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -17,6 +15,7 @@
 #include "support/files.h"
 #include "support/run_end.h"
 #include "support/sha256.h"
+#include "support/text.h"
 
 namespace season {
 
@@ -72,21 +71,12 @@ std::vector<DemoFile> DemoFilesIn(const std::string& directory) {
     if (!entry.is_regular_file(statError) || !EndsWithDem(entry.path().filename().string())) {
       continue;
     }
-    files.push_back({entry.path().string(), static_cast<int64_t>(entry.file_size(statError))});
+    demotools::FileEntry found = demotools::LookUpFile(entry.path().string());
+    if (found.error == 0) files.push_back({entry.path().string(), found});
   }
   std::sort(files.begin(), files.end(),
             [](const DemoFile& a, const DemoFile& b) { return a.path < b.path; });
   return files;
-}
-
-std::string FileModifiedUtc(const std::string& path) {
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0) return {};
-  std::tm utc{};
-  gmtime_r(&info.st_mtime, &utc);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-  return text;
 }
 
 ImportCounts ImportDemos(SeasonStore& store, const std::vector<DemoFile>& files, int jobs,
@@ -112,23 +102,21 @@ ImportCounts ImportDemos(SeasonStore& store, const std::vector<DemoFile>& files,
       Finished finished;
       finished.file = at;
       try {
-        DemoIdentity identity;
-        identity.path = fs::absolute(files[at].path).lexically_normal().string();
-        identity.modified = FileModifiedUtc(files[at].path);
-        const std::string name = fs::path(files[at].path).filename().string();
-        if (knownFiles.count(FileKey(name, files[at].bytes, identity.modified)) != 0) {
-          identity.sha256 = FileSha256(files[at].path);
+        const DemoFile& file = files[at];
+        const std::string name = fs::path(file.path).filename().string();
+        // A file of a known name, size and time is most likely known: its hash alone tells.
+        if (knownFiles.count(FileKey(name, file.entry.size,
+                                     demotools::FormatUtcTime(file.entry.modified))) != 0) {
+          const std::string sha256 = FileSha256(file.path);
           std::lock_guard lock(mutex);
-          finished.skipped = known.count(identity.sha256) != 0;
+          finished.skipped = known.count(sha256) != 0;
         }
         if (!finished.skipped) {
-          demotools::Sha256 hash;
-          finished.analyzed = analyze(files[at], identity, quiet, hash);
-          identity.sha256 = hash.HexDigest();
-          if (finished.analyzed.record) finished.analyzed.record->demo.sha256 = identity.sha256;
+          finished.analyzed = analyze(file, quiet);
           std::lock_guard lock(mutex);
           // A copy of a demo met before in this run or already in the database.
-          if (finished.analyzed.record && !known.insert(identity.sha256).second) {
+          if (finished.analyzed.record &&
+              !known.insert(finished.analyzed.record->demo.sha256).second) {
             finished.skipped = true;
             finished.analyzed = AnalyzedDemo{};
           }
@@ -158,7 +146,7 @@ ImportCounts ImportDemos(SeasonStore& store, const std::vector<DemoFile>& files,
   for (size_t i = 0; i < workers; ++i) threads.emplace_back(work);
 
   int64_t totalBytes = 0;
-  for (const DemoFile& f : files) totalBytes += f.bytes;
+  for (const DemoFile& f : files) totalBytes += f.entry.size;
   int64_t bytesDone = 0;
   size_t finishedCount = 0;
   auto showProgress = [&] {
@@ -205,7 +193,7 @@ ImportCounts ImportDemos(SeasonStore& store, const std::vector<DemoFile>& files,
         if (counts.firstFailure == 0) counts.firstFailure = a.code;
       }
       ++finishedCount;
-      bytesDone += files[finished.file].bytes;
+      bytesDone += files[finished.file].entry.size;
       showProgress();
     }
   } catch (const demotools::Interrupted&) {

@@ -12,14 +12,14 @@
 #include "frontend/console.h"
 #include "season/game_record.h"
 #include "season/store.h"
-#include "support/sha256.h"
+#include "support/files.h"
 
 namespace season {
 
 // One demo file to import.
 struct DemoFile {
-  std::string path;   // as found
-  int64_t bytes = 0;
+  std::string path;  // as found
+  demotools::FileEntry entry;
 };
 
 // The files below a directory whose names end in ".dem" in any case, in byte order of their
@@ -33,11 +33,10 @@ struct AnalyzedDemo {
   std::string console;               // the lines its analysis wrote to its console
 };
 
-// Analyzes one demo, adding every byte of the file to the hash as it reads it; called from several
-// worker threads at once, each with its own console (no progress, polled for the interrupt). The
-// identity holds the path and time; its SHA-256 is filled in from the hash afterwards.
-using AnalyzeDemoFunction = std::function<AnalyzedDemo(
-    const DemoFile&, const DemoIdentity&, demotools::Console&, demotools::Sha256&)>;
+// Analyzes one demo into the record of its games, the file's SHA-256 among them, which the one
+// read of the analysis takes; called from several worker threads at once, each with its own
+// console (no progress, polled for the interrupt).
+using AnalyzeDemoFunction = std::function<AnalyzedDemo(const DemoFile&, demotools::Console&)>;
 
 // What an import did.
 struct ImportCounts {
@@ -49,9 +48,6 @@ struct ImportCounts {
   int firstFailure = 0; // the exit code of the first that failed
   bool interrupted = false;
 };
-
-// The file's time as ISO 8601 UTC ("2026-12-25T07:00:00Z"); empty when it cannot be read.
-std::string FileModifiedUtc(const std::string& path);
 
 // Imports the files with `jobs` worker threads (at least one). A file whose name, size and time
 // are those of a demo in the database is hashed first and skipped when its SHA-256 is known;

@@ -110,6 +110,7 @@ void WriteSeasonJson(const SeasonFigures& season, const std::string& from,
                         {"deaths", p.deaths},
                         {"score", p.score},
                         {"server_frags", p.serverFrags ? Json(*p.serverFrags) : Json(nullptr)},
+                        {"standing", p.standing},
                         {"won", p.won}});
     }
     game["places"] = std::move(places);

@@ -146,15 +146,14 @@ void WriteBoard(const std::vector<Standing>& rows, const std::string& map,
   out.Write("</tbody></table></div>\n");
 }
 
-// The players of a game with the figure that decides the win, the winners in bold: "Nomad 19,
-// Lore 15".
+// The players of a game with their standing (the server's frags where known, else the score),
+// the winners in bold: "Nomad 19, Lore 15".
 std::string Result(const SeasonGame& game) {
   if (game.places.empty()) return "no players";
-  const bool byServer = ServerFragsDecide(game.places);
   std::string text;
   for (const GamePlace& p : game.places) {
     if (!text.empty()) text += ", ";
-    const std::string figure = std::to_string(DecidingFigure(p, byServer));
+    const std::string figure = std::to_string(p.standing);
     text += p.won ? "<b class=\"won\">" + EscapeHtml(p.player) + " " + figure + "</b>"
                   : EscapeHtml(p.player) + " " + figure;
   }

@@ -169,7 +169,7 @@ SeasonFigures LoadSeason(SeasonStore& store, const Aliases& aliases,
   {
     Statement players(store.db(),
                       "SELECT id, level, name, frags, deaths, suicides, score, team_kills, "
-                      "server_frags, won FROM level_players ORDER BY id",
+                      "server_frags, won, standing FROM level_players ORDER BY id",
                       file);
     while (players.Step()) {
       auto game = gameOfLevel.find(players.Integer(1));
@@ -184,6 +184,7 @@ SeasonFigures LoadSeason(SeasonStore& store, const Aliases& aliases,
       row.teamKills = players.Integer(7);
       if (!players.IsNull(8)) row.place.serverFrags = players.Integer(8);
       row.place.won = players.Integer(9) != 0;
+      row.place.standing = players.Integer(10);
       playerOfRow[players.Integer(0)] = row.place.player;
       season.games[row.game].places.push_back(row.place);
       rows.push_back(std::move(row));
@@ -211,17 +212,11 @@ SeasonFigures LoadSeason(SeasonStore& store, const Aliases& aliases,
     season.maps.push_back(map);
     season.leaderboardOfMap[map] = std::move(table).Sorted();
   }
-  // Each game's result: the winners first, then by what decides the win.
+  // Each game's result, best standing first (the players come in the level's order, which is
+  // that already, but for a game of several aliases of one player).
   for (SeasonGame& game : season.games) {
-    const bool byServer = ServerFragsDecide(game.places);
     std::stable_sort(game.places.begin(), game.places.end(),
-                     [&](const GamePlace& a, const GamePlace& b) {
-                       if (a.won != b.won) return a.won;
-                       const int64_t ka = DecidingFigure(a, byServer);
-                       const int64_t kb = DecidingFigure(b, byServer);
-                       if (ka != kb) return ka > kb;
-                       return a.frags > b.frags;
-                     });
+                     [](const GamePlace& a, const GamePlace& b) { return a.standing > b.standing; });
   }
   // The cards.
   std::unordered_map<std::string, size_t> cardOf;

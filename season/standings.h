@@ -56,6 +56,7 @@ struct GamePlace {
   int64_t deaths = 0;
   int64_t score = 0;
   std::optional<int64_t> serverFrags;
+  int64_t standing = 0;  // what the game is ranked by: the server's frags where known, else score
   bool won = false;
 };
 
@@ -68,7 +69,7 @@ struct SeasonGame {
   std::string title;
   bool complete = true;
   double matchSeconds = 0;
-  std::vector<GamePlace> places;  // winners first, then by the figure that decides the win
+  std::vector<GamePlace> places;  // by standing, best first
   std::string page;  // the game's own page beside the demo, when one exists; empty otherwise
 };
 

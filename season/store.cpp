@@ -36,6 +36,14 @@ void BindOptional(Statement& s, int at, const std::optional<int32_t>& value) {
   }
 }
 
+void BindOptional(Statement& s, int at, const std::optional<double>& value) {
+  if (value) {
+    s.Bind(at, *value);
+  } else {
+    s.BindNull(at);
+  }
+}
+
 std::string_view EventKindKey(analyzer::EventKind kind) {
   switch (kind) {
     case analyzer::EventKind::kKill:
@@ -234,11 +242,11 @@ bool SeasonStore::AddGame(const GameRecord& game) {
                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)",
                     path_);
     Statement player(db_,
-                     "INSERT INTO level_players (level, name, name_raw, slot, top_color, "
-                     "bottom_color, frags, deaths, suicides, score, team_kills, server_frags, "
-                     "frags_per_minute, deaths_per_minute, best_kill_streak, best_death_streak, "
-                     "won) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, "
-                     "?15, ?16, ?17)",
+                     "INSERT INTO level_players (level, name, name_raw, top_color, bottom_color, "
+                     "frags, deaths, suicides, score, team_kills, kill_command_suicides, "
+                     "server_frags, standing, frags_per_minute, deaths_per_minute, "
+                     "best_kill_streak, best_death_streak, won) VALUES (?1, ?2, ?3, ?4, ?5, ?6, "
+                     "?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18)",
                      path_);
     Statement weapon(db_,
                      "INSERT INTO weapons (player, weapon, kills, deaths) VALUES (?1, ?2, ?3, ?4)",
@@ -254,11 +262,7 @@ bool SeasonStore::AddGame(const GameRecord& game) {
       level.Bind(4, demotools::ReadableQuakeText(l.mapFile));
       level.Bind(5, demotools::ReadableQuakeText(l.title)).Bind(6, int64_t{l.protocol});
       level.Bind(7, l.matchStart).Bind(8, l.matchEnd);
-      if (l.recordedFrom) {
-        level.Bind(9, *l.recordedFrom);
-      } else {
-        level.BindNull(9);
-      }
+      BindOptional(level, 9, l.recordedFrom);
       level.Bind(10, static_cast<int64_t>(l.players.size())).Bind(11, winners);
       level.Run();
       const int64_t levelId = sqlite3_last_insert_rowid(db_);
@@ -266,19 +270,21 @@ bool SeasonStore::AddGame(const GameRecord& game) {
       playerIds.reserve(l.players.size());
       for (const LevelPlayerRecord& p : l.players) {
         player.Bind(1, levelId).Bind(2, demotools::ReadableQuakeText(p.name)).BindBlob(3, p.name);
-        BindOptional(player, 4, p.slot);
         if (p.colors) {
-          player.Bind(5, int64_t{*p.colors >> 4}).Bind(6, int64_t{*p.colors & 15});
+          player.Bind(4, int64_t{*p.colors >> 4}).Bind(5, int64_t{*p.colors & 15});
         } else {
-          player.BindNull(5).BindNull(6);
+          player.BindNull(4).BindNull(5);
         }
-        player.Bind(7, int64_t{p.frags}).Bind(8, int64_t{p.deaths}).Bind(9, int64_t{p.suicides});
-        player.Bind(10, int64_t{p.score}).Bind(11, int64_t{p.teamKills});
+        player.Bind(6, int64_t{p.frags}).Bind(7, int64_t{p.deaths}).Bind(8, int64_t{p.suicides});
+        player.Bind(9, int64_t{p.score}).Bind(10, int64_t{p.teamKills});
+        player.Bind(11, int64_t{p.killCommandSuicides});
         BindOptional(player, 12, p.serverFrags);
-        player.Bind(13, p.fragsPerMinute).Bind(14, p.deathsPerMinute);
-        BindOptional(player, 15, p.bestKillStreak);
-        BindOptional(player, 16, p.bestDeathStreak);
-        player.Bind(17, int64_t{p.won});
+        player.Bind(13, int64_t{p.standing});
+        BindOptional(player, 14, p.fragsPerMinute);
+        BindOptional(player, 15, p.deathsPerMinute);
+        BindOptional(player, 16, p.bestKillStreak);
+        BindOptional(player, 17, p.bestDeathStreak);
+        player.Bind(18, int64_t{p.won});
         player.Run();
         playerIds.push_back(sqlite3_last_insert_rowid(db_));
         for (const WeaponRecord& w : p.weapons) {

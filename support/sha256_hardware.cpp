@@ -12,8 +12,6 @@
 
 namespace demotools {
 
-extern const uint32_t kSha256RoundConstants[64];
-
 #if defined(__x86_64__) || defined(__i386__)
 
 bool Sha256HardwareAvailable() {
@@ -45,8 +43,9 @@ __attribute__((target("sha,sse4.1"))) void Sha256CompressHardware(std::array<uin
       __m128i& current = m[g & 3];
       __m128i& previous = m[(g + 3) & 3];
       __m128i& next = m[(g + 1) & 3];
-      __m128i words = _mm_add_epi32(
-          current, _mm_loadu_si128(reinterpret_cast<const __m128i*>(&kSha256RoundConstants[4 * g])));
+      const uint32_t* constants = &kSha256RoundConstants[static_cast<size_t>(4 * g)];
+      __m128i words =
+          _mm_add_epi32(current, _mm_loadu_si128(reinterpret_cast<const __m128i*>(constants)));
       cdgh = _mm_sha256rnds2_epu32(cdgh, abef, words);
       if (g >= 3 && g <= 14) {
         next = _mm_add_epi32(next, _mm_alignr_epi8(current, previous, 4));

@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -62,6 +64,13 @@ Rows Query(const std::string& file, const std::string& sql) {
   sqlite3_finalize(statement);
   sqlite3_close(db);
   return rows;
+}
+
+// A number with six decimals, as SQL's printf('%.6f') writes it.
+std::string Fixed6(const Json& number) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.6f", number.get<double>());
+  return text;
 }
 
 std::string One(const std::string& file, const std::string& sql) {
@@ -334,26 +343,46 @@ TEST_F(SeasonTest, TheRealDemosPerLevelFiguresAreTheirJsonReports) {
   for (const auto& entry : fs::directory_iterator(dir_.path())) {
     if (entry.path().extension() != ".json") continue;
     const Json report = Json::parse(ReadFile(entry.path()));
-    if (report["levels"].size() != 1) continue;  // the whole demo is one game
-    const std::string name = fs::path(report["demo"]["file"].get<std::string>()).filename();
-    Rows expected;
-    for (const Json& p : report["players"]) {
-      expected.push_back({p["name"].get<std::string>(), std::to_string(p["frags"].get<int>()),
-                          std::to_string(p["deaths"].get<int>()),
-                          std::to_string(p["suicides"].get<int>()),
-                          std::to_string(p["score"].get<int>()),
-                          std::to_string(p["team_kills"].get<int>()),
-                          p["server"].is_null() ? "NULL"
-                                                : std::to_string(p["server"]["frags"].get<int>())});
+    const std::string name = report["demo"]["name"].get<std::string>();
+    EXPECT_EQ(One(db, "SELECT sha256 || ' ' || complete FROM demos WHERE name = '" + name + "'"),
+              report["demo"]["sha256"].get<std::string>() + " " +
+                  (report["demo"]["complete"].get<bool>() ? "1" : "0"));
+    const Json& levels = report["levels"];
+    for (size_t l = 0; l < levels.size(); ++l) {
+      const Json& level = levels[l];
+      const std::string where = "d.name = '" + name + "' AND l.number = " + std::to_string(l + 1);
+      EXPECT_EQ(Query(db, "SELECT map_file, printf('%.6f', match_start), printf('%.6f', "
+                          "match_end) FROM levels l JOIN demos d ON d.id = l.demo WHERE " + where),
+                (Rows{{level["map"].get<std::string>(), Fixed6(level["match"]["start"]),
+                       Fixed6(level["match"]["end"])}}))
+          << name << " level " << l + 1;
+      Rows expected;
+      for (const Json& p : level["players"]) {
+        const Json& winners = level["winners"];
+        const bool won = std::find(winners.begin(), winners.end(), p["player"]) != winners.end();
+        expected.push_back({report["players"][p["player"].get<size_t>()]["name"].get<std::string>(),
+                            p["frags"].dump(), p["deaths"].dump(), p["suicides"].dump(),
+                            p["score"].dump(), p["team_kills"].dump(),
+                            p["kill_command_suicides"].dump(),
+                            p["server"].is_null() ? "NULL" : p["server"]["frags"].dump(),
+                            won ? "1" : "0"});
+      }
+      EXPECT_EQ(Query(db, "SELECT p.name, frags, deaths, suicides, score, team_kills, "
+                          "kill_command_suicides, server_frags, won FROM level_players p JOIN "
+                          "levels l ON l.id = p.level JOIN demos d ON d.id = l.demo WHERE " +
+                              where + " ORDER BY p.id"),
+                expected)
+          << name << " level " << l + 1;
+      size_t events = 0;
+      for (const Json& e : report["events"]) events += e["level"].get<size_t>() == l + 1;
+      EXPECT_EQ(One(db, "SELECT count(*) FROM events e JOIN levels l ON l.id = e.level JOIN demos "
+                        "d ON d.id = l.demo WHERE " + where),
+                std::to_string(events))
+          << name << " level " << l + 1;
+      ++compared;
     }
-    const Rows got = Query(db,
-                           "SELECT p.name, frags, deaths, suicides, score, team_kills, server_frags "
-                           "FROM level_players p JOIN levels l ON l.id = p.level JOIN demos d ON "
-                           "d.id = l.demo WHERE d.name = '" + name + "' ORDER BY p.id");
-    EXPECT_EQ(got, expected) << name;
-    ++compared;
   }
-  EXPECT_GE(compared, 5);
+  EXPECT_GE(compared, 10);  // the nine demos' levels
 }
 
 }  // namespace

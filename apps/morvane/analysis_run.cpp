@@ -72,12 +72,21 @@ Analysis Analyze(demotools::ByteSource& source, int64_t fileSize, const std::str
   return {scan, std::move(counts)};
 }
 
-// The figures of a finished game for its JSON report and its HTML page.
+// The figures of a finished game for its JSON report and its HTML page; `sha256` is the digest
+// of the demo's bytes, `modified` the file's time (none for a demo in memory).
 analyzer::GameFigures Figures(const analyzer::GameState& state, const std::string& demoPath,
-                              int64_t fileSize, const Analysis& analysis) {
+                              int64_t fileSize, const Analysis& analysis, std::string sha256,
+                              std::optional<int64_t> modified) {
   const demotools::ScanResult& scan = analysis.scan;
-  return analyzer::BuildFigures(state, analysis.counts,
-                                {demoPath, fileSize, scan.blocks, scan.complete});
+  analyzer::DemoFacts demo;
+  demo.file = demoPath;
+  demo.name = demoPath.substr(demoPath.rfind('/') + 1);
+  demo.sha256 = std::move(sha256);
+  demo.modified = modified;
+  demo.bytes = fileSize;
+  demo.blocks = scan.blocks;
+  demo.complete = scan.complete;
+  return analyzer::BuildFigures(state, analysis.counts, std::move(demo));
 }
 
 int ReportError(const RuntimeError& error, Console& console) {
@@ -120,29 +129,6 @@ std::string SidePath(SideTarget target, const std::string& output, const std::st
   return demotools::CutExtension(output) + extension;
 }
 
-// The demo's bytes as the analyzer reads them, added to a hash on the way: the one read of the
-// file gives the figures and the SHA-256. Whatever the scan leaves unread is hashed at the end.
-class HashingSource final : public demotools::ByteSource {
- public:
-  HashingSource(demotools::ByteSource& source, demotools::Sha256& hash)
-      : source_(source), hash_(hash) {}
-  int64_t Read(uint8_t* buffer, int64_t n) override {
-    const int64_t got = source_.Read(buffer, n);
-    if (got > 0) hash_.Update(buffer, static_cast<size_t>(got));
-    return got;
-  }
-  // Reads and hashes the rest of the file.
-  void Drain() {
-    std::vector<uint8_t> chunk(32768);
-    while (Read(chunk.data(), static_cast<int64_t>(chunk.size())) > 0) {
-    }
-  }
-
- private:
-  demotools::ByteSource& source_;
-  demotools::Sha256& hash_;
-};
-
 // A sink that keeps nothing: the text report of a run that writes none.
 class DiscardSink final : public demotools::ByteSink {
  public:
@@ -151,17 +137,15 @@ class DiscardSink final : public demotools::ByteSink {
 
 }  // namespace
 
-int AnalyzeDemoFile(const std::string& foundPath, int64_t fileSize, const DemoNames& names,
-                    const AnalyzerSettings& settings, Console& console,
+int AnalyzeDemoFile(const std::string& foundPath, const demotools::FileEntry& entry,
+                    const DemoNames& names, const AnalyzerSettings& settings, Console& console,
                     demotools::ByteSink& standardOutput, bool writeReport,
-                    analyzer::GameFigures* figuresOut, demotools::Sha256* hash) {
+                    analyzer::GameFigures* figuresOut) {
   analyzer::GameState state;
   analyzer::InitKillTracking(state);
   state.cutoff = settings.cutoff;
   state.graphTimeUnit = settings.graphTimeUnit;
   const std::optional<std::string> demoPath = foundPath;
-  demotools::FileEntry entry;
-  entry.size = fileSize;
   DiscardSink discard;
   try {
     demotools::FileSource demo(*demoPath);
@@ -193,26 +177,23 @@ int AnalyzeDemoFile(const std::string& foundPath, int64_t fileSize, const DemoNa
                                  reportFile ? "write " + reportPath : "write standard output",
                                  settings.utf8 ? demotools::TextView::kUtf8
                                                : demotools::TextView::kCodePage437);
-    std::optional<HashingSource> hashing;
-    if (hash) hashing.emplace(demo, *hash);
-    demotools::ByteSource& source =
-        hashing ? static_cast<demotools::ByteSource&>(*hashing) : demo;
+    const bool sideReports = settings.json != SideTarget::kNone || settings.html != SideTarget::kNone;
+    // The digest of the demo is taken from the bytes as the scan reads them, and only for the
+    // reports that show it and for a season, which knows its demos by it.
+    const bool withFigures = sideReports || figuresOut != nullptr;
+    demotools::Sha256 digest;
+    demotools::HashingSource hashing(demo, digest);
     const Analysis analysis =
-        Analyze(source, entry.size, *demoPath, state, report, console, hashing ? nullptr : &demo,
-                writeReport);
-    if (hashing) {
-      // The hash takes the bytes that the scan left unread (none but after a fault) before the
-      // file is closed.
-      hashing->Drain();
-      demo.Close();
-    }
+        Analyze(withFigures ? static_cast<demotools::ByteSource&>(hashing) : demo, entry.size,
+                *demoPath, state, report, console, &demo, writeReport);
     const demotools::ScanResult& scan = analysis.scan;
     std::optional<demotools::WholeFileSink> jsonFile;
     std::optional<demotools::WholeFileSink> htmlFile;
-    if (settings.json != SideTarget::kNone || settings.html != SideTarget::kNone || figuresOut) {
+    if (withFigures) {
       console.Flush();
       // One model of the figures feeds them all.
-      analyzer::GameFigures figures = Figures(state, *demoPath, entry.size, analysis);
+      analyzer::GameFigures figures =
+          Figures(state, *demoPath, entry.size, analysis, digest.HexDigest(), entry.modified);
       if (settings.json != SideTarget::kNone) {
         if (!jsonPath.empty()) jsonFile.emplace(jsonPath);
         demotools::TextOutput json(jsonFile ? static_cast<demotools::ByteSink&>(*jsonFile)
@@ -255,17 +236,14 @@ int AnalyzeDemo(const DemoNames& names, const AnalyzerSettings& settings, Consol
   demotools::FileEntry entry;
   std::optional<std::string> demoPath = FindDemo(names, entry);
   if (!demoPath) return FailWithMessage(names.demoFileName + " does not exist.", console);
-  return AnalyzeDemoFile(*demoPath, entry.size, names, settings, console, standardOutput, true,
-                         nullptr, nullptr);
+  return AnalyzeDemoFile(*demoPath, entry, names, settings, console, standardOutput, true,
+                         nullptr);
 }
 
 }  // namespace
 
-std::optional<std::string> FindDemoFile(const DemoNames& names, int64_t& size) {
-  demotools::FileEntry entry;
-  std::optional<std::string> path = FindDemo(names, entry);
-  size = entry.size;
-  return path;
+std::optional<std::string> FindDemoFile(const DemoNames& names, demotools::FileEntry& entry) {
+  return FindDemo(names, entry);
 }
 
 int ReportMissingDemo(const DemoNames& names, Console& console) {
@@ -329,8 +307,9 @@ int AnalyzeBytes(std::string_view demo, int32_t cutoff, int32_t graphTimeUnit, s
         Analyze(source, static_cast<int64_t>(demo.size()), "demo", state, output, console, nullptr);
     const demotools::ScanResult& scan = analysis.scan;
     if (json) {
-      *json = analyzer::JsonReportText(
-          Figures(state, "demo", static_cast<int64_t>(demo.size()), analysis));
+      *json = analyzer::JsonReportText(Figures(state, "demo", static_cast<int64_t>(demo.size()),
+                                               analysis, demotools::Sha256Hex(demo),
+                                               std::nullopt));
     }
     analyzer::FreeKillLog(state.killLog, [&] { demotools::PollConsole(console); });
     if (!scan.complete) code = ReportCutDemo(scan, console);

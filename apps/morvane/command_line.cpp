@@ -282,7 +282,7 @@ std::vector<std::string> HelpText() {
       "  --db FILE               add the games of the demos (a directory: its *.dem",
       "                          files) to the season database FILE; only the database",
       "                          is written, demos already in it are skipped",
-      "  -j N, --jobs N          with --db: analyze N demos at once (default: the cores)",
+      "  -j N, --jobs N          with --db: analyze N demos at once (default: cores)",
       "  --report                with --db: also write each demo's report beside it",
       "  --season PAGE.html      with --db: write the season's page from the database",
       "  --season-json FILE      with --db: write the season's figures as JSON",
@@ -293,10 +293,11 @@ std::vector<std::string> HelpText() {
       "",
       "Exit status: 0 the report was written, 1 the demo does not exist, 2 the command",
       "line cannot run, 3 to 5 a file could not be opened or created, 100 a read",
-      "error (a cut or damaged demo), 101 a write error, 6 the database is not",
-      "morvane's or of a newer version, 207 a game time beyond",
+      "error (a cut or damaged demo), 101 a write error, 207 a game time beyond",
       "32-bit seconds; Ctrl-C ends the program by SIGINT (a shell shows 130). With",
-      "several demos: the status of the first that failed.",
+      "several demos: the status of the first that failed. With --db: 0 when every",
+      "demo is in the database, 6 when the database is another program's or of a",
+      "newer version.",
   };
 }
 

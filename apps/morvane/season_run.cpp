@@ -82,32 +82,34 @@ int RunSeason(const AnalyzerSettings& settings, demotools::StandardStreams strea
         for (season::DemoFile& f : season::DemoFilesIn(names.given)) files.push_back(std::move(f));
         continue;
       }
-      int64_t size = 0;
-      const std::optional<std::string> path = FindDemoFile(names, size);
+      demotools::FileEntry entry;
+      const std::optional<std::string> path = FindDemoFile(names, entry);
       if (!path) {
         const int code = ReportMissingDemo(names, console);
         if (result == 0) result = code;
         continue;
       }
-      files.push_back({*path, size});
+      files.push_back({*path, entry});
     }
     if (!files.empty()) {
       const int jobs = settings.jobs > 0
                            ? settings.jobs
                            : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
       const season::AnalyzeDemoFunction analyze = [&](const season::DemoFile& file,
-                                                      const season::DemoIdentity& identity,
-                                                      Console& workerConsole,
-                                                      demotools::Sha256& hash) {
+                                                      Console& workerConsole) {
         season::AnalyzedDemo analyzed;
         analyzer::GameFigures figures;
         DiscardSink noOutput;
-        analyzed.code = AnalyzeDemoFile(file.path, file.bytes,
+        analyzed.code = AnalyzeDemoFile(file.path, file.entry,
                                         NamesOfDemo(fs::path(file.path).filename().string()),
                                         settings, workerConsole, noOutput, settings.report,
-                                        &figures, &hash);
+                                        &figures);
         if (analyzed.code == demotools::kInterruptedExitCode) throw demotools::Interrupted{};
-        if (!figures.demo.file.empty()) analyzed.record = season::GameRecordOf(figures, identity);
+        if (!figures.demo.file.empty()) {
+          std::error_code error;
+          analyzed.record = season::GameRecordOf(
+              figures, fs::absolute(file.path, error).lexically_normal().string());
+        }
         return analyzed;
       };
       const season::ImportCounts counts =
