@@ -12,9 +12,9 @@
 #   -r  timed runs of each measurement; the median counts (default 5)
 #   -w  scratch directory (default: a new one in /tmp, removed at the end)
 #
-# Rows: plain morvane on every demo of the set in one run (text reports, no database), the
-# import into a fresh database with -j 1 and with -j 8, and the season page and JSON of the
-# large season. The files are in the page cache (read once before the timing).
+# Rows: plain morvane on every demo of the set (text reports, no database) in one run and in a
+# run per demo, the import into a fresh database with -j 1 and with -j 8, and the season page
+# and JSON of the large season. The files are in the page cache (read once before the timing).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -94,7 +94,10 @@ median_of() {
 }
 
 set_demos=("$work/set"/*.dem)
+# One run per demo, as a loop of a shell script would do it.
+each_demo() { for demo in "$@"; do "$morvane" -q "$demo"; done; }
 plain=$(median_of 'rm -f "$work"/set/*.txt' "$morvane" -q "${set_demos[@]}")
+runs=$(median_of 'rm -f "$work"/set/*.txt' each_demo "${set_demos[@]}")
 rm -f "$work"/set/*.txt
 j1=$(median_of 'rm -f "$work"/one.db*' "$morvane" -q --db "$work/one.db" -j 1 "$work/set")
 j8=$(median_of 'rm -f "$work"/eight.db*' "$morvane" -q --db "$work/eight.db" -j 8 "$work/set")
@@ -112,13 +115,14 @@ fi
 
 per_demo() { awk -v t="$1" -v n="$demos_wanted" 'BEGIN { printf "%.2f", t / n * 1000 }'; }
 echo
-echo "season: $demos_wanted demos, $set_bytes bytes; $(nproc) cores"
+echo "season: $demos_wanted demos, $set_bytes bytes; $(nproc) cores, load $(cut -d' ' -f1 /proc/loadavg)"
 echo "| run | seconds | ms per demo | against -j 1 |"
 echo "|---|---:|---:|---:|"
-echo "| morvane, no database | $plain | $(per_demo "$plain") | |"
+echo "| morvane, no database, one run | $plain | $(per_demo "$plain") | |"
+echo "| morvane, no database, a run per demo | $runs | $(per_demo "$runs") | |"
 echo "| --db, -j 1 | $j1 | $(per_demo "$j1") | 1.00 |"
 echo "| --db, -j 8 | $j8 | $(per_demo "$j8") | $(awk -v a="$j1" -v b="$j8" 'BEGIN { printf "%.2f", a / b }') faster |"
-echo "one thread against no database: $(awk -v a="$j1" -v b="$plain" 'BEGIN { printf "%+.1f%%", (a / b - 1) * 100 }')"
+echo "one thread against no database: $(awk -v a="$j1" -v b="$plain" 'BEGIN { printf "%+.1f%%", (a / b - 1) * 100 }') (one run), $(awk -v a="$j1" -v b="$runs" 'BEGIN { printf "%+.1f%%", (a / b - 1) * 100 }') (a run per demo)"
 if [[ -n $page ]]; then
   echo "season page of $season_games games: $page s; season JSON: $json s"
 fi
