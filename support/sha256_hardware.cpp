@@ -1,9 +1,8 @@
 // The SHA-256 compression function on the processor's SHA extensions. It hashes seven times as
-// fast as the plain C++ form (1343 against 189 MB/s over 64 MiB in memory, g++ 12 -O2), which
-// keeps the hash that a season import takes of every demo from costing more than the demo's
-// analysis (about 1400 MB/s): with the plain form one thread's import of the bench's demos took
-// more than twice as long as the analysis alone. The plain form stays the reference: the unit
-// test compares both block for block.
+// fast as the plain C++ form: 1344 against 190 MB/s over 64 MiB in memory (g++ 12 -O3, an AMD
+// EPYC). The season import hashes every demo it reads: for the 238 MB of bench/season.sh's 100
+// demos that is 0.18 s of hashing instead of 1.25 s, where the analysis of the same demos takes
+// 0.25 s. Both forms meet in the unit test, block for block.
 #include "support/sha256.h"
 
 #if defined(__x86_64__) || defined(__i386__)

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -64,6 +63,23 @@ Rows Query(const std::string& file, const std::string& sql) {
   sqlite3_finalize(statement);
   sqlite3_close(db);
   return rows;
+}
+
+// The demos in a database that another process is writing; 0 while it has none or no tables yet.
+int CommittedDemos(const std::string& file) {
+  sqlite3* db = nullptr;
+  int count = 0;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM demos", -1, &statement, nullptr) ==
+            SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW) {
+      count = sqlite3_column_int(statement, 0);
+    }
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(db);
+  return count;
 }
 
 // A number with six decimals, as SQL's printf('%.6f') writes it.
@@ -233,31 +249,40 @@ TEST_F(SeasonTest, ReimportSkipsCutDemosAreKeptAndDirectoriesAreSearchedInAnyCas
   EXPECT_EQ(One(db, "SELECT count(*) FROM demos"), "4");
 }
 
+// Ctrl-C and SIGTERM alike: the demo being committed is committed whole, and the program ends by
+// the signal.
 TEST_F(SeasonTest, AnInterruptKeepsEveryDemoCommittedBeforeIt) {
   constexpr int kDemos = 40;
   for (int i = 0; i < kDemos; ++i) Write("many/g" + std::to_string(i) + ".dem", LongGame(i));
-  const std::string db = dir_ / "s.db";
-  e2e::RunLimits limits;
-  const auto start = std::chrono::steady_clock::now();
-  limits.interruptWhen = [&](int) {
-    return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(150);
-  };
-  const RunResult run = Run({"--db", "s.db", "many", "-j", "2"}, limits);
-  if (run.exitCode == 0) {
-    GTEST_SKIP() << "the import ended before the interrupt came";
+  for (const int signal : {SIGINT, SIGTERM}) {
+    const std::string db = dir_ / ("s" + std::to_string(signal) + ".db");
+    e2e::RunLimits limits;
+    bool sent = false;
+    // The signal comes once the first demo is committed, while the others are in hand.
+    limits.interruptWhen = [&](int pid) {
+      if (sent || CommittedDemos(db) < 1) return false;
+      if (signal == SIGINT) return sent = true;  // the runner sends it
+      sent = true;
+      kill(pid, SIGTERM);
+      return false;
+    };
+    const RunResult run = Run({"--db", db, "many", "-j", "2"}, limits);
+    if (run.exitCode == 0) {
+      ADD_FAILURE() << "the import ended before signal " << signal << " came";
+      continue;
+    }
+    EXPECT_EQ(run.signal, signal) << run.console << run.errors;
+    // The database opens, is whole, and every demo in it holds all of its game.
+    EXPECT_EQ(One(db, "PRAGMA integrity_check"), "ok");
+    EXPECT_LT(std::stoi(One(db, "SELECT count(*) FROM demos")), kDemos);
+    EXPECT_EQ(One(db, "SELECT count(*) FROM demos d WHERE (SELECT count(*) FROM events e JOIN "
+                      "levels l ON l.id = e.level WHERE l.demo = d.id) != 1501"),
+              "0");
+    // The next import adds the rest.
+    const RunResult again = Run({"--db", db, "many"});
+    EXPECT_EQ(again.exitCode, 0) << again.console;
+    EXPECT_EQ(One(db, "SELECT count(*) FROM demos"), std::to_string(kDemos));
   }
-  EXPECT_EQ(run.signal, SIGINT) << run.console << run.errors;
-  // The database opens, is whole, and every demo in it holds all of its game.
-  EXPECT_EQ(One(db, "PRAGMA integrity_check"), "ok");
-  const int kept = std::stoi(One(db, "SELECT count(*) FROM demos"));
-  EXPECT_LT(kept, kDemos);
-  EXPECT_EQ(One(db, "SELECT count(*) FROM demos d WHERE (SELECT count(*) FROM events e JOIN levels "
-                    "l ON l.id = e.level WHERE l.demo = d.id) != 1501"),
-            "0");
-  // The next import adds the rest.
-  const RunResult again = Run({"--db", "s.db", "many"});
-  EXPECT_EQ(again.exitCode, 0) << again.console;
-  EXPECT_EQ(One(db, "SELECT count(*) FROM demos"), std::to_string(kDemos));
 }
 
 TEST_F(SeasonTest, TwoImportsAtOnceIntoOneFileLoseNoDemo) {
