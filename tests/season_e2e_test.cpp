@@ -21,6 +21,7 @@
 
 #include "tests/demo_writer.h"
 #include "tests/run_program.h"
+#include "tests/schema_check.h"
 #include "tests/temp_dir.h"
 
 namespace {
@@ -168,12 +169,20 @@ TEST_F(SeasonTest, StandingsWinsHeadToHeadMapsAndAliases) {
                   {"b.dem", "dm2", "Carol", "2", "2", "0", "2", "1"},
                   {"c.dem", "dm1", "Carol", "0", "2", "1", "-1", "0"},
                   {"c.dem", "dm1", "alice2", "2", "0", "0", "2", "1"}}));
-  EXPECT_EQ(One(db, "SELECT group_concat(winners) FROM (SELECT winners FROM levels ORDER BY id)"),
+  // Two workers commit in either order: the demos' names tell them apart.
+  EXPECT_EQ(One(db, "SELECT group_concat(winners) FROM (SELECT l.winners FROM levels l JOIN demos d "
+                    "ON d.id = l.demo ORDER BY d.name)"),
             "1,2,1");
   EXPECT_EQ(One(db, "SELECT count(*) FROM events WHERE kind = 'kill'"), "10");
   EXPECT_EQ(One(db, "SELECT cause FROM events WHERE kind = 'suicide'"), "own_rocket");
 
   // The season joins alice2 to Alice; a tie shares its win.
+  std::string why;
+  const e2e::Validation valid =
+      e2e::ValidateAgainstSchema(PYTHON3, SEASON_SCHEMA, {dir_ / "season.json"}, why);
+  if (valid != e2e::Validation::kNoValidator) {
+    EXPECT_EQ(valid, e2e::Validation::kValid) << why;
+  }
   const Json season = Json::parse(ReadFile(dir_ / "season.json"));
   EXPECT_EQ(season["version"], 1);
   EXPECT_EQ(season["games"], 3);
