@@ -136,6 +136,7 @@ SeasonStore::SeasonStore(const std::string& path, int busyMilliseconds) : path_(
 }
 
 SeasonStore::~SeasonStore() {
+  statements_.reset();  // finalized before the connection closes
   if (db_) sqlite3_close(db_);
 }
 
@@ -216,45 +217,64 @@ std::unordered_set<std::string> SeasonStore::KnownFiles() {
   return known;
 }
 
+struct SeasonStore::GameStatements {
+  GameStatements(sqlite3* db, const std::string& file)
+      : known(db, "SELECT 1 FROM demos WHERE sha256 = ?1", file),
+        demo(db,
+             "INSERT INTO demos (name, path, sha256, bytes, modified, complete, protocol, blocks, "
+             "imported) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
+             file),
+        level(db,
+              "INSERT INTO levels (demo, number, map, map_file, title, protocol, match_start, "
+              "match_end, recorded_from, players, winners) "
+              "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)",
+              file),
+        player(db,
+               "INSERT INTO level_players (level, name, name_raw, top_color, bottom_color, frags, "
+               "deaths, suicides, score, team_kills, kill_command_suicides, server_frags, "
+               "standing, frags_per_minute, deaths_per_minute, best_kill_streak, "
+               "best_death_streak, won) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, "
+               "?12, ?13, ?14, ?15, ?16, ?17, ?18)",
+               file),
+        weapon(db, "INSERT INTO weapons (player, weapon, kills, deaths) VALUES (?1, ?2, ?3, ?4)",
+               file),
+        event(db,
+              "INSERT INTO events (level, time, kind, killer, victim, weapon, cause) "
+              "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+              file) {}
+  Statement known;
+  Statement demo;
+  Statement level;
+  Statement player;
+  Statement weapon;
+  Statement event;
+};
+
 bool SeasonStore::AddGame(const GameRecord& game) {
   Execute("BEGIN IMMEDIATE");
   try {
-    Statement known(db_, "SELECT 1 FROM demos WHERE sha256 = ?1", path_);
+    if (!statements_) statements_ = std::make_unique<GameStatements>(db_, path_);
+    GameStatements& st = *statements_;
+    Statement& known = st.known;
     known.Bind(1, game.demo.sha256);
-    if (known.Step()) {
+    const bool there = known.Step();
+    known.Reset();
+    if (there) {
       Execute("ROLLBACK");
       return false;
     }
     const DemoRecord& d = game.demo;
-    Statement demo(db_,
-                   "INSERT INTO demos (name, path, sha256, bytes, modified, complete, protocol, "
-                   "blocks, imported) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
-                   path_);
+    Statement& demo = st.demo;
     demo.Bind(1, d.name).Bind(2, d.path).Bind(3, d.sha256).Bind(4, d.bytes).Bind(5, d.modified);
     demo.Bind(6, int64_t{d.complete});
     BindOptional(demo, 7, d.protocol);
     demo.Bind(8, d.blocks).Bind(9, UtcNow());
     demo.Run();
     const int64_t demoId = sqlite3_last_insert_rowid(db_);
-    Statement level(db_,
-                    "INSERT INTO levels (demo, number, map, map_file, title, protocol, "
-                    "match_start, match_end, recorded_from, players, winners) "
-                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)",
-                    path_);
-    Statement player(db_,
-                     "INSERT INTO level_players (level, name, name_raw, top_color, bottom_color, "
-                     "frags, deaths, suicides, score, team_kills, kill_command_suicides, "
-                     "server_frags, standing, frags_per_minute, deaths_per_minute, "
-                     "best_kill_streak, best_death_streak, won) VALUES (?1, ?2, ?3, ?4, ?5, ?6, "
-                     "?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18)",
-                     path_);
-    Statement weapon(db_,
-                     "INSERT INTO weapons (player, weapon, kills, deaths) VALUES (?1, ?2, ?3, ?4)",
-                     path_);
-    Statement event(db_,
-                    "INSERT INTO events (level, time, kind, killer, victim, weapon, cause) "
-                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
-                    path_);
+    Statement& level = st.level;
+    Statement& player = st.player;
+    Statement& weapon = st.weapon;
+    Statement& event = st.event;
     for (const LevelRecord& l : game.levels) {
       int64_t winners = 0;
       for (const LevelPlayerRecord& p : l.players) winners += p.won;

@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -96,6 +97,10 @@ class SeasonStore {
 
   std::string path_;
   sqlite3* db_ = nullptr;
+  // The statements of AddGame, prepared at its first call and kept for the next demos (a tenth
+  // of the writer's time of an import of the bench's 100 demos went to preparing them anew).
+  struct GameStatements;
+  std::unique_ptr<GameStatements> statements_;
 };
 
 }  // namespace season
