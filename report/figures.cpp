@@ -16,26 +16,6 @@ constexpr std::string_view kWeaponKeys[kWeaponCodes + 1] = {
     "lightning",  "lightning_discharge", "telefrag",
 };
 
-// In the order of the report's suicide lines.
-constexpr std::string_view kSuicideCauseKeys[kSuicideCauses + 1] = {
-    "",
-    "own_grenade",    // ate your own grenade
-    "own_rocket",     // rode your own rocket
-    "discharge",      // zapped yourself underwater
-    "drowned",
-    "slimed",
-    "lava",           // hardboiled
-    "blown_up",
-    "squished",
-    "fell",           // fell to your death
-    "trap",           // spiked by a trap
-    "lavaball",
-    "exit",           // tried to change levels
-    "random",         // a random death
-    "suicide",        // commited suicide
-    "reverse_telefrag",
-};
-
 std::array<int32_t, kBestStreaks> Best(const int32_t (&best)[kBestStreaks + 1]) {
   std::array<int32_t, kBestStreaks> out{};
   for (int i = 0; i < kBestStreaks; ++i) out[static_cast<size_t>(i)] = best[i + 1];
@@ -56,8 +36,6 @@ PlayerFigures Player(const GameState& state, const GraphCounts& counts, PlayerSl
   f.killDeathRatio = p.killDeathRatio;
   f.killsPerMinute = p.killsPerMinute;
   f.deathsPerMinute = p.deathsPerMinute;
-  const int32_t explosive = ExplosiveKills(p);
-  if (explosive != 0) f.gibPercent = static_cast<double>(GibKills(p)) * 100 / explosive;
   f.bestKillStreaks = Best(p.bestKillStreaks);
   f.bestDeathStreaks = Best(p.bestDeathStreaks);
   f.averageKillStreak = p.averageKillStreak;
@@ -65,6 +43,8 @@ PlayerFigures Player(const GameState& state, const GraphCounts& counts, PlayerSl
   for (int code = 1; code <= kWeaponCodes; ++code) {
     f.weapons[static_cast<size_t>(code - 1)] = WeaponFiguresOf(p, code);
   }
+  const int32_t explosive = ExplosiveKills(f);
+  if (explosive != 0) f.gibPercent = static_cast<double>(GibKills(f)) * 100 / explosive;
   const auto players = static_cast<size_t>(state.count());
   f.killsOf = PlaceCounts(players);
   f.telefragsOf = PlaceCounts(players);
@@ -170,7 +150,7 @@ class LevelBuilder {
     } else if (e.killer == 0) {
       LevelPlayerFigures& p = Of(level, e.victim);
       ++p.suicides;
-      if (e.code == kKillCommandCause) ++p.killCommandSuicides;
+      if (e.code == kKillCommand) ++p.killCommandSuicides;
     } else {
       ++Of(level, e.killer).frags;
       ++Of(level, e.victim).deaths;
@@ -296,12 +276,12 @@ WeaponFigures WeaponFiguresOf(const PlayerStats& p, int code) {
   return w;
 }
 
-int32_t GibKills(const PlayerStats& p) {
-  return AddCounts(p.killsByWeapon[kGrenadeGibs], p.killsByWeapon[kRocketGibs]);
+int32_t GibKills(const PlayerFigures& p) {
+  return AddCounts(WeaponOf(p, kGrenadeGibs).kills, WeaponOf(p, kRocketGibs).kills);
 }
 
-int32_t ExplosiveKills(const PlayerStats& p) {
-  return AddCounts(AddCounts(GibKills(p), p.killsByWeapon[kGrenades]), p.killsByWeapon[kRockets]);
+int32_t ExplosiveKills(const PlayerFigures& p) {
+  return AddCounts(AddCounts(GibKills(p), WeaponOf(p, kGrenades).kills), WeaponOf(p, kRockets).kills);
 }
 
 std::string_view WeaponKey(int code) {
@@ -310,11 +290,12 @@ std::string_view WeaponKey(int code) {
 }
 
 std::string_view SuicideCauseKey(int cause) {
-  if (cause < 1 || cause > kSuicideCauses) return {};
-  return kSuicideCauseKeys[cause];
+  const SuicideCauseRow* row = SuicideCauseRowOf(cause);
+  return row ? row->key : std::string_view();
 }
 
-GameFigures BuildFigures(const GameState& state, const GraphCounts& counts, DemoFacts demo) {
+GameFigures BuildFigures(const GameState& state, const GraphCounts& counts, DemoFacts demo,
+                         bool withEvents) {
   GameFigures g;
   g.demo = std::move(demo);
   for (const Level& level : state.levels) {
@@ -347,11 +328,13 @@ GameFigures BuildFigures(const GameState& state, const GraphCounts& counts, Demo
     }
   };
   if (state.killLog.head != nullptr) {
-    size_t events = 0;
-    for (const KillEvent* e = state.killLog.head->next; e != nullptr; e = e->next) ++events;
-    g.events.reserve(events);
+    if (withEvents) {
+      size_t events = 0;
+      for (const KillEvent* e = state.killLog.head->next; e != nullptr; e = e->next) ++events;
+      g.events.reserve(events);
+    }
     for (const KillEvent* e = state.killLog.head->next; e != nullptr; e = e->next) {
-      g.events.push_back(Event(*e, indexOf));
+      if (withEvents) g.events.push_back(Event(*e, indexOf));
       if (e->level == 0 || e->level > g.levels.size()) continue;
       finishUpTo(size_t{e->level} - 1);
       levels.Book(g.levels[size_t{e->level} - 1], *e);

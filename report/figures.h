@@ -227,8 +227,11 @@ struct GameFigures {
   std::vector<EventFigures> events;    // in log order
 };
 
-// Builds the model of a state after FinishGame; `counts` are that state's graph counts.
-GameFigures BuildFigures(const GameState& state, const GraphCounts& counts, DemoFacts demo);
+// Builds the model of a state after FinishGame; `counts` are that state's graph counts. Without
+// `withEvents` the model's kill log stays empty (the per-level figures are counted all the same),
+// for a run whose only report is the text report, which does not read it.
+GameFigures BuildFigures(const GameState& state, const GraphCounts& counts, DemoFacts demo,
+                         bool withEvents = true);
 
 // The value a level's standings rank by: the server's frags where the scoreboard names the
 // player, else the score.
@@ -241,14 +244,19 @@ bool ServerFragsDiffer(const LevelPlayerFigures& p);
 // none on that level.
 const LevelPlayerFigures* FindLevelPlayer(const LevelFigures& level, int32_t index);
 
-// The figures of one weapon code of the player, as the weapon lines of the report count them.
+// The figures of one weapon code of the player's record, not folded with any other code.
 WeaponFigures WeaponFiguresOf(const PlayerStats& p, int code);
 
+// The player's figures of a weapon code (1..12).
+inline const WeaponFigures& WeaponOf(const PlayerFigures& p, int code) {
+  return p.weapons[static_cast<size_t>(code - 1)];
+}
+
 // Grenade and rocket gib kills of the player.
-int32_t GibKills(const PlayerStats& p);
+int32_t GibKills(const PlayerFigures& p);
 
 // All grenade and rocket kills of the player, gibs included.
-int32_t ExplosiveKills(const PlayerStats& p);
+int32_t ExplosiveKills(const PlayerFigures& p);
 
 // The lower-case key of a weapon code ("axe", ..., "telefrag"); empty outside 1..12.
 std::string_view WeaponKey(int code);

@@ -15,19 +15,15 @@
 
 #include "stats/hash_slots.h"
 #include "stats/obituary_cache.h"
+#include "stats/suicide_causes.h"
 
 namespace analyzer {
 
 using PlayerSlot = int32_t;
 
 inline constexpr int kWeaponCodes = 12;     // WeaponCode 1..12
-inline constexpr int kSuicideCauses = 15;   // SuicideCause 1..15
 inline constexpr int kBestStreaks = 3;      // the three longest streaks kept
 inline constexpr int kBurstColumns = 9;     // extra kills 1..8 in one second, 9 for nine or more
-
-// The suicide cause of the kill command ("X suicides"), which the standard deathmatch rules
-// charge two frags instead of one.
-inline constexpr uint8_t kKillCommandCause = 14;
 
 // Weapon codes of kills.
 enum WeaponCode : uint8_t {
