@@ -12,7 +12,7 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
-import { chromium } from 'playwright-core';
+import { launchChromium, openWatchedPage } from './chromium_page.mjs';
 
 const options = {};
 const argv = process.argv.slice(2);
@@ -86,23 +86,11 @@ async function main() {
   const { work, removed } = prepareSeason(out);
   const season = JSON.parse(fs.readFileSync(path.join(work, 'season.json'), 'utf8'));
   const url = pathToFileURL(path.join(work, 'season.html')).href;
-  const args = ['--disable-gpu', '--disable-quic', '--no-first-run',
-                '--disable-background-networking', '--disable-component-update', '--disable-sync'];
-  if (process.getuid?.() === 0) args.push('--no-sandbox');
-  const browser = await chromium.launch({ executablePath: options.chromium, headless: true, args });
+  const browser = await launchChromium(options.chromium);
   try {
     const context = await browser.newContext({ offline: true });
-    const page = await context.newPage();
     const problems = [];
-    page.on('console', (m) => { if (m.type() === 'error') problems.push(`console error: ${m.text()}`); });
-    page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
-    await page.route('**/*', (route) => {
-      if (route.request().url() === url) return route.continue();
-      problems.push(`request left the page: ${route.request().url()}`);
-      return route.abort();
-    });
-    await page.setViewportSize({ width: 1280, height: 900 });
-    await page.goto(url, { waitUntil: 'load' });
+    const page = await openWatchedPage(context, url, problems);
     check((await page.evaluate(() => window.__pwned)) === undefined, 'a name from a demo ran a script');
 
     // The leaderboard over all maps is the JSON's, in its order; the other boards are hidden.
