@@ -1,5 +1,6 @@
 #include "season/season_json.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include <nlohmann/json.hpp>
@@ -54,7 +55,8 @@ void WriteSeasonJson(const SeasonFigures& season, const std::string& from,
   doc["version"] = kSeasonJsonVersion;
   doc["generator"] = "morvane " + std::string(demotools::ProgramVersion());
   doc["demos"] = season.demos;
-  doc["games"] = season.games.size();
+  doc["games"] = std::count_if(season.games.begin(), season.games.end(), IsContest);
+  doc["levels"] = season.games.size();
   doc["maps"] = season.maps;
   Json leaderboard = Json::array();
   for (const Standing& s : season.leaderboard) leaderboard.push_back(StandingJson(s));
@@ -100,6 +102,7 @@ void WriteSeasonJson(const SeasonFigures& season, const std::string& from,
     game["map"] = g.map;
     game["title"] = g.title;
     game["complete"] = g.complete;
+    game["counted"] = IsContest(g);
     game["match_seconds"] = g.matchSeconds;
     const std::string link = PageLink(g.page, from);
     game["page"] = link.empty() ? Json(nullptr) : Json(link);

@@ -150,6 +150,7 @@ void WriteBoard(const std::vector<Standing>& rows, const std::string& map,
 // the winners in bold: "Nomad 19, Lore 15".
 std::string Result(const SeasonGame& game) {
   if (game.places.empty()) return "no players";
+  if (!IsContest(game)) return EscapeHtml(game.places.front().player) + " alone, not counted";
   std::string text;
   for (const GamePlace& p : game.places) {
     if (!text.empty()) text += ", ";
@@ -250,13 +251,18 @@ void WriteSeasonPage(const SeasonFigures& season, const std::string& from,
             "<meta name=\"generator\" content=\"morvane\">\n<title>Season \xE2\x80\x93 morvane"
             "</title>\n<style>");
   out.Write(kStyle);
+  const auto games = static_cast<size_t>(
+      std::count_if(season.games.begin(), season.games.end(), IsContest));
+  auto count = [](size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+  };
   out.Write("</style>\n</head>\n<body>\n<main>\n<h1>Season</h1>\n<p class=\"note\">" +
-            std::to_string(season.games.size()) + (season.games.size() == 1 ? " game" : " games") +
-            " from " + std::to_string(season.demos) + (season.demos == 1 ? " demo" : " demos") +
-            ", " + std::to_string(season.leaderboard.size()) +
-            (season.leaderboard.size() == 1 ? " player" : " players") + ", " +
-            std::to_string(season.maps.size()) + (season.maps.size() == 1 ? " map" : " maps") +
-            ".</p>\n");
+            count(games, "game", "games") + " from " +
+            count(static_cast<size_t>(season.demos), "demo", "demos") + " (" +
+            count(season.games.size(), "level", "levels") + "), " +
+            count(season.leaderboard.size(), "player", "players") + ", " +
+            count(season.maps.size(), "map", "maps") +
+            ". A level of fewer than two players is listed with the games but not counted.</p>\n");
 
   out.Write("<section class=\"box\" id=\"leaderboard\"><h2>Leaderboard</h2>\n");
   out.Write("<label class=\"filter\" hidden>Map <select id=\"map\"><option value=\"\">all maps"

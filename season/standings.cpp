@@ -103,6 +103,8 @@ std::optional<Aliases> ParseAliases(std::string_view text, std::string& error) {
   return aliases;
 }
 
+bool IsContest(const SeasonGame& game) { return game.places.size() >= 2; }
+
 std::optional<double> Standing::KillDeath() const {
   if (deaths == 0) return std::nullopt;
   return static_cast<double>(frags) / static_cast<double>(deaths);
@@ -166,6 +168,7 @@ SeasonFigures LoadSeason(SeasonStore& store, const Aliases& aliases,
   // The players of every game.
   std::unordered_map<int64_t, std::string> playerOfRow;  // level_players.id -> player
   std::vector<PlayerRow> rows;
+  std::vector<int64_t> rowIds;  // level_players.id of each row
   {
     Statement players(store.db(),
                       "SELECT id, level, name, frags, deaths, suicides, score, team_kills, "
@@ -185,10 +188,20 @@ SeasonFigures LoadSeason(SeasonStore& store, const Aliases& aliases,
       if (!players.IsNull(8)) row.place.serverFrags = players.Integer(8);
       row.place.won = players.Integer(9) != 0;
       row.place.standing = players.Integer(10);
-      playerOfRow[players.Integer(0)] = row.place.player;
       season.games[row.game].places.push_back(row.place);
+      rowIds.push_back(players.Integer(0));
       rows.push_back(std::move(row));
     }
+  }
+  // A level of fewer than two players is listed, but no game of the season's figures.
+  {
+    std::vector<PlayerRow> counted;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      if (!IsContest(season.games[rows[i].game])) continue;
+      playerOfRow[rowIds[i]] = rows[i].place.player;
+      counted.push_back(std::move(rows[i]));
+    }
+    rows = std::move(counted);
   }
   // The standings, over all games and per map.
   std::vector<int64_t> winnersOf(season.games.size(), 0);

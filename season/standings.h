@@ -73,6 +73,11 @@ struct SeasonGame {
   std::string page;  // the game's own page beside the demo, when one exists; empty otherwise
 };
 
+// True for a game that counts in the standings, the cards and the head-to-head: one of at least
+// two players. A level of one player (a recording of the next map, a single-player demo) is
+// listed with the games all the same.
+bool IsContest(const SeasonGame& game);
+
 // How often one player did something to another.
 struct Rival {
   std::string player;
@@ -102,7 +107,7 @@ struct SeasonFigures {
   std::map<std::string, std::vector<Standing>> leaderboardOfMap;
   std::vector<PlayerCard> cards;  // in leaderboard order
   HeadToHead headToHead;
-  std::vector<SeasonGame> games;  // in season order: by the demo's time, name, level
+  std::vector<SeasonGame> games;  // every level, in season order: by the demo's time, name, level
 };
 
 // The most players the head-to-head matrix shows.

@@ -133,7 +133,8 @@ class SeasonTest : public ::testing::Test {
     ASSERT_TRUE(WriteDemoFile(dir_ / name, bytes));
   }
   // The three games of the season: Alice beats Bob on dm1, Bob and Carol tie on dm2, and Alice,
-  // once more under the name alice2, beats Carol on dm1 while Carol kills herself once.
+  // once more under the name alice2, beats Carol on dm1 while Carol kills herself once; and Solo
+  // alone on dm3.
   void WriteSeason() {
     Write("games/a.dem", OneLevel("dm1", Kills({{"Alice", "Bob"}, {"Alice", "Bob"},
                                                  {"Bob", "Alice"}, {"Alice", "Bob"}})));
@@ -142,6 +143,8 @@ class SeasonTest : public ::testing::Test {
     std::vector<ScriptEvent> c = Kills({{"alice2", "Carol"}, {"alice2", "Carol"}});
     c.push_back({40.5f, SuicidePieces("Carol", " becomes bored with life")});
     Write("games/c.dem", OneLevel("dm1", c));
+    // A level of one player is listed, but no game of the standings.
+    Write("games/d.dem", OneLevel("dm3", {{5.5f, SuicidePieces("Solo", " becomes bored with life")}}));
   }
   TempDir dir_;
 };
@@ -152,11 +155,12 @@ TEST_F(SeasonTest, StandingsWinsHeadToHeadMapsAndAliases) {
   const RunResult run = Run({"--db", "s.db", "games", "-j", "2", "--season", "season.html",
                              "--season-json", "season.json", "--aliases", "aliases.txt"});
   ASSERT_EQ(run.exitCode, 0) << run.console << run.errors;
-  EXPECT_NE(run.console.find("3 demos: 3 added (0 cut), 0 already in the database, 0 failed."),
+  EXPECT_NE(run.console.find("4 demos: 4 added (0 cut), 0 already in the database, 0 failed."),
             std::string::npos)
       << run.console;
   // Only the database and the season's files: no report beside the demos.
-  EXPECT_EQ(e2e::FileNames(dir_ / "games"), (std::set<std::string>{"a.dem", "b.dem", "c.dem"}));
+  EXPECT_EQ(e2e::FileNames(dir_ / "games"),
+            (std::set<std::string>{"a.dem", "b.dem", "c.dem", "d.dem"}));
 
   // The database holds the games as they were played, under the names the demos give.
   const std::string db = dir_ / "s.db";
@@ -168,11 +172,12 @@ TEST_F(SeasonTest, StandingsWinsHeadToHeadMapsAndAliases) {
                   {"b.dem", "dm2", "Bob", "2", "2", "0", "2", "1"},
                   {"b.dem", "dm2", "Carol", "2", "2", "0", "2", "1"},
                   {"c.dem", "dm1", "Carol", "0", "2", "1", "-1", "0"},
-                  {"c.dem", "dm1", "alice2", "2", "0", "0", "2", "1"}}));
+                  {"c.dem", "dm1", "alice2", "2", "0", "0", "2", "1"},
+                  {"d.dem", "dm3", "Solo", "0", "0", "1", "-1", "1"}}));
   // Two workers commit in either order: the demos' names tell them apart.
   EXPECT_EQ(One(db, "SELECT group_concat(winners) FROM (SELECT l.winners FROM levels l JOIN demos d "
                     "ON d.id = l.demo ORDER BY d.name)"),
-            "1,2,1");
+            "1,2,1,1");
   EXPECT_EQ(One(db, "SELECT count(*) FROM events WHERE kind = 'kill'"), "10");
   EXPECT_EQ(One(db, "SELECT cause FROM events WHERE kind = 'suicide'"), "own_rocket");
 
@@ -186,6 +191,7 @@ TEST_F(SeasonTest, StandingsWinsHeadToHeadMapsAndAliases) {
   const Json season = Json::parse(ReadFile(dir_ / "season.json"));
   EXPECT_EQ(season["version"], 1);
   EXPECT_EQ(season["games"], 3);
+  EXPECT_EQ(season["levels"], 4);
   auto standings = [](const Json& rows) {
     std::vector<std::string> out;
     for (const Json& r : rows) {
@@ -214,7 +220,9 @@ TEST_F(SeasonTest, StandingsWinsHeadToHeadMapsAndAliases) {
   EXPECT_EQ(bobCard["nemesis"], Json({{"player", "Alice"}, {"kills", 3}}));
   EXPECT_EQ(bobCard["favourite_victim"], Json({{"player", "Carol"}, {"kills", 2}}));
   EXPECT_EQ(bobCard["weapons"][0]["weapon"], "Rockets");
-  EXPECT_EQ(season["game_list"].size(), 3u);
+  EXPECT_EQ(season["game_list"].size(), 4u);
+  EXPECT_EQ(season["game_list"][3]["counted"], false);
+  EXPECT_EQ(season["maps"], Json({"dm1", "dm2"}));
 
   // Without the aliases, alice2 is a player of her own.
   ASSERT_EQ(Run({"--db", "s.db", "--season-json", "plain.json"}).exitCode, 0);
@@ -234,7 +242,7 @@ TEST_F(SeasonTest, ReimportSkipsCutDemosAreKeptAndDirectoriesAreSearchedInAnyCas
   RunResult run = Run({"--db", "s.db", "games", "--report"});
   // The noise has no whole block: it fails with the read error, and the rest goes in.
   EXPECT_EQ(run.exitCode, 100) << run.console << run.errors;
-  EXPECT_NE(run.console.find("6 demos: 4 added (1 cut), 1 already in the database, 1 failed."),
+  EXPECT_NE(run.console.find("7 demos: 5 added (1 cut), 1 already in the database, 1 failed."),
             std::string::npos)
       << run.console;
   EXPECT_NE(run.console.find("The demo ends early at byte"), std::string::npos);
@@ -252,10 +260,10 @@ TEST_F(SeasonTest, ReimportSkipsCutDemosAreKeptAndDirectoriesAreSearchedInAnyCas
   fs::remove(dir_ / "games/noise.dem");
   run = Run({"--db", "s.db", "games", "games/b"});
   EXPECT_EQ(run.exitCode, 0) << run.console << run.errors;
-  EXPECT_NE(run.console.find("6 demos: 0 added (0 cut), 6 already in the database, 0 failed."),
+  EXPECT_NE(run.console.find("7 demos: 0 added (0 cut), 7 already in the database, 0 failed."),
             std::string::npos)
       << run.console;
-  EXPECT_EQ(One(db, "SELECT count(*) FROM demos"), "4");
+  EXPECT_EQ(One(db, "SELECT count(*) FROM demos"), "5");
 }
 
 // Ctrl-C and SIGTERM alike: the demo being committed is committed whole, and the program ends by
