@@ -21,6 +21,7 @@ struct FileEntry {
   bool isDirectory = false;
   bool isRegular = false;  // a regular file, not a directory, pipe, socket or device
   int64_t size = 0;        // bytes, for a file
+  int64_t modified = 0;    // the time of the last change to its content, seconds since 1970 UTC
 };
 
 // Looks a name up in its directory; follows links. A missing file in an existing directory is
