@@ -29,6 +29,10 @@
 # file and its outputs removed before the next run. Figures are MB (10^6 bytes) of demo per
 # second; a round's floor is the median of its reads, and "x floor" divides a run's figure by the
 # floor of its round; peak resident memory is in MiB.
+#
+# Then, unless -m chose the measurements, bench/season.sh times the season (the import with one
+# and with eight threads, the page of a large season) with -b's programs, its median over as many
+# runs as there are rounds here.
 set -euo pipefail
 export LC_ALL=C  # numbers with a decimal point, whatever the locale
 
@@ -330,4 +334,10 @@ if ((${#builds[@]} == 2)); then
     gain_list=${gains[$label]}
     printf '| %s | %.3f | %s |\n' "$label" "$(list_median "$gain_list")" "${gain_list% }"
   done
+fi
+
+# The season: the import with one and with eight threads, and the page of a large season.
+if ((${#patterns[@]} == 1)) && [[ ${patterns[0]} == "*" ]]; then
+  echo
+  "$here/season.sh" -b "$build" -r "$rounds"
 fi

@@ -24,13 +24,26 @@ class Sha256 {
   std::string HexDigest();
 
  private:
-  void Compress(const uint8_t* block);
+  // Runs the compression function over whole blocks: the hardware form where there is one.
+  void Compress(const uint8_t* data, size_t blocks);
 
   std::array<uint32_t, 8> state_;
   std::array<uint8_t, 64> pending_{};
   size_t pendingBytes_ = 0;
   uint64_t totalBytes_ = 0;
 };
+
+// The SHA-256 compression function over `blocks` whole 64-byte blocks, in plain C++.
+void Sha256CompressPlain(std::array<uint32_t, 8>& state, const uint8_t* data, size_t blocks);
+
+// The same on the processor's SHA extensions; only where Sha256HardwareAvailable() says so.
+void Sha256CompressHardware(std::array<uint32_t, 8>& state, const uint8_t* data, size_t blocks);
+
+// True when the processor has the SHA extensions (and SSE4.1) that Sha256CompressHardware uses.
+bool Sha256HardwareAvailable();
+
+// The 64 round constants of SHA-256, for both forms of the compression function.
+extern const std::array<uint32_t, 64> kSha256RoundConstants;
 
 // The digest of bytes held whole, as Sha256::HexDigest gives it.
 std::string Sha256Hex(std::string_view bytes);

@@ -49,5 +49,20 @@ TEST(Sha256, PiecesAndSourceGiveTheWholeDigest) {
   EXPECT_EQ(digest.HexDigest(), whole);
 }
 
+// The hardware form of the compression function against the plain one, block for block.
+TEST(Sha256, HardwareCompressionEqualsThePlainForm) {
+  if (!Sha256HardwareAvailable()) GTEST_SKIP() << "the processor has no SHA extensions";
+  std::string data;
+  for (int i = 0; i < 64 * 5; ++i) data.push_back(static_cast<char>(i * 7919 % 256));
+  const auto* bytes = reinterpret_cast<const uint8_t*>(data.data());
+  for (size_t blocks = 1; blocks <= 5; ++blocks) {
+    std::array<uint32_t, 8> plain = {1, 2, 3, 4, 5, 6, 7, 0xffffffff};
+    std::array<uint32_t, 8> hardware = plain;
+    Sha256CompressPlain(plain, bytes, blocks);
+    Sha256CompressHardware(hardware, bytes, blocks);
+    EXPECT_EQ(plain, hardware) << blocks << " blocks";
+  }
+}
+
 }  // namespace
 }  // namespace demotools

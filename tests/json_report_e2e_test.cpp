@@ -23,6 +23,7 @@
 #include "support/text.h"
 #include "tests/demo_writer.h"
 #include "tests/run_program.h"
+#include "tests/schema_check.h"
 #include "tests/temp_dir.h"
 
 namespace e2e {
@@ -287,38 +288,10 @@ class ReportFromJson {
   std::vector<std::string> lines_;
 };
 
-// The outcome of validating documents against the shipped schema.
-enum class Validation { kValid, kInvalid, kNoValidator };
-
+// Validates documents against the JSON report's shipped schema.
 Validation ValidateAgainstSchema(const std::vector<std::string>& documents, std::string& why) {
-  static const char* kScript =
-      "import sys, json\n"
-      "try:\n"
-      "    import jsonschema\n"
-      "except ImportError:\n"
-      "    sys.exit(77)\n"
-      "schema = json.load(open(sys.argv[1]))\n"
-      "jsonschema.Draft202012Validator.check_schema(schema)\n"
-      "validator = jsonschema.Draft202012Validator(schema)\n"
-      "bad = 0\n"
-      "for path in sys.argv[2:]:\n"
-      "    for error in validator.iter_errors(json.load(open(path))):\n"
-      "        print(path, list(error.absolute_path), error.message)\n"
-      "        bad = 1\n"
-      "sys.exit(bad)\n";
-  const std::string python = PYTHON3;
-  if (python.empty() || !Exists(python)) return Validation::kNoValidator;
-  std::vector<std::string> args = {"-c", kScript, SCHEMA_FILE};
-  args.insert(args.end(), documents.begin(), documents.end());
-  const RunResult run = RunProgram(python, args, "/");
-  if (run.exitCode == 77) return Validation::kNoValidator;
-  why = run.console;
-  return run.exitCode == 0 ? Validation::kValid : Validation::kInvalid;
+  return e2e::ValidateAgainstSchema(PYTHON3, SCHEMA_FILE, documents, why);
 }
-
-const char* const kNoValidatorMessage =
-    "python3 with the jsonschema module (Debian: python3-jsonschema) is not installed; the "
-    "schema check is skipped";
 
 struct RealDemo {
   const char* name;  // file name without ".dem"

@@ -346,6 +346,15 @@ const char kHelpAfterCredits[] =
     "  --json=FILE, --json=-   write the JSON report to FILE or to standard output\r\n"
     "  --html, /H              also write the HTML page BASE.html beside the report\r\n"
     "  --html=FILE, --html=-   write the HTML page to FILE or to standard output\r\n"
+    "  --db FILE               add the games of the demos (a directory: its *.dem\r\n"
+    "                          files) to the season database FILE; only the database\r\n"
+    "                          is written, demos already in it are skipped\r\n"
+    "  -j N, --jobs N          with --db: analyze N demos at once (default: cores)\r\n"
+    "  --report                with --db: also write each demo's report beside it\r\n"
+    "  --season PAGE.html      with --db: write the season's page from the database\r\n"
+    "  --season-json FILE      with --db: write the season's figures as JSON\r\n"
+    "  --aliases FILE          with --season: lines \"name = other name, ...\" name one\r\n"
+    "                          player\r\n"
     "  -h, --help              show this text\r\n"
     "  --version               show the program's name and version\r\n"
     "\r\n"
@@ -354,7 +363,10 @@ const char kHelpAfterCredits[] =
     "not be opened or created, 100 a read error (a cut or damaged demo), 101 a write\r\n"
     "error, 207 a game time beyond 32-bit seconds. Ctrl-C, SIGTERM, SIGHUP and\r\n"
     "SIGQUIT end the program by that signal, leaving no file (a shell shows 128+N,\r\n"
-    "130 for Ctrl-C). With several demos: the status of the first that failed.\r\n";
+    "130 for Ctrl-C). With several demos: the status of the first that failed.\r\n"
+    "With --db: 0 when every demo is in the database, 6 when the database is\r\n"
+    "another program's or of a newer version; a signal keeps every demo committed\r\n"
+    "before it, and no part of the one in hand.\r\n";
 
 // The help text after its banner, empty line, three credit lines and empty line.
 std::string HelpAfterCredits(const std::string& console) {

@@ -9,6 +9,7 @@
 #include "apps/morvane/command_line.h"
 #include "apps/morvane/demo_paths.h"
 #include "apps/morvane/output_files.h"
+#include "apps/morvane/season_run.h"
 #include "demo/reader.h"
 #include "frontend/demo_scan.h"
 #include "frontend/file_names.h"
@@ -50,12 +51,14 @@ struct Analysis {
 // that ends inside a block after at least one whole block is reported as if it ended where it was
 // cut: what was read counts, the pending line is dropped. A cut before the end of the first block
 // ends the run with the read error and no report. `demo` holds what is known of the file before
-// the scan; the scan adds its blocks and, with a `digest` fed by the source, its SHA-256. The
+// the scan (its size kUnknownSize when not known beforehand); the scan adds the size read, its
+// blocks and, with a `digest` fed by the source, its SHA-256. The
 // figures come back for the JSON report and the HTML page; only these read the kill log of the
 // figures, so it is built only with a `digest`, which they need as well.
 Analysis Analyze(demotools::ByteSource& source, analyzer::DemoFacts demo,
                  analyzer::GameState& state, demotools::TextOutput& report, Console& console,
-                 demotools::FileSource* demoFile, demotools::Sha256* digest) {
+                 demotools::FileSource* demoFile, demotools::Sha256* digest,
+                 bool writeReport = true) {
   demotools::DemoReader reader(source, demo.bytes, demo.file);
   analyzer::AnalyzerListener listener(state);
   demotools::DumpSwitches switches{};
@@ -64,15 +67,14 @@ Analysis Analyze(demotools::ByteSource& source, analyzer::DemoFacts demo,
   if (!scan.complete && scan.blocks == 0) throw scan.cut;
   if (demoFile) demoFile->Close();
   analyzer::FinishGame(state);
+  demo.bytes = scan.bytes;  // known only now for a demo of unknown size (a pipe)
   demo.blocks = scan.blocks;
   demo.complete = scan.complete;
-  // A pipe's size is known only once its end was read.
-  if (demo.bytes == demotools::kUnknownSize) demo.bytes = scan.bytes;
   if (digest) demo.sha256 = digest->HexDigest();
   // One model of the figures feeds the report, the JSON report and the HTML page.
   Analysis analysis{scan, analyzer::BuildFigures(state, analyzer::GraphCounts(state),
                                                  std::move(demo), digest != nullptr)};
-  analyzer::WriteReport(analysis.figures, report);
+  if (writeReport) analyzer::WriteReport(analysis.figures, report);
   report.Flush();
   return analysis;
 }
@@ -128,34 +130,37 @@ int Refuse(const std::string& why, Console& errors) {
   return kUsageErrorExitCode;
 }
 
-// Analyzes one demo and writes its report: beside the demo, to the output file, or to standard
-// output. A report file is written whole or not at all.
-int AnalyzeDemo(const DemoNames& names, const AnalyzerSettings& settings, Console& console, Console& errors,
-                demotools::ByteSink& standardOutput) {
+// A sink that keeps nothing: the text report of a run that writes none.
+class DiscardSink final : public demotools::ByteSink {
+ public:
+  bool Write(const char*, size_t) override { return true; }
+};
+
+}  // namespace
+
+int AnalyzeDemoFile(const std::string& demoPath, const demotools::FileEntry& entry,
+                    const DemoNames& names, const AnalyzerSettings& settings, Console& console,
+                    Console& errors, demotools::ByteSink& standardOutput, bool writeReport,
+                    analyzer::GameFigures* figuresOut) {
   analyzer::GameState state;
   analyzer::InitKillTracking(state);
   state.cutoff = settings.cutoff;
   state.graphTimeUnit = settings.graphTimeUnit;
-
-  demotools::FileEntry entry;
-  std::optional<std::string> demoPath =
-      names.standardInput ? std::optional<std::string>(kStandardInputName)
-                          : FindDemo(names, entry);
-  if (!demoPath) return FailWithMessage(names.demoFileName + " does not exist.", console);
   // Every report's file; empty for standard output. A pipe is refused before it is opened, for
   // opening one waits for its writer.
-  const OutputFiles files =
-      PlanOutputFiles(settings, names, *demoPath, names.standardInput || entry.isRegular);
+  const OutputFiles files = PlanOutputFiles(settings, names, demoPath,
+                                            names.standardInput || entry.isRegular, writeReport);
   if (!files.refusal.empty()) return Refuse(files.refusal, errors);
   const std::string& reportPath = files.report;
   const std::string& jsonPath = files.json;
   const std::string& htmlPath = files.html;
+  DiscardSink discard;
   try {
     std::optional<demotools::FileSource> demoFile;
     if (names.standardInput) {
       demoFile.emplace(0, "standard input");
     } else {
-      demoFile.emplace(*demoPath);
+      demoFile.emplace(demoPath);
     }
     demotools::FileSource& demo = *demoFile;
     // No output may be another one, or replace the demo itself.
@@ -166,21 +171,25 @@ int AnalyzeDemo(const DemoNames& names, const AnalyzerSettings& settings, Consol
     // of the demo is complete.
     std::optional<demotools::WholeFileSink> reportFile;
     if (!reportPath.empty()) reportFile.emplace(reportPath);
-    demotools::TextOutput report(reportFile ? static_cast<demotools::ByteSink&>(*reportFile)
-                                            : standardOutput,
+    demotools::TextOutput report(reportFile    ? static_cast<demotools::ByteSink&>(*reportFile)
+                                 : writeReport ? standardOutput
+                                               : discard,
                                  reportFile ? "write " + reportPath : "write standard output",
                                  settings.utf8 ? demotools::TextView::kUtf8
                                                : demotools::TextView::kCodePage437);
     const bool sideReports = settings.json != SideTarget::kNone || settings.html != SideTarget::kNone;
     // The digest of the demo is taken from the bytes as the scan reads them, and only for the
-    // reports that show it.
+    // reports that show it and for a season, which knows its demos by it.
+    const bool withFigures = sideReports || figuresOut != nullptr;
     demotools::Sha256 digest;
     demotools::HashingSource hashing(demo, digest);
-    const Analysis analysis =
-        Analyze(sideReports ? static_cast<demotools::ByteSource&>(hashing) : demo,
-                DemoFile(*demoPath, demo.size(),
-                         entry.isRegular ? std::optional<int64_t>(entry.modified) : std::nullopt),
-                state, report, console, &demo, sideReports ? &digest : nullptr);
+    Analysis analysis =
+        Analyze(withFigures ? static_cast<demotools::ByteSource&>(hashing) : demo,
+                DemoFile(demoPath, demo.size(),
+                         names.standardInput ? std::nullopt
+                                             : std::optional<int64_t>(entry.modified)),
+                state, report, console, &demo,
+                withFigures ? &digest : nullptr, writeReport);
     const demotools::ScanResult& scan = analysis.scan;
     const analyzer::GameFigures& figures = analysis.figures;
     std::optional<demotools::WholeFileSink> jsonFile;
@@ -207,6 +216,7 @@ int AnalyzeDemo(const DemoNames& names, const AnalyzerSettings& settings, Consol
         html.Flush();
       }
     }
+    if (figuresOut) *figuresOut = std::move(analysis.figures);
     analyzer::FreeKillLog(state.killLog, [&] { demotools::PollConsole(console); });
     // An interrupt that came while the reports were written still keeps them from replacing the
     // older ones.
@@ -224,7 +234,30 @@ int AnalyzeDemo(const DemoNames& names, const AnalyzerSettings& settings, Consol
   }
 }
 
+namespace {
+
+// Analyzes one demo and writes its report: beside the demo, to the output file, or to standard
+// output. A report file is written whole or not at all.
+int AnalyzeDemo(const DemoNames& names, const AnalyzerSettings& settings, Console& console,
+                Console& errors, demotools::ByteSink& standardOutput) {
+  demotools::FileEntry entry;
+  std::optional<std::string> demoPath =
+      names.standardInput ? std::optional<std::string>(kStandardInputName)
+                          : FindDemo(names, entry);
+  if (!demoPath) return FailWithMessage(names.demoFileName + " does not exist.", console);
+  return AnalyzeDemoFile(*demoPath, entry, names, settings, console, errors, standardOutput, true,
+                         nullptr);
+}
+
 }  // namespace
+
+std::optional<std::string> FindDemoFile(const DemoNames& names, demotools::FileEntry& entry) {
+  return FindDemo(names, entry);
+}
+
+int ReportMissingDemo(const DemoNames& names, Console& console) {
+  return FailWithMessage(names.demoFileName + " does not exist.", console);
+}
 
 int RunAnalyzer(const std::vector<std::string>& parameters, demotools::StandardStreams streams) {
   AnalyzerSettings settings = ParseCommandLine(parameters);
@@ -246,6 +279,7 @@ int RunAnalyzer(const std::vector<std::string>& parameters, demotools::StandardS
     case Action::kAnalyze:
       break;
   }
+  if (!settings.database.empty()) return RunSeason(settings, streams);
   // With a report on standard output, the console text goes to standard error.
   Console& console = UsesStandardOutput(settings) ? streams.err : streams.out;
   if (settings.quiet) console.HideProgress();

@@ -1,6 +1,8 @@
 #include "apps/morvane/command_line.h"
 
+#include <algorithm>
 #include <array>
+#include <optional>
 
 #include "frontend/file_names.h"
 #include "frontend/option_value.h"
@@ -13,13 +15,28 @@ namespace {
 
 using demotools::ProgramOption;
 
-enum OwnOptionId { kJsonOption, kHtmlOption };
+enum OwnOptionId {
+  kJsonOption,
+  kHtmlOption,
+  kDatabaseOption,
+  kReportOption,
+  kJobsOption,
+  kSeasonOption,
+  kSeasonJsonOption,
+  kAliasesOption,
+};
 
 // The analyzer's own word options beside those both programs take; each is compared exactly as
 // typed, before any upper-casing.
 constexpr std::array kOwnOptions = {
     ProgramOption{"--json", "", ProgramOption::Value::kOptional, kJsonOption},
     ProgramOption{"--html", "", ProgramOption::Value::kOptional, kHtmlOption},
+    ProgramOption{"--db", "", ProgramOption::Value::kRequired, kDatabaseOption},
+    ProgramOption{"--report", "", ProgramOption::Value::kNone, kReportOption},
+    ProgramOption{"--jobs", "", ProgramOption::Value::kRequired, kJobsOption},
+    ProgramOption{"--season", "", ProgramOption::Value::kRequired, kSeasonOption},
+    ProgramOption{"--season-json", "", ProgramOption::Value::kRequired, kSeasonJsonOption},
+    ProgramOption{"--aliases", "", ProgramOption::Value::kRequired, kAliasesOption},
 };
 
 // Applies "--json", "--json=-", "--json=FILE" or the same of "--html"; false when the value is
@@ -73,6 +90,58 @@ std::string CannotRun(const AnalyzerSettings& settings) {
     }
   }
   return {};
+}
+
+// Why the season's options cannot run, or nothing: they need --db, and with --db every report
+// goes beside its demo, which is a file.
+std::string CannotRunSeason(const AnalyzerSettings& settings) {
+  if (settings.database.empty()) {
+    const bool seasonOnly = !settings.seasonPage.empty() || !settings.seasonJson.empty() ||
+                            settings.report || settings.jobs != 0 || !settings.aliases.empty();
+    if (!seasonOnly) return {};
+    return "--season, --season-json, --aliases, --report and --jobs need --db FILE";
+  }
+  const auto named = [](SideTarget target) {
+    return target == SideTarget::kStandardOutput || target == SideTarget::kNamed;
+  };
+  if (!settings.output.empty() || named(settings.json) || named(settings.html)) {
+    return "with --db every report goes beside its demo (no -o, no --json=- or --json=FILE, no "
+           "--html=- or --html=FILE)";
+  }
+  for (const DemoNames& names : settings.demos) {
+    if (names.standardInput) return "with --db every demo is a file (not \"-\", standard input)";
+  }
+  return {};
+}
+
+// The most worker threads an import takes.
+constexpr int32_t kMostJobs = 256;
+
+// The job count of "--jobs N" or "-j N": a whole number from 1 to kMostJobs, else none.
+std::optional<int32_t> JobCount(const std::string& text) {
+  if (text.empty() || text.size() > 3 ||
+      text.find_first_not_of("0123456789") != std::string::npos) {
+    return std::nullopt;
+  }
+  const int32_t jobs = std::stoi(text);
+  if (jobs < 1 || jobs > kMostJobs) return std::nullopt;
+  return jobs;
+}
+
+// With --db, "-j N" and "-jN" give the job count; elsewhere "-j" stays the JSON switch.
+bool TakeJobSwitch(const std::vector<std::string>& parameters, size_t& at,
+                   AnalyzerSettings& settings) {
+  const std::string& parameter = parameters[at];
+  if (parameter.size() > 2 && parameter.starts_with("-j") && JobCount(parameter.substr(2))) {
+    settings.jobs = *JobCount(parameter.substr(2));
+    return true;
+  }
+  if (parameter == "-j" && at + 1 < parameters.size() && JobCount(parameters[at + 1])) {
+    settings.jobs = *JobCount(parameters[at + 1]);
+    ++at;
+    return true;
+  }
+  return false;
 }
 
 std::string Warning(const std::string& text) { return "morvane: warning: " + text; }
@@ -145,6 +214,10 @@ AnalyzerSettings ParseCommandLine(const std::vector<std::string>& parameters) {
     return settings;
   }
   bool optionsEnded = false;
+  const bool withDatabase =
+      std::any_of(parameters.begin(), parameters.end(), [](const std::string& p) {
+        return p == "--db" || p.starts_with("--db=");
+      });
   for (size_t at = 0; at < parameters.size(); ++at) {
     const std::string& parameter = parameters[at];
     if (optionsEnded) {
@@ -159,6 +232,7 @@ AnalyzerSettings ParseCommandLine(const std::vector<std::string>& parameters) {
       settings.action = Action::kHelp;
       return settings;
     }
+    if (withDatabase && TakeJobSwitch(parameters, at, settings)) continue;
     const demotools::WordOption word =
         demotools::TakeWordOption(kOwnOptions, parameters, at, settings);
     switch (word.outcome) {
@@ -187,6 +261,33 @@ AnalyzerSettings ParseCommandLine(const std::vector<std::string>& parameters) {
                                     "= needs a file name (or \"-\", standard output)";
               return settings;
             }
+            continue;
+          case kDatabaseOption:
+            settings.database = word.match.value;
+            continue;
+          case kReportOption:
+            settings.report = true;
+            continue;
+          case kJobsOption:
+            if (!JobCount(word.match.value)) {
+              settings.action = Action::kUsageError;
+              settings.usageError = "morvane: --jobs takes a whole number from 1 to " +
+                                    std::to_string(kMostJobs) + ", not \"" + word.match.value +
+                                    "\"";
+              return settings;
+            }
+            settings.jobs = *JobCount(word.match.value);
+            continue;
+          case kSeasonOption:
+            settings.seasonPage = word.match.value;
+            continue;
+          case kSeasonJsonOption:
+            settings.seasonJson = word.match.value;
+            continue;
+          case kAliasesOption:
+            settings.aliases = word.match.value;
+            continue;
+          default:
             break;
         }
         continue;
@@ -199,7 +300,9 @@ AnalyzerSettings ParseCommandLine(const std::vector<std::string>& parameters) {
       settings.demos.push_back(NamesOfDemo(parameter));
     }
   }
-  if (const std::string why = CannotRun(settings); !why.empty()) {
+  std::string why = CannotRunSeason(settings);
+  if (why.empty()) why = CannotRun(settings);
+  if (!why.empty()) {
     settings.action = Action::kUsageError;
     settings.usageError = "morvane: " + why;
   }
@@ -252,6 +355,15 @@ std::vector<std::string> HelpText() {
       "  --json=FILE, --json=-   write the JSON report to FILE or to standard output",
       "  --html, /H              also write the HTML page BASE.html beside the report",
       "  --html=FILE, --html=-   write the HTML page to FILE or to standard output",
+      "  --db FILE               add the games of the demos (a directory: its *.dem",
+      "                          files) to the season database FILE; only the database",
+      "                          is written, demos already in it are skipped",
+      "  -j N, --jobs N          with --db: analyze N demos at once (default: cores)",
+      "  --report                with --db: also write each demo's report beside it",
+      "  --season PAGE.html      with --db: write the season's page from the database",
+      "  --season-json FILE      with --db: write the season's figures as JSON",
+      "  --aliases FILE          with --season: lines \"name = other name, ...\" name one",
+      "                          player",
       "  -h, --help              show this text",
       "  --version               show the program's name and version",
       "",
@@ -261,6 +373,9 @@ std::vector<std::string> HelpText() {
       "error, 207 a game time beyond 32-bit seconds. Ctrl-C, SIGTERM, SIGHUP and",
       "SIGQUIT end the program by that signal, leaving no file (a shell shows 128+N,",
       "130 for Ctrl-C). With several demos: the status of the first that failed.",
+      "With --db: 0 when every demo is in the database, 6 when the database is",
+      "another program's or of a newer version; a signal keeps every demo committed",
+      "before it, and no part of the one in hand.",
   };
 }
 

@@ -1,7 +1,8 @@
 // The analyzer's command line: `morvane [option ...] <demofile> ...`, the old options /C and /T
 // (also with "-" and in either case), "?" anywhere for the help text, the word options both
-// programs take (-o, -q, --utf8, -h, --version) and its own (--json, --html); "--" ends the
-// options, and "-" is the demo on standard input.
+// programs take (-o, -q, --utf8, -h, --version) and its own (--json, --html, and the season's
+// --db, -j/--jobs, --report, --season, --season-json, --aliases); "--" ends the options, and "-"
+// is the demo on standard input.
 #pragma once
 
 #include <cstdint>
@@ -50,6 +51,14 @@ struct AnalyzerSettings : demotools::SharedOptions {
   SideTarget html = SideTarget::kNone;  // "--html" or "/H": beside the report
   std::string jsonFile;                 // "--json=FILE" (kNamed)
   std::string htmlFile;                 // "--html=FILE" (kNamed)
+  // The season: "--db FILE" imports the demos into that database (a directory among the demos
+  // stands for its *.dem files); "--season PAGE", "--season-json FILE" write the season from it.
+  std::string database;
+  bool report = false;       // "--report": with --db, the text report beside each demo as well
+  int32_t jobs = 0;          // "--jobs N", with --db also "-j N": worker threads; 0: the cores
+  std::string seasonPage;    // "--season PAGE.html"
+  std::string seasonJson;    // "--season-json FILE"
+  std::string aliases;       // "--aliases FILE": lines "name = other name, ..."
   std::vector<std::string> warnings;  // one console line each, for standard error
   std::string usageError;             // why the command line cannot run (kUsageError)
 };

@@ -44,7 +44,8 @@ std::string SidePath(SideTarget target, const std::string& named, const SideKind
   const std::string giveIt = std::string(kind.what) + " has no name beside it: give " +
                              kind.option;
   if (files.report.empty()) {
-    // The report goes to standard output: the name comes from the demo's, as the report's would.
+    // The report goes to standard output, or is not written: the name comes from the demo's, as
+    // the report's would.
     if (!demoIsRegular) refusal = "the demo " + demoPath + " is not a regular file, so " + giveIt;
     return ReportPathBeside(demoPath, besideDemo);
   }
@@ -72,9 +73,10 @@ std::string PlaceOf(const std::string& path) {
 }  // namespace
 
 OutputFiles PlanOutputFiles(const AnalyzerSettings& settings, const DemoNames& names,
-                            const std::string& demoPath, bool demoIsRegular) {
+                            const std::string& demoPath, bool demoIsRegular, bool textReport) {
   OutputFiles files;
-  if (settings.output == kStandardOutputName || (settings.output.empty() && names.standardInput)) {
+  if (!textReport || settings.output == kStandardOutputName ||
+      (settings.output.empty() && names.standardInput)) {
     files.report.clear();
   } else if (!settings.output.empty()) {
     files.report = settings.output;

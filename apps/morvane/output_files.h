@@ -23,9 +23,11 @@ struct OutputFiles {
 // device gets its report only where -o names it, and a report that is one gets the JSON report
 // and the HTML page only where --json=FILE and --html=FILE name them. Beside a report file, they
 // take its name, with the extension replaced, so an older lower-case "match2.txt" gets
-// "match2.json" beside it.
+// "match2.json" beside it. Without a `textReport` (a season import that writes none) there is no
+// report file, and the JSON report and the HTML page are named after the demo, as beside a report
+// on standard output.
 OutputFiles PlanOutputFiles(const AnalyzerSettings& settings, const DemoNames& names,
-                            const std::string& demoPath, bool demoIsRegular);
+                            const std::string& demoPath, bool demoIsRegular, bool textReport);
 
 // Why two of the files are one file, or one of them is the demo being read; empty when neither.
 std::string CollidingOutputs(const OutputFiles& files, const demotools::FileSource& demo);

@@ -15,7 +15,7 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { chromium } from 'playwright-core';
+import { launchChromium, openWatchedPage } from './chromium_page.mjs';
 
 function parseArguments(argv) {
   const options = {};
@@ -342,23 +342,8 @@ async function checkPage(context, withoutScripts, work, demo, screenshots) {
   if (!analysis) return;
   const { base, report } = analysis;
   const url = pathToFileURL(analysis.page).href;
-  const page = await context.newPage();
   const problems = [];
-  page.on('console', (message) => {
-    if (message.type() === 'error') problems.push(`console error: ${message.text()}`);
-  });
-  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
-  page.on('dialog', async (dialog) => {
-    problems.push(`a script opened a ${dialog.type()} dialog: ${dialog.message()}`);
-    await dialog.dismiss();
-  });
-  await page.route('**/*', (route) => {
-    if (route.request().url() === url) return route.continue();
-    problems.push(`request left the page: ${route.request().url()}`);
-    return route.abort();
-  });
-  await page.setViewportSize({ width: 1280, height: 900 });
-  await page.goto(url, { waitUntil: 'load' });
+  const page = await openWatchedPage(context, url, problems);
 
   const pwned = await page.evaluate(() => window.__pwned);
   check(pwned === undefined,
@@ -416,11 +401,7 @@ async function main() {
   const demos = prepareDemos(work);
   fs.mkdirSync(screenshots, { recursive: true });
 
-  // playwright gives every launch a fresh profile directory of its own and removes it after.
-  const args = ['--disable-gpu', '--disable-quic', '--no-first-run',
-                '--disable-background-networking', '--disable-component-update', '--disable-sync'];
-  if (process.getuid?.() === 0) args.push('--no-sandbox');
-  const browser = await chromium.launch({ executablePath: options.chromium, headless: true, args });
+  const browser = await launchChromium(options.chromium);
   try {
     const context = await browser.newContext({ offline: true });
     if (options['readme-screenshot']) {
