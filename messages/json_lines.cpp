@@ -206,20 +206,18 @@ std::string_view JsonKindName(MessageKind kind) {
   return "UpdateEntity";
 }
 
-// Every label is a name and a colon, after at most one blank.
-static_assert([] {
-  for (const auto* fields : {&kEntityFields[0], &kClientDataFields[0]}) {
-    const size_t count = fields == kEntityFields ? kEntityFieldCount : kClientDataFieldCount;
-    for (size_t i = 0; i < count; ++i) {
-      const LayoutField& f = fields[i];
-      const size_t blank = f.label[0] == ' ' ? 1 : 0;
-      if (f.labelLength < blank + 2 || f.label[f.labelLength - 1] != ':' || f.label[blank] == ' ') {
-        return false;
-      }
+// True when every label is a name and a colon, after at most one blank.
+template <size_t N>
+constexpr bool LabelsAreKeys(const LayoutField (&fields)[N]) {
+  for (const LayoutField& f : fields) {
+    const size_t blank = f.label[0] == ' ' ? 1 : 0;
+    if (f.labelLength < blank + 2 || f.label[f.labelLength - 1] != ':' || f.label[blank] == ' ') {
+      return false;
     }
   }
   return true;
-}());
+}
+static_assert(LabelsAreKeys(kEntityFields) && LabelsAreKeys(kClientDataFields));
 
 std::string_view JsonFieldKey(const LayoutField& field) {
   // No loop: the key is looked up for every field of every UpdateEntity and ClientData line
