@@ -16,10 +16,11 @@ namespace demotools {
 namespace {
 
 // The values of one described message, field by field: an integer, or up to three reals. A text
-// is the decoder's last text read.
+// is the decoder's last text read. Only the fields the kind has are set (and read): setting all
+// of them for every message was a memset of 140 bytes.
 struct FieldValues {
-  std::array<int32_t, kMostDescribedFields> integers{};
-  std::array<Triple, kMostDescribedFields> reals{};
+  int32_t integers[kMostDescribedFields];
+  Triple reals[kMostDescribedFields];
 };
 
 // The object of a described message (out of line: see WriteJsonObject).
@@ -46,7 +47,7 @@ struct FieldValues {
 template <size_t K>
 void MessageDecoder::DecodeDescribed() {
   static constexpr const KindDescription& kind = kKindDescriptions[K];
-  FieldValues values;
+  FieldValues values;  // set field by field below
   // Reads field F of the kind.
   const auto read = [&]<size_t F>(std::integral_constant<size_t, F>) {
     static constexpr FieldDescription field = kind.fields[F];

@@ -121,6 +121,37 @@ char* PutJsonThirtySeconds(char* out, double value) {
   return out + fraction.length;
 }
 
+char* PutJsonEighthThousandths(char* out, double value) {
+  constexpr int kBits = 13;
+  const double steps = value * (1 << kBits);  // exact: a power of two
+  // Below 2^10 the spacing of doubles is finer than the thirteenth decimal, so that no shorter
+  // text reads back as the same value; above, the shortest text may cut the exact decimal.
+  if (!(std::fabs(steps) < double(1 << 23))) return nullptr;
+  const auto whole = static_cast<int32_t>(steps);
+  if (whole != steps || (whole == 0 && std::signbit(value))) return nullptr;
+  const uint32_t magnitude = static_cast<uint32_t>(whole < 0 ? -whole : whole);
+  *out = '-';
+  out += whole < 0 ? 1 : 0;
+  out = number_text::PutBelow100000(out, magnitude >> kBits);
+  *out++ = '.';
+  // fraction / 2^13 = fraction x 5^13 / 10^13: thirteen decimals, of which the trailing zeros go.
+  uint64_t decimals = uint64_t{magnitude & ((1u << kBits) - 1)} * 1220703125u;
+  if (decimals == 0) {
+    *out++ = '0';
+    return out;
+  }
+  int digits = kBits;
+  while (decimals % 10 == 0) {
+    decimals /= 10;
+    --digits;
+  }
+  for (int i = digits - 1; i >= 0; --i) {
+    out[i] = static_cast<char>('0' + decimals % 10);
+    decimals /= 10;
+  }
+  return out + digits;
+}
+
 char* PutJsonString(char* out, std::string_view utf8) {
   *out++ = '"';
   for (char c : utf8) out = PutStringByte(out, static_cast<uint8_t>(c));
@@ -175,11 +206,24 @@ std::string_view JsonKindName(MessageKind kind) {
   return "UpdateEntity";
 }
 
+// True when every label is a name and a colon, after at most one blank.
+template <size_t N>
+constexpr bool LabelsAreKeys(const LayoutField (&fields)[N]) {
+  for (const LayoutField& f : fields) {
+    const size_t blank = f.label[0] == ' ' ? 1 : 0;
+    if (f.labelLength < blank + 2 || f.label[f.labelLength - 1] != ':' || f.label[blank] == ' ') {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(LabelsAreKeys(kEntityFields) && LabelsAreKeys(kClientDataFields));
+
 std::string_view JsonFieldKey(const LayoutField& field) {
-  std::string_view label(field.label, field.labelLength);
-  while (!label.empty() && label.front() == ' ') label.remove_prefix(1);
-  while (!label.empty() && label.back() == ':') label.remove_suffix(1);
-  return label;
+  // No loop: the key is looked up for every field of every UpdateEntity and ClientData line
+  // (trimming the label in a loop took 5 % of msgdump --json qs999_lqdm2.dem all).
+  const size_t blank = field.label[0] == ' ' ? 1 : 0;
+  return std::string_view(field.label + blank, field.labelLength - blank - 1);
 }
 
 JsonLines::JsonLines(TextOutput& output)
@@ -245,8 +289,7 @@ JsonLines& JsonLines::Integer(std::string_view key, int64_t value) {
 
 JsonLines& JsonLines::Real(std::string_view key, double value) {
   Key(key);
-  char* fast = fastReals_ ? PutJsonThirtySeconds(p_, value) : nullptr;
-  p_ = fast != nullptr ? fast : PutJsonReal(p_, value);
+  p_ = fastReals_ ? PutFastJsonReal(p_, value) : PutJsonReal(p_, value);
   return *this;
 }
 
@@ -255,8 +298,7 @@ JsonLines& JsonLines::Reals(std::string_view key, const Triple& value) {
   Need(3 * kLongestNumber + 4);
   *p_++ = '[';
   for (const double v : {value.x, value.y, value.z}) {
-    char* fast = fastReals_ ? PutJsonThirtySeconds(p_, v) : nullptr;
-    p_ = fast != nullptr ? fast : PutJsonReal(p_, v);
+    p_ = fastReals_ ? PutFastJsonReal(p_, v) : PutJsonReal(p_, v);
     *p_++ = ',';
   }
   p_[-1] = ']';

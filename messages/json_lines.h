@@ -47,6 +47,18 @@ char* PutJsonReal(char* out, double value);
 // PutJsonReal.
 char* PutJsonThirtySeconds(char* out, double value);
 
+// PutJsonReal's text for a value that is a whole number of 2^-13 steps below 2^10 in magnitude
+// (also every angle of a short, 45/8192 of a degree each), by integer arithmetic: its exact
+// decimal, which is the shortest text that reads back as it; null for any other value.
+char* PutJsonEighthThousandths(char* out, double value);
+
+// The text of PutJsonReal, from one of the two above where they write it.
+inline char* PutFastJsonReal(char* out, double value) {
+  if (char* end = PutJsonThirtySeconds(out, value)) return end;
+  if (char* end = PutJsonEighthThousandths(out, value)) return end;
+  return PutJsonReal(out, value);
+}
+
 // Writes `utf8` as a JSON string, in quotes, as nlohmann-json's dump writes it: the quote, the
 // backslash and every control character escaped (\b \f \n \r \t, else \u00xx), every
 // other byte as it is. At most 2 + 6 x utf8.size() bytes. Returns the end.

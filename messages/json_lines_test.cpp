@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -266,6 +267,30 @@ TEST(JsonLinesTest, ThirtySecondsAreWrittenAsToCharsWritesThem) {
                        std::numeric_limits<double>::infinity(),
                        std::numeric_limits<double>::quiet_NaN()}) {
     EXPECT_EQ(PutJsonThirtySeconds(fast, other), nullptr) << other;
+  }
+}
+
+// Likewise the text of 2^-13 steps: every such value of a short angle, every such step below
+// 2^20 steps and a sample of the rest below 2^10; above, the shortest text may be shorter than
+// the exact decimal, and the fast text gives way.
+TEST(JsonLinesTest, EighthThousandthsAreWrittenAsToCharsWritesThem) {
+  char fast[64];
+  char plain[64];
+  auto check = [&](double value) {
+    char* end = PutJsonEighthThousandths(fast, value);
+    ASSERT_NE(end, nullptr) << value;
+    ASSERT_EQ(std::string_view(fast, static_cast<size_t>(end - fast)),
+              std::string_view(plain, static_cast<size_t>(PutJsonReal(plain, value) - plain)));
+  };
+  for (int32_t raw = -32768; raw < 32768; ++raw) check(raw * 360.0 / 65536.0);
+  for (int32_t steps = -(1 << 20); steps < (1 << 20); ++steps) check(steps / 8192.0);
+  std::mt19937 random(13);
+  for (int i = 0; i < 1000000; ++i) {
+    check((static_cast<int32_t>(random() % (1u << 24)) - (1 << 23) + 1) / 8192.0);
+  }
+  for (double other : {-0.0, 1024.0, 18243.9586181640625, 1.0 / 16384, 0.1,
+                       std::numeric_limits<double>::infinity()}) {
+    EXPECT_EQ(PutJsonEighthThousandths(fast, other), nullptr) << other;
   }
 }
 
