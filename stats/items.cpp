@@ -251,7 +251,8 @@ void ItemTracker::Sound(const SoundEvent& event, std::span<const ClientScore> sc
   if (nearest != nullptr) {
     item = kItemSources[nearest->row].item;
   } else {
-    for (size_t r = heard; r < kSources && kItemSources[r].sound == kItemSources[heard].sound; ++r) {
+    const std::string_view sound = kItemSources[heard].sound;
+    for (size_t r = heard; r < kSources && kItemSources[r].sound == sound; ++r) {
       if (kItemSources[r].model.empty()) item = kItemSources[r].item;
     }
   }
@@ -268,7 +269,8 @@ void ItemTracker::BookPickup(LevelItems& level, const Pickup& pickup) {
   if (added) level.players.push_back({pickup.player, {}});
   Increment(level.players[found->second].counts[static_cast<size_t>(pickup.item)]);
   if (!WordsOf(pickup.item).powerup) return;
-  int32_t& latest = running_[static_cast<size_t>(pickup.clientSlot) * kPowerups + PowerupIndex(pickup.item)];
+  int32_t& latest =
+      running_[static_cast<size_t>(pickup.clientSlot) * kPowerups + PowerupIndex(pickup.item)];
   if (latest >= 0) {
     // Taken again by its holder while it lasts, the powerup lasts on from the new pickup.
     PowerupRun& run = level.runs[static_cast<size_t>(latest)];
