@@ -10,6 +10,7 @@
 
 #include "demo/reader.h"
 #include "messages/decode_testing.h"
+#include "messages/block_loop.h"
 #include "messages/decoder.h"
 #include "support/files.h"
 #include "support/run_end.h"
@@ -124,6 +125,7 @@ LoopRun RunLoop(const std::string& demo, const DumpSwitches& switches, bool with
   TextOutput output(sink, "dump");
   RecordingListener listener;
   MessageDecoder decoder(reader, output, switches, withListener ? &listener : nullptr);
+  BlockLoop loop(decoder);
   int polls = 0;
   try {
     reader.LoadNextChunk();
@@ -131,7 +133,7 @@ LoopRun RunLoop(const std::string& demo, const DumpSwitches& switches, bool with
     do {
       const BlockHeader header = reader.ReadBlockHeader();
       if (blockLoop) {
-        decoder.DecodeBlockMessages(header.blockSize, [&polls] { ++polls; });
+        loop.DecodeBlockMessages(header.blockSize, [&polls] { ++polls; });
       } else {
         do {
           decoder.DispatchMessage(reader.ReadChar());

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "messages/decoder.h"
+#include "messages/message_listener.h"
 #include "stats/game_state.h"
 
 namespace analyzer {
