@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -152,9 +153,22 @@ class RecordingListener final : public MessageListener {
     prints.emplace_back(text);
     dumpedBefore.push_back(Dumped());
   }
-  void OnServerInfo(int32_t version, std::string_view title, std::string_view mapFile) override {
-    scoreboard.push_back("info " + std::to_string(version) + " " + std::string(title) + " " +
-                         std::string(mapFile));
+  void OnServerInfo(int32_t version, uint8_t maxClients, std::string_view title,
+                    std::string_view mapFile) override {
+    scoreboard.push_back("info " + std::to_string(version) + " " + std::to_string(maxClients) +
+                         " " + std::string(title) + " " + std::string(mapFile));
+  }
+  void OnServerListEntry(ServerList list, std::string_view name) override {
+    scoreboard.push_back((list == ServerList::Models ? "model " : "sound ") + std::string(name));
+  }
+  void OnPlaySound(uint32_t entity, uint32_t channel, uint32_t sound,
+                   const Triple& position) override {
+    scoreboard.push_back("play " + std::to_string(entity) + " " + std::to_string(channel) + " " +
+                         std::to_string(sound) + Place(position));
+  }
+  void OnBaseline(uint32_t entity, int32_t model, uint8_t skin, const Triple& origin) override {
+    scoreboard.push_back("baseline " + std::to_string(entity) + " " + std::to_string(model) + " " +
+                         std::to_string(skin) + Place(origin));
   }
   void OnUpdateName(uint8_t slot, std::string_view name) override {
     scoreboard.push_back("name " + std::to_string(slot) + " " + std::string(name));
@@ -171,6 +185,11 @@ class RecordingListener final : public MessageListener {
   std::vector<std::string> scoreboard;
 
  private:
+  static std::string Place(const Triple& t) {
+    std::ostringstream out;
+    out << " at " << t.x << "," << t.y << "," << t.z;
+    return out.str();
+  }
   size_t Dumped() {
     output_.Flush();
     return sink_.bytes.size();
@@ -237,12 +256,39 @@ TEST(DecoderTest, HooksHearEveryLevelAndTheScoreboardWhateverTheSwitches) {
                            // 999: the flags come between the version and the title.
                            Bytes({11, 0xE7, 0x03, 0, 0, 0x82, 0, 0, 0, 8, 1}) + Text("Pit") +
                            Text("maps/x.bsp") + Text("") + Text("");
-  const std::vector<std::string> heard = {"info 15 The Pit maps/dm9.bsp", "info 3338  ",
-                                          "name 3 Bob", "frags 3 -2", "colors 3 77",
-                                          "info 999 Pit maps/x.bsp"};
+  const std::vector<std::string> heard = {
+      "info 15 8 The Pit maps/dm9.bsp", "model maps/dm9.bsp", "model progs/p.mdl",
+      "info 3338 1  ", "name 3 Bob", "frags 3 -2", "colors 3 77", "info 999 8 Pit maps/x.bsp",
+      "model maps/x.bsp"};
   for (bool on : {false, true}) {
     ListenerRun run = RunWithListener(wire, AllSwitches(on));
     EXPECT_EQ(run.scoreboard, heard);
+  }
+}
+
+TEST(DecoderTest, HooksHearTheListsTheSoundsAndTheBaselinesWhateverTheSwitches) {
+  // Protocol 15: two sounds; a PlaySound on entity 36, channel 3, of sound 2 at (8, -16, 0.5);
+  // a SpawnBaseline of entity 300 (model 5, frame 1, colormap 0, skin 2) at (16, 0, -8).
+  const std::string wire15 = Bytes({11, 15, 0, 0, 0, 4, 1}) + Text("T") + Text("maps/a.bsp") +
+                             Text("") + Text("items/armor1.wav") + Text("weapons/pkup.wav") +
+                             Text("") + Bytes({6, 0, 0x23, 0x01, 2, 0x40, 0x00, 0x80, 0xFF, 0x04,
+                                               0x00}) +
+                             Bytes({22, 0x2C, 0x01, 5, 1, 0, 2, 0x80, 0, 0, 0, 0, 0, 0xC0, 0xFF,
+                                    0});
+  const std::vector<std::string> heard15 = {
+      "info 15 4 T maps/a.bsp", "model maps/a.bsp", "sound items/armor1.wav",
+      "sound weapons/pkup.wav", "play 36 3 2 at 8,-16,0.5", "baseline 300 5 2 at 16,0,-8"};
+  // 666: a PlaySound with a long entity (4660, channel 9) and a long sound number (300); a wide
+  // SpawnBaseline2 of entity 5 (model 256, skin 4) at (1, 2, 0); an empty model list.
+  const std::string wire666 =
+      Bytes({11, 0x9A, 0x02, 0, 0, 2, 1}) + Text("F") + Text("") + Text("") +
+      Bytes({6, 0x18, 0x34, 0x12, 9, 0x2C, 0x01, 8, 0, 16, 0, 24, 0}) +
+      Bytes({42, 5, 0, 0x03, 0x00, 0x01, 0xFF, 0xFF, 3, 4, 8, 0, 0, 16, 0, 0, 0, 0, 0});
+  const std::vector<std::string> heard666 = {"info 666 2 F ", "play 4660 9 300 at 1,2,3",
+                                             "baseline 5 256 4 at 1,2,0"};
+  for (bool on : {false, true}) {
+    EXPECT_EQ(RunWithListener(wire15, AllSwitches(on)).scoreboard, heard15);
+    EXPECT_EQ(RunWithListener(wire666, AllSwitches(on)).scoreboard, heard666);
   }
 }
 

@@ -138,6 +138,7 @@ void MessageDecoder::DecodePlaySound() {
                              ? uint32_t{static_cast<uint16_t>(reader_.ReadShort())}
                              : uint32_t{reader_.ReadByte()};
   Triple position = ReadPosition();
+  if (listener_) listener_->OnPlaySound(entity, channel, sound, position);
   if (!Dumps(MessageKind::PlaySound)) return;
   if (json_) {
     return WriteJsonObject(*json_, MessageKind::PlaySound, JsonOf("mask", mask),
@@ -255,6 +256,7 @@ void MessageDecoder::DecodeSpawnDynamic() {
   int16_t entity = reader_.ReadShort();
   const Placement p =
       ReadByteBody(reader_, [this] { return ReadCoord(); }, [this] { return ReadAngle(); });
+  if (listener_) listener_->OnBaseline(static_cast<uint16_t>(entity), p.model, p.skin, p.origin);
   if (!Dumps(MessageKind::SpawnDynamic)) return;
   if (json_) {
     return WriteJsonObject(*json_, MessageKind::SpawnDynamic, JsonOf("entity", entity),
@@ -284,6 +286,9 @@ void MessageDecoder::DecodeSpawnBody(MessageKind kind) {
   ReadPairs(p, [this] { return ReadCoord(); }, [this] { return ReadAngle(); });
   const uint8_t alpha = (bits & kBodyAlpha) ? reader_.ReadByte() : uint8_t{0};
   const uint8_t scale = (bits & kBodyScale) ? reader_.ReadByte() : uint8_t{0};
+  if (listener_ && baseline) {
+    listener_->OnBaseline(static_cast<uint16_t>(entity), p.model, p.skin, p.origin);
+  }
   if (!Dumps(kind)) return;
   if (json_) {
     return WriteJsonObject(*json_, kind, JsonOf("bits", bits), JsonOf("entity", entity, baseline),

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "messages/message_kind.h"
+#include "messages/triple.h"
 
 namespace demotools {
 
@@ -27,6 +28,10 @@ constexpr int SwitchOfKind(MessageKind kind) {
   return kind == MessageKind::CutScene ? kCutSceneSwitch : static_cast<int>(kind);
 }
 
+// The two lists of a ServerInfo message: the models (the level's map file first) and the sounds
+// that later messages name by their index, counted from 1.
+enum class ServerList : uint8_t { Models, Sounds };
+
 // The analyzer's hooks into the decoder. Every hook is called whatever the dump switches say,
 // before the message's dump line; a hook without a body here costs the decoder nothing more than
 // a call.
@@ -39,9 +44,20 @@ class MessageListener {
   virtual void OnPrint(std::string_view text) = 0;
   // Called for every ServerInfo message once its first model name (the level's map file, such as
   // "maps/e1m1.bsp"; empty when the model list is empty) is read: the protocol version, the
-  // level's title and that name.
-  virtual void OnServerInfo(int32_t /*version*/, std::string_view /*title*/,
-                            std::string_view /*mapFile*/) {}
+  // number of client slots, the level's title and that name.
+  virtual void OnServerInfo(int32_t /*version*/, uint8_t /*maxClients*/,
+                            std::string_view /*title*/, std::string_view /*mapFile*/) {}
+  // Called after OnServerInfo for every entry of the ServerInfo's model list, the map file
+  // first, and then of its sound list, in the order they stand.
+  virtual void OnServerListEntry(ServerList /*list*/, std::string_view /*name*/) {}
+  // Called for every PlaySound message: the entity the sound is played on, its channel, the
+  // sound's index into the level's sound list and the position it is played at.
+  virtual void OnPlaySound(uint32_t /*entity*/, uint32_t /*channel*/, uint32_t /*sound*/,
+                           const Triple& /*position*/) {}
+  // Called for every SpawnBaseline (the kind of id 22) and SpawnBaseline2 message: the entity,
+  // its model's index into the level's model list, its skin and its origin.
+  virtual void OnBaseline(uint32_t /*entity*/, int32_t /*model*/, uint8_t /*skin*/,
+                          const Triple& /*origin*/) {}
   // Called for every UpdateName message: the client slot and the player's name in it.
   virtual void OnUpdateName(uint8_t /*slot*/, std::string_view /*name*/) {}
   // Called for every UpdateFrags message: the client slot and its frag count.

@@ -179,7 +179,7 @@ void OnPrint(GameState& state, std::string_view text) {
 
 void ClassifyCompletedLine(GameState& state) {
   std::string& pending = state.printLine;
-  if (state.cutoff > 0 && state.gameClock > state.cutoff) {
+  if (PastCutoff(state)) {
     pending.clear();
     return;
   }

@@ -2,8 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "demo/reader.h"
+#include "frontend/console.h"
+#include "frontend/demo_scan.h"
+#include "messages/decoder.h"
+#include "stats/listener.h"
+#include "support/files.h"
 
 namespace analyzer {
 namespace {
@@ -424,6 +433,90 @@ TEST(Items, ClassWordsAreUniqueKeys) {
     const std::string_view key = WordsOf(static_cast<ItemClass>(c)).key;
     for (std::string_view earlier : keys) EXPECT_NE(key, earlier);
     keys.push_back(key);
+  }
+}
+
+// The analyzer's listener with an item tracker, counting on the side the sounds of the standard
+// game's pickups played on the entities of client slots.
+class CountingListener final : public AnalyzerListener {
+ public:
+  CountingListener(GameState& state, ItemTracker& items) : AnalyzerListener(state, &items) {}
+  void OnServerInfo(int32_t version, uint8_t maxClients, std::string_view title,
+                    std::string_view mapFile) override {
+    AnalyzerListener::OnServerInfo(version, maxClients, title, mapFile);
+    maxClients_ = maxClients;
+    sounds_.clear();
+  }
+  void OnServerListEntry(demotools::ServerList list, std::string_view name) override {
+    AnalyzerListener::OnServerListEntry(list, name);
+    if (list == demotools::ServerList::Sounds) sounds_.emplace_back(name);
+  }
+  void OnPlaySound(uint32_t entity, uint32_t channel, uint32_t sound,
+                   const demotools::Triple& position) override {
+    AnalyzerListener::OnPlaySound(entity, channel, sound, position);
+    static const std::vector<std::string> kPickupSounds = {
+        "items/armor1.wav", "items/r_item2.wav", "items/health1.wav", "items/r_item1.wav",
+        "items/damage.wav", "items/protect.wav", "items/inv1.wav",    "items/suit.wav",
+        "weapons/pkup.wav", "weapons/lock4.wav"};
+    if (entity < 1 || entity > maxClients_ || sound < 1 || sound > sounds_.size()) return;
+    for (const std::string& pickup : kPickupSounds) {
+      if (sounds_[sound - 1] == pickup) ++pickupSounds;
+    }
+  }
+  int64_t pickupSounds = 0;
+
+ private:
+  uint32_t maxClients_ = 0;
+  std::vector<std::string> sounds_;
+};
+
+std::filesystem::path SharedDemo(const std::string& name) {
+  const char* shared = std::getenv("MORVANE_SHARED");
+  return std::filesystem::path(shared != nullptr ? shared : "../shared") / "demos" / (name + ".dem");
+}
+
+TEST(ItemsOnRealDemos, EveryPickupSoundOfTheBotDeathmatchesFindsItsItem) {
+  for (const char* name : {"qs666_lqdm2", "qs999_lqdm2", "dm_lqdm2_bots"}) {
+    SCOPED_TRACE(name);
+    const std::filesystem::path path = SharedDemo(name);
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is absent";
+    GameState state;
+    InitKillTracking(state);
+    ItemTracker items;
+    CountingListener listener(state, items);
+    demotools::FileSource source(path.string());
+    demotools::DemoReader reader(source, static_cast<int64_t>(std::filesystem::file_size(path)),
+                                 path.string());
+    demotools::StringSink sink;
+    demotools::TextOutput output(sink, "dump");
+    demotools::MessageDecoder decoder(reader, output, demotools::DumpSwitches{}, &listener);
+    demotools::Console console(sink, false);
+    demotools::ScanDemo(reader, decoder, console, nullptr);
+    listener.FinishItems();
+
+    ASSERT_EQ(items.levels().size(), 1u);
+    const LevelItems& level = items.levels()[0];
+    EXPECT_TRUE(level.itemSounds);
+    EXPECT_EQ(static_cast<int64_t>(level.pickups.size()), listener.pickupSounds);
+    EXPECT_GT(listener.pickupSounds, 100);
+    int64_t counted = 0;
+    for (size_t c = 0; c < kItemClasses; ++c) counted += level.Total(static_cast<ItemClass>(c));
+    EXPECT_EQ(counted, listener.pickupSounds);
+    EXPECT_EQ(level.Total(ItemClass::Unknown), 0);
+    for (const Pickup& pickup : level.pickups) {
+      EXPECT_NE(pickup.player.substr(0, 5), "slot ") << pickup.time;
+    }
+    EXPECT_GT(level.Total(ItemClass::YellowArmor), 0);
+    EXPECT_GT(level.Total(ItemClass::MegaHealth), 0);
+    EXPECT_GT(level.Total(ItemClass::Backpack), 0);
+    // A major item comes back after every pickup but perhaps the last.
+    for (const ItemSpot& spot : level.majorItems) {
+      SCOPED_TRACE(spot.entity);
+      size_t taken = 0;
+      for (const Pickup& pickup : level.pickups) taken += pickup.entity == spot.entity ? 1 : 0;
+      EXPECT_LE(spot.respawns.size(), taken);
+      EXPECT_GE(spot.respawns.size() + 1, taken);
+    }
   }
 }
 

@@ -6,13 +6,57 @@
 
 namespace analyzer {
 
-void AnalyzerListener::OnTime(double time) { SetGameTime(state_, time); }
+void AnalyzerListener::OnTime(double time) {
+  SetGameTime(state_, time);
+  levelTime_ = time;
+}
 
-void AnalyzerListener::OnPrint(std::string_view text) { analyzer::OnPrint(state_, text); }
+void AnalyzerListener::OnPrint(std::string_view text) {
+  const KillEvent* const last = state_.killLog.tail;
+  analyzer::OnPrint(state_, text);
+  if (items_ == nullptr || state_.killLog.tail == last) return;
+  for (const KillEvent* e = last->next; e != nullptr; e = e->next) {
+    if (IsTeamKill(*e)) continue;  // the line names no victim
+    if (e->killer == 0) {
+      items_->Death(state_.names[e->victim], levelTime_);
+    } else {
+      items_->Kill(state_.names[e->killer], state_.names[e->victim], levelTime_);
+    }
+  }
+}
 
-void AnalyzerListener::OnServerInfo(int32_t version, std::string_view title,
+void AnalyzerListener::OnServerInfo(int32_t version, uint8_t maxClients, std::string_view title,
                                     std::string_view mapFile) {
   BeginLevel(state_, version, title, mapFile);
+  if (items_ == nullptr) return;
+  items_->EndLevel(levelTime_);
+  items_->BeginLevel(maxClients);
+  levelTime_ = 0;
+}
+
+void AnalyzerListener::OnServerListEntry(demotools::ServerList list, std::string_view name) {
+  if (items_ == nullptr) return;
+  if (list == demotools::ServerList::Models) {
+    items_->AddModel(name);
+  } else {
+    items_->AddSound(name);
+  }
+}
+
+void AnalyzerListener::OnPlaySound(uint32_t entity, uint32_t /*channel*/, uint32_t sound,
+                                   const demotools::Triple& position) {
+  if (items_ == nullptr || PastCutoff(state_)) return;
+  items_->Sound({static_cast<int32_t>(entity), static_cast<int32_t>(sound), position, levelTime_},
+                state_.clientScores);
+}
+
+void AnalyzerListener::OnBaseline(uint32_t entity, int32_t model, uint8_t skin,
+                                  const demotools::Triple& origin) {
+  if (items_ != nullptr) items_->Baseline(static_cast<int32_t>(entity), model, skin, origin);
+}
+
+void AnalyzerListener::FinishItems() {
+  if (items_ != nullptr) items_->EndLevel(levelTime_);
 }
 
 void AnalyzerListener::OnUpdateName(uint8_t slot, std::string_view name) {

@@ -1,6 +1,7 @@
 // The analyzer's hooks into the message decoder: Time messages keep the game clock current across
 // the levels, print messages feed the obituary classifier, ServerInfo messages open the levels and
-// the scoreboard messages keep the server's own names, frags and colours.
+// the scoreboard messages keep the server's own names, frags and colours. With an item tracker,
+// the ServerInfo's lists, the baselines, the sounds and the obituaries feed it as well.
 #pragma once
 
 #include <cstdint>
@@ -8,21 +9,34 @@
 
 #include "messages/message_listener.h"
 #include "stats/game_state.h"
+#include "stats/items.h"
 
 namespace analyzer {
 
 class AnalyzerListener : public demotools::MessageListener {
  public:
-  // Fills `state`, which must outlive the listener.
-  explicit AnalyzerListener(GameState& state) : state_(state) {}
+  // Fills `state`, and `items` unless it is null; both must outlive the listener.
+  explicit AnalyzerListener(GameState& state, ItemTracker* items = nullptr)
+      : state_(state), items_(items) {}
 
   // Sets the game clock from the time truncated toward zero and the level offset (SetGameTime);
   // run-time error 207 when it does not fit.
   void OnTime(double time) override;
-  // Hands the printed text to the obituary classifier.
+  // Hands the printed text to the obituary classifier, and the kills and suicides it books to the
+  // item tracker.
   void OnPrint(std::string_view text) override;
-  // Opens the next level (BeginLevel).
-  void OnServerInfo(int32_t version, std::string_view title, std::string_view mapFile) override;
+  // Opens the next level (BeginLevel), and the item tracker's.
+  void OnServerInfo(int32_t version, uint8_t maxClients, std::string_view title,
+                    std::string_view mapFile) override;
+  // Hands the level's models and sounds to the item tracker.
+  void OnServerListEntry(demotools::ServerList list, std::string_view name) override;
+  // Hands the sound to the item tracker with the level's time and the scoreboard's names, unless
+  // the game has passed the cutoff.
+  void OnPlaySound(uint32_t entity, uint32_t channel, uint32_t sound,
+                   const demotools::Triple& position) override;
+  // Hands the baseline to the item tracker.
+  void OnBaseline(uint32_t entity, int32_t model, uint8_t skin,
+                  const demotools::Triple& origin) override;
   // Keeps the name as the client slot's latest (SetClientName).
   void OnUpdateName(uint8_t slot, std::string_view name) override;
   // Keeps the frag count as the client slot's latest.
@@ -30,8 +44,13 @@ class AnalyzerListener : public demotools::MessageListener {
   // Keeps the colours as the client slot's latest.
   void OnUpdateColors(uint8_t slot, uint8_t colors) override;
 
+  // After the last block: the item tracker's last level ends at its last Time.
+  void FinishItems();
+
  private:
   GameState& state_;
+  ItemTracker* items_;
+  double levelTime_ = 0;  // the latest Time value of the current level
 };
 
 }  // namespace analyzer

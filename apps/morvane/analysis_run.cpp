@@ -19,6 +19,7 @@
 #include "report/report.h"
 #include "stats/derived.h"
 #include "stats/game_state.h"
+#include "stats/items.h"
 #include "stats/listener.h"
 #include "support/run_end.h"
 
@@ -45,6 +46,7 @@ int FailWithMessage(const std::string& text, Console& console) {
 struct Analysis {
   demotools::ScanResult scan;
   analyzer::GraphCounts counts;
+  analyzer::ItemTracker items;
 };
 
 // Reads every block of the demo into the game state, then computes the figures and writes the
@@ -57,17 +59,19 @@ Analysis Analyze(demotools::ByteSource& source, int64_t fileSize, const std::str
                  analyzer::GameState& state, demotools::TextOutput& report, Console& console,
                  demotools::FileSource* demoFile) {
   demotools::DemoReader reader(source, fileSize, demoName);
-  analyzer::AnalyzerListener listener(state);
+  analyzer::ItemTracker items;
+  analyzer::AnalyzerListener listener(state, &items);
   demotools::DumpSwitches switches{};
   demotools::MessageDecoder decoder(reader, report, switches, &listener);
   const demotools::ScanResult scan = demotools::ScanDemoUntilCut(reader, decoder, console, nullptr);
   if (!scan.complete && scan.blocks == 0) throw scan.cut;
   if (demoFile) demoFile->Close();
+  listener.FinishItems();
   analyzer::FinishGame(state);
   analyzer::GraphCounts counts(state);
   analyzer::WriteReport(state, counts, report);
   report.Flush();
-  return {scan, std::move(counts)};
+  return {scan, std::move(counts), std::move(items)};
 }
 
 // The figures of a finished game for its JSON report and its HTML page.
