@@ -179,4 +179,10 @@ GameFigures BuildFigures(const GameState& state, const GraphCounts& counts, Demo
   return g;
 }
 
+void AddItemFigures(GameFigures& figures, std::vector<LevelItems> levels) {
+  for (size_t i = 0; i < levels.size() && i < figures.levels.size(); ++i) {
+    figures.levels[i].items = std::move(levels[i]);
+  }
+}
+
 }  // namespace analyzer

@@ -13,6 +13,7 @@
 
 #include "report/graph_counts.h"
 #include "stats/game_state.h"
+#include "stats/items.h"
 
 namespace analyzer {
 
@@ -31,6 +32,7 @@ struct LevelFigures {
   int32_t protocol = 0;
   int32_t start = 0;    // game clock seconds
   int32_t end = 0;
+  LevelItems items{};   // read from the sounds: a lower bound
 };
 
 // One weapon code of one player, not folded with its gib or discharge code.
@@ -163,6 +165,10 @@ struct GameFigures {
 
 // Builds the model of a state after FinishGame; `counts` are that state's graph counts.
 GameFigures BuildFigures(const GameState& state, const GraphCounts& counts, DemoFacts demo);
+
+// Gives each level of the figures its items, level by level in the order of the ServerInfo
+// messages; a level without an entry keeps none.
+void AddItemFigures(GameFigures& figures, std::vector<LevelItems> levels);
 
 // The figures of one weapon code of the player, as the weapon lines of the report count them.
 WeaponFigures WeaponFiguresOf(const PlayerStats& p, int code);

@@ -1,5 +1,7 @@
 #include "report/json_report.h"
 
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include "support/program_version.h"
@@ -114,6 +116,79 @@ void WriteArray(std::string_view key, const std::vector<Item>& items, ToJson toJ
   out.Write(items.empty() ? "]" : "\n  ]");
 }
 
+// A level's Time value in seconds, to the millisecond: the demo holds it in single precision.
+double Seconds(double time) { return std::round(time * 1000) / 1000; }
+
+Json ItemCounts(const PlayerItems& player) {
+  Json counts = Json::object();
+  for (size_t c = 0; c < kItemClasses; ++c) {
+    counts[std::string(WordsOf(static_cast<ItemClass>(c)).key)] = player.counts[c];
+  }
+  return counts;
+}
+
+Json ItemShares(const LevelItems& level, const PlayerItems& player) {
+  Json shares = Json::object();
+  for (size_t c = 0; c < kItemClasses; ++c) {
+    const auto item = static_cast<ItemClass>(c);
+    if (WordsOf(item).major) shares[std::string(WordsOf(item).key)] = level.ShareOf(player, item);
+  }
+  return shares;
+}
+
+std::string_view RunEndKey(RunEnd end) {
+  switch (end) {
+    case RunEnd::Expired: return "expired";
+    case RunEnd::Death: return "death";
+    case RunEnd::LevelEnd: return "level_end";
+  }
+  return "";
+}
+
+// The level's item figures: who took what, the powerups' runs and the major items' respawns.
+void AddItems(const LevelItems& level, Json& l) {
+  l["item_figures"] = level.itemSounds;
+  Json players = Json::array();
+  for (const PlayerItems& player : level.players) {
+    players.push_back({{"player", ReadableName(player.player)},
+                       {"player_raw", RawName(player.player)},
+                       {"counts", ItemCounts(player)},
+                       {"shares", ItemShares(level, player)}});
+  }
+  l["items"] = std::move(players);
+  Json runs = Json::array();
+  for (const PowerupRun& run : level.runs) {
+    runs.push_back({{"powerup", WordsOf(run.powerup).key},
+                    {"holder", ReadableName(run.holder)},
+                    {"holder_raw", RawName(run.holder)},
+                    {"pickup", Seconds(run.pickup)},
+                    {"end", Seconds(run.end)},
+                    {"ended_by", RunEndKey(run.endedBy)},
+                    {"renewals", run.renewals},
+                    {"kills", run.kills},
+                    {"deaths", run.deaths}});
+  }
+  l["powerups"] = std::move(runs);
+  Json spots = Json::array();
+  for (const ItemSpot& spot : level.majorItems) {
+    Json respawns = Json::array();
+    for (double time : spot.respawns) respawns.push_back(Seconds(time));
+    spots.push_back({{"entity", spot.entity},
+                     {"item", WordsOf(spot.item).key},
+                     {"origin", {spot.origin.x, spot.origin.y, spot.origin.z}},
+                     {"respawns", std::move(respawns)}});
+  }
+  l["major_items"] = std::move(spots);
+  Json pickups = Json::array();
+  for (const Pickup& pickup : level.pickups) {
+    pickups.push_back({{"time", Seconds(pickup.time)},
+                       {"player", ReadableName(pickup.player)},
+                       {"item", WordsOf(pickup.item).key},
+                       {"entity", pickup.entity >= 0 ? Json(pickup.entity) : Json(nullptr)}});
+  }
+  l["pickups"] = std::move(pickups);
+}
+
 Json LevelJson(const LevelFigures& level) {
   Json l;
   l["map"] = ReadableName(level.mapFile);
@@ -122,6 +197,7 @@ Json LevelJson(const LevelFigures& level) {
   l["protocol"] = level.protocol;
   l["start"] = level.start;
   l["end"] = level.end;
+  AddItems(level.items, l);
   return l;
 }
 

@@ -65,7 +65,12 @@ TEST(JsonReportTest, TheDocumentsHeadDemoLevelsAndGame) {
                                     {"title_raw", "The \u00c2ad Place"},
                                     {"protocol", 15},
                                     {"start", 0},
-                                    {"end", 400}}));
+                                    {"end", 400},
+                                    {"item_figures", false},
+                                    {"items", Json::array()},
+                                    {"powerups", Json::array()},
+                                    {"major_items", Json::array()},
+                                    {"pickups", Json::array()}}));
   EXPECT_EQ(doc["levels"][1]["protocol"], 666);
   EXPECT_EQ(doc["game"], Json({{"length", 605}, {"cutoff", nullptr}, {"time_unit", 10},
                                {"columns", 61}}));
@@ -124,6 +129,51 @@ TEST(JsonReportTest, NoExplosiveKillsGiveNoGibShareAndACutoffItsSeconds) {
   const Json doc = Document(state);
   EXPECT_EQ(doc["players"][0]["gib_percent"], nullptr);
   EXPECT_EQ(doc["game"]["cutoff"], 90);
+}
+
+TEST(JsonReportTest, ALevelsItemsPowerupsAndMajorItems) {
+  GameState state = TwoLevelGame();
+  GameFigures figures = BuildFigures(state, GraphCounts(state), {"x.dem", 10, 2, true});
+  LevelItems items;
+  items.itemSounds = true;
+  PlayerItems alice{"Al\xe9", {}};
+  alice.counts[static_cast<size_t>(ItemClass::RedArmor)] = 3;
+  alice.counts[static_cast<size_t>(ItemClass::Backpack)] = 2;
+  PlayerItems bob{"Bob", {}};
+  bob.counts[static_cast<size_t>(ItemClass::RedArmor)] = 1;
+  items.players = {alice, bob};
+  items.pickups = {{"Bob", 1, ItemClass::RedArmor, 12.300000190734863, 40},
+                   {"Al\xe9", 0, ItemClass::Backpack, 13.0, -1}};
+  items.majorItems = {{40, ItemClass::RedArmor, {64, -480.5, 0}, {32.3, 60.125}}};
+  items.runs = {{"Bob", ItemClass::Quad, 20.5, 31.25, RunEnd::Death, 1, 3, 1}};
+  AddItemFigures(figures, {items});
+  const Json doc = Json::parse(JsonReportText(figures));
+  const Json& level = doc["levels"][0];
+  EXPECT_EQ(level["item_figures"], true);
+  EXPECT_EQ(doc["levels"][1]["item_figures"], false);
+  ASSERT_EQ(level["items"].size(), 2u);
+  const Json& first = level["items"][0];
+  EXPECT_EQ(first["player"], "Ali");
+  EXPECT_EQ(first["player_raw"], "Al\u00e9");
+  EXPECT_EQ(first["counts"].size(), kItemClasses);
+  EXPECT_EQ(first["counts"]["red_armor"], 3);
+  EXPECT_EQ(first["counts"]["backpack"], 2);
+  EXPECT_EQ(first["counts"]["unknown"], 0);
+  EXPECT_EQ(first["shares"], Json({{"yellow_armor", 0.0},
+                                   {"red_armor", 0.75},
+                                   {"mega_health", 0.0},
+                                   {"quad", 0.0},
+                                   {"pentagram", 0.0}}));
+  EXPECT_EQ(level["items"][1]["shares"]["red_armor"], 0.25);
+  EXPECT_EQ(level["pickups"], Json::parse(R"([
+      {"time": 12.3, "player": "Bob", "item": "red_armor", "entity": 40},
+      {"time": 13.0, "player": "Ali", "item": "backpack", "entity": null}])"));
+  EXPECT_EQ(level["major_items"], Json::parse(R"([
+      {"entity": 40, "item": "red_armor", "origin": [64.0, -480.5, 0.0],
+       "respawns": [32.3, 60.125]}])"));
+  EXPECT_EQ(level["powerups"], Json::parse(R"([
+      {"powerup": "quad", "holder": "Bob", "holder_raw": "Bob", "pickup": 20.5, "end": 31.25,
+       "ended_by": "death", "renewals": 1, "kills": 3, "deaths": 1}])"));
 }
 
 TEST(JsonReportTest, ThePathOfTheDemoNeverBreaksTheDocument) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "messages/dump_text.h"
@@ -160,6 +161,8 @@ class ItemTracker {
 
   // The levels in the order of their ServerInfo messages.
   const std::vector<LevelItems>& levels() const { return levels_; }
+  // Hands the levels over, leaving none.
+  std::vector<LevelItems> TakeLevels() { return std::move(levels_); }
 
  private:
   // An item of the level's baselines.

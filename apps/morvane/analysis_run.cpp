@@ -78,8 +78,10 @@ Analysis Analyze(demotools::ByteSource& source, int64_t fileSize, const std::str
 analyzer::GameFigures Figures(const analyzer::GameState& state, const std::string& demoPath,
                               int64_t fileSize, const Analysis& analysis) {
   const demotools::ScanResult& scan = analysis.scan;
-  return analyzer::BuildFigures(state, analysis.counts,
-                                {demoPath, fileSize, scan.blocks, scan.complete});
+  analyzer::GameFigures figures =
+      analyzer::BuildFigures(state, analysis.counts, {demoPath, fileSize, scan.blocks, scan.complete});
+  analyzer::AddItemFigures(figures, analysis.items.levels());
+  return figures;
 }
 
 int ReportError(const RuntimeError& error, Console& console) {
