@@ -85,6 +85,7 @@ ScanResult ScanDemoUntilCut(DemoReader& reader, MessageDecoder& decoder, Console
       PollConsole(console);
       BlockHeader header = reader.ReadBlockHeader();
       ++blockNumber;
+      decoder.StartBlock(blockNumber);
       if (blockHeaderLines && !decoder.TakeBlock(blockNumber, header)) {
         WriteBlockHeaderLine(*blockHeaderLines, blockNumber, header);
       }

@@ -24,6 +24,8 @@ class RecordingListener final : public MessageListener {
  public:
   void OnTime(double time) override { heard += "T" + std::to_string(time) + ";"; }
   void OnPrint(std::string_view text) override { heard.append("P").append(text).append(";"); }
+  // A Time passed over ahead is still heard after its own block starts.
+  void OnBlock(int64_t number) override { heard += "B" + std::to_string(number) + ";"; }
   std::string heard;
 };
 
@@ -130,8 +132,10 @@ LoopRun RunLoop(const std::string& demo, const DumpSwitches& switches, bool with
   try {
     reader.LoadNextChunk();
     reader.SkipHeaderLine();
+    int64_t blockNumber = 0;
     do {
       const BlockHeader header = reader.ReadBlockHeader();
+      decoder.StartBlock(++blockNumber);
       if (blockLoop) {
         loop.DecodeBlockMessages(header.blockSize, [&polls] { ++polls; });
       } else {

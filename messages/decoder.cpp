@@ -59,8 +59,14 @@ void MessageDecoder::DispatchMessage(uint8_t id) {
     case KilledMonster: DecodeNoPayload(KilledMonster, "27 - KilledMonster"); return;
     case FoundSecret: DecodeNoPayload(FoundSecret, "28 - FoundSecret"); return;
     case SpawnStaticSound: DecodeSpawnStaticSound(SpawnStaticSound); return;
-    case Intermission: DecodeNoPayload(Intermission, "30 - Intermission"); return;
-    case Finale: DecodeQuotedText(Finale, "31 - Finale: \""); return;
+    case Intermission:
+      if (listener_) listener_->OnMatchEnd(Intermission);
+      DecodeNoPayload(Intermission, "30 - Intermission");
+      return;
+    case Finale:
+      if (listener_) listener_->OnMatchEnd(Finale);
+      DecodeQuotedText(Finale, "31 - Finale: \"");
+      return;
     case CDTrack: DecodeCDTrack(); return;
     case SellScreen: DecodeNoPayload(SellScreen, "33 - SellScreen"); return;
     case CutScene: DecodeQuotedText(CutScene, "34 - CutScene: \""); return;

@@ -44,6 +44,11 @@ class MessageDecoder {
     return true;
   }
 
+  // Block `number` (1 first) starts: the listener hears of it before any of its messages.
+  void StartBlock(int64_t number) {
+    if (listener_) listener_->OnBlock(number);
+  }
+
   // Decodes the rest of the message whose id byte the caller has just read.
   void DispatchMessage(uint8_t id);
 
@@ -138,6 +143,7 @@ class MessageDecoder {
   std::string title_;
   int32_t serverVersion_ = 0;
   uint8_t serverMaxClients_ = 0;
+  uint8_t serverGameType_ = 0;
 };
 
 inline double MessageDecoder::ReadCoord() {

@@ -153,10 +153,11 @@ class RecordingListener final : public MessageListener {
     prints.emplace_back(text);
     dumpedBefore.push_back(Dumped());
   }
-  void OnServerInfo(int32_t version, uint8_t maxClients, std::string_view title,
+  void OnServerInfo(int32_t version, uint8_t maxClients, uint8_t gameType, std::string_view title,
                     std::string_view mapFile) override {
     scoreboard.push_back("info " + std::to_string(version) + " " + std::to_string(maxClients) +
-                         " " + std::string(title) + " " + std::string(mapFile));
+                         " " + std::to_string(gameType) + " " + std::string(title) + " " +
+                         std::string(mapFile));
   }
   void OnServerListEntry(ServerList list, std::string_view name) override {
     scoreboard.push_back((list == ServerList::Models ? "model " : "sound ") + std::string(name));
@@ -169,6 +170,9 @@ class RecordingListener final : public MessageListener {
   void OnBaseline(uint32_t entity, int32_t model, uint8_t skin, const Triple& origin) override {
     scoreboard.push_back("baseline " + std::to_string(entity) + " " + std::to_string(model) + " " +
                          std::to_string(skin) + Place(origin));
+  }
+  void OnMatchEnd(MessageKind kind) override {
+    scoreboard.push_back("end " + std::to_string(static_cast<int>(kind)));
   }
   void OnUpdateName(uint8_t slot, std::string_view name) override {
     scoreboard.push_back("name " + std::to_string(slot) + " " + std::string(name));
@@ -247,19 +251,20 @@ TEST(DecoderTest, HooksAreCalledBeforeTheDumpLineOfTheirMessage) {
 
 TEST(DecoderTest, HooksHearEveryLevelAndTheScoreboardWhateverTheSwitches) {
   // ServerInfo of version 15 (title "The Pit", models "maps/dm9.bsp" and "progs/p.mdl", no
-  // sounds), an empty model list, then a name, frags -2 and colours 0x4d for slot 3.
+  // sounds), an empty model list, then a name, frags -2 and colours 0x4d for slot 3, an
+  // Intermission and a Finale.
   const std::string wire = Bytes({11, 15, 0, 0, 0, 8, 1}) + Text("The Pit") +
                            Text("maps/dm9.bsp") + Text("progs/p.mdl") + Text("") + Text("") +
                            Bytes({11, 0x0a, 0x0d, 0, 0, 1, 0}) + Text("") + Text("") + Text("") +
                            Bytes({13, 3}) + Text("Bob") + Bytes({14, 3, 0xfe, 0xff}) +
-                           Bytes({17, 3, 0x4d}) +
+                           Bytes({17, 3, 0x4d}) + Bytes({30, 31}) + Text("The End") +
                            // 999: the flags come between the version and the title.
                            Bytes({11, 0xE7, 0x03, 0, 0, 0x82, 0, 0, 0, 8, 1}) + Text("Pit") +
                            Text("maps/x.bsp") + Text("") + Text("");
   const std::vector<std::string> heard = {
-      "info 15 8 The Pit maps/dm9.bsp", "model maps/dm9.bsp", "model progs/p.mdl",
-      "info 3338 1  ", "name 3 Bob", "frags 3 -2", "colors 3 77", "info 999 8 Pit maps/x.bsp",
-      "model maps/x.bsp"};
+      "info 15 8 1 The Pit maps/dm9.bsp", "model maps/dm9.bsp", "model progs/p.mdl",
+      "info 3338 1 0  ", "name 3 Bob", "frags 3 -2", "colors 3 77", "end 30", "end 31",
+      "info 999 8 1 Pit maps/x.bsp", "model maps/x.bsp"};
   for (bool on : {false, true}) {
     ListenerRun run = RunWithListener(wire, AllSwitches(on));
     EXPECT_EQ(run.scoreboard, heard);
@@ -276,7 +281,7 @@ TEST(DecoderTest, HooksHearTheListsTheSoundsAndTheBaselinesWhateverTheSwitches) 
                              Bytes({22, 0x2C, 0x01, 5, 1, 0, 2, 0x80, 0, 0, 0, 0, 0, 0xC0, 0xFF,
                                     0});
   const std::vector<std::string> heard15 = {
-      "info 15 4 T maps/a.bsp", "model maps/a.bsp", "sound items/armor1.wav",
+      "info 15 4 1 T maps/a.bsp", "model maps/a.bsp", "sound items/armor1.wav",
       "sound weapons/pkup.wav", "play 36 3 2 at 8,-16,0.5", "baseline 300 5 2 at 16,0,-8"};
   // 666: a PlaySound with a long entity (4660, channel 9) and a long sound number (300); a wide
   // SpawnBaseline2 of entity 5 (model 256, skin 4) at (1, 2, 0); an empty model list.
@@ -284,7 +289,7 @@ TEST(DecoderTest, HooksHearTheListsTheSoundsAndTheBaselinesWhateverTheSwitches) 
       Bytes({11, 0x9A, 0x02, 0, 0, 2, 1}) + Text("F") + Text("") + Text("") +
       Bytes({6, 0x18, 0x34, 0x12, 9, 0x2C, 0x01, 8, 0, 16, 0, 24, 0}) +
       Bytes({42, 5, 0, 0x03, 0x00, 0x01, 0xFF, 0xFF, 3, 4, 8, 0, 0, 16, 0, 0, 0, 0, 0});
-  const std::vector<std::string> heard666 = {"info 666 2 F ", "play 4660 9 300 at 1,2,3",
+  const std::vector<std::string> heard666 = {"info 666 2 1 F ", "play 4660 9 300 at 1,2,3",
                                              "baseline 5 256 4 at 1,2,0"};
   for (bool on : {false, true}) {
     EXPECT_EQ(RunWithListener(wire15, AllSwitches(on)).scoreboard, heard15);

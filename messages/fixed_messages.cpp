@@ -159,6 +159,7 @@ void MessageDecoder::DecodeServerInfo() {
     title_ = text_;
     serverVersion_ = version;
     serverMaxClients_ = maxClients;
+    serverGameType_ = multi;
   }
   if (dump && json_) {
     json_->Start(MessageKind::ServerInfo).Integer("version", version);
@@ -197,7 +198,7 @@ void MessageDecoder::DecodeTextList(bool dump, std::string_view key, ServerList 
   for (bool isFirst = true;; isFirst = false) {
     reader_.ReadString(text_);
     if (listener_ && models && isFirst) {
-      listener_->OnServerInfo(serverVersion_, serverMaxClients_, title_, text_);
+      listener_->OnServerInfo(serverVersion_, serverMaxClients_, serverGameType_, title_, text_);
     }
     if (text_.empty()) break;
     if (listener_) listener_->OnServerListEntry(list, text_);

@@ -43,9 +43,10 @@ class MessageListener {
   // Called for every Message (print) message, with the text read, before its dump line.
   virtual void OnPrint(std::string_view text) = 0;
   // Called for every ServerInfo message once its first model name (the level's map file, such as
-  // "maps/e1m1.bsp"; empty when the model list is empty) is read: the protocol version, the
-  // number of client slots, the level's title and that name.
-  virtual void OnServerInfo(int32_t /*version*/, uint8_t /*maxClients*/,
+  // "maps/e1m1.bsp"; empty when the model list is empty) is read: the protocol version, the most
+  // clients the server takes, its game type (0 cooperative, 1 deathmatch), the level's title and
+  // that name.
+  virtual void OnServerInfo(int32_t /*version*/, uint8_t /*maxClients*/, uint8_t /*gameType*/,
                             std::string_view /*title*/, std::string_view /*mapFile*/) {}
   // Called after OnServerInfo for every entry of the ServerInfo's model list, the map file
   // first, and then of its sound list, in the order they stand.
@@ -58,6 +59,11 @@ class MessageListener {
   // its model's index into the level's model list, its skin and its origin.
   virtual void OnBaseline(uint32_t /*entity*/, int32_t /*model*/, uint8_t /*skin*/,
                           const Triple& /*origin*/) {}
+  // Called for every Intermission and Finale message, before its dump line: the level's match is
+  // over; `kind` says which of the two.
+  virtual void OnMatchEnd(MessageKind /*kind*/) {}
+  // Called when block `number` (1 first) starts, before any of its messages is heard.
+  virtual void OnBlock(int64_t /*number*/) {}
   // Called for every UpdateName message: the client slot and the player's name in it.
   virtual void OnUpdateName(uint8_t /*slot*/, std::string_view /*name*/) {}
   // Called for every UpdateFrags message: the client slot and its frag count.

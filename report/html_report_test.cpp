@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "report/test_state.h"
+
 namespace analyzer {
 namespace {
 
@@ -19,8 +21,8 @@ size_t Count(const std::string& text, const std::string& needle) {
 // next player once, in column 10 + their place.
 GameFigures Game(const std::vector<std::string>& names) {
   GameFigures g;
-  g.demo = {"/games/DUEL1.dem", 1000, 20, true};
-  g.levels = {{"maps/dm4.bsp", "The Bad Place", 15, 0, 300}};
+  g.demo = testing::DemoOf("/games/DUEL1.dem", 1000, 20, true);
+  g.levels = {testing::LevelOf("maps/dm4.bsp", "The Bad Place", 15, 0, 300)};
   g.length = 300;
   g.timeUnit = 5;
   g.columns = 61;
@@ -68,7 +70,7 @@ TEST(HtmlReport, HostileNamesAndTitlesRunNothing) {
   GameFigures g = Game(names);
   g.players[0].telefragsOf.Append(1, 1);
   g.players[1].server = ServerFigures{5, 0};
-  g.levels.push_back({"maps/<i>.bsp", "</title><script>x()</script>", 15, 300, 320});
+  g.levels.push_back(testing::LevelOf("maps/<i>.bsp", "</title><script>x()</script>", 15, 300, 320));
   g.demo.file = "/tmp/<u>/X.dem";
   const std::string page = HtmlReportText(g);
   EXPECT_EQ(Count(page, "<script"), 1u);  // the page's own sort script
@@ -132,7 +134,7 @@ TEST(HtmlReport, WinnersAndTheServersFrags) {
 TEST(HtmlReport, LevelsAreMarkedOnTheTimelines) {
   GameFigures g = Game({"Alice", "Bob"});
   EXPECT_EQ(Count(HtmlReportText(g), "<line class=\"level\""), 0u);  // one level: no marks
-  g.levels.push_back({"maps/start.bsp", "Introduction", 15, 300, 317});
+  g.levels.push_back(testing::LevelOf("maps/start.bsp", "Introduction", 15, 300, 317));
   g.length = 317;
   g.columns = 64;
   const std::string page = HtmlReportText(g);
@@ -144,7 +146,7 @@ TEST(HtmlReport, LevelsAreMarkedOnTheTimelines) {
 
   // Levels a few seconds apart: a line each, a name only where there is room for it.
   for (int32_t start = 301; start < 317; start += 2) {
-    g.levels.push_back({"maps/e1m" + std::to_string(start) + ".bsp", "", 15, start, start + 2});
+    g.levels.push_back(testing::LevelOf("maps/e1m" + std::to_string(start) + ".bsp", "", 15, start, start + 2));
   }
   const std::string crowded = HtmlReportText(g);
   EXPECT_EQ(Count(crowded, "<line class=\"level\""), 2u * 10);

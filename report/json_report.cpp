@@ -1,11 +1,10 @@
 #include "report/json_report.h"
 
-#include <cmath>
-
 #include <nlohmann/json.hpp>
 
 #include "support/program_version.h"
 #include "support/quake_chars.h"
+#include "support/text.h"
 
 namespace analyzer {
 namespace {
@@ -23,6 +22,15 @@ Json Counts(const PlaceCounts& counts) {
   Json j = Json::array();
   for (int32_t count : counts) j.push_back(count);
   return j;
+}
+
+Json Optional(const std::optional<double>& value) {
+  return value ? Json(*value) : Json(nullptr);
+}
+
+Json Server(const std::optional<ServerFigures>& server) {
+  if (!server) return nullptr;
+  return {{"frags", server->frags}, {"colors", server->colors}};
 }
 
 Json Player(const PlayerFigures& p) {
@@ -58,11 +66,7 @@ Json Player(const PlayerFigures& p) {
   for (const auto& [cause, count] : p.suicideCauses) causes[std::string(SuicideCauseKey(cause))] = count;
   j["suicide_causes"] = std::move(causes);
   j["team_kills"] = p.teamKills;
-  if (p.server) {
-    j["server"] = {{"frags", p.server->frags}, {"colors", p.server->colors}};
-  } else {
-    j["server"] = nullptr;
-  }
+  j["server"] = Server(p.server);
   Json timeline = Json::array();
   for (const TimelineColumn& c : p.timeline) {
     timeline.push_back({{"column", c.column},
@@ -78,6 +82,8 @@ Json Event(const EventFigures& e) {
   Json j;
   j["time"] = e.time;
   j["level"] = e.level;
+  j["exact_time"] = e.levelTime;
+  j["block"] = e.block;
   switch (e.kind) {
     case EventKind::kKill:
       j["killer"] = e.player;
@@ -116,8 +122,31 @@ void WriteArray(std::string_view key, const std::vector<Item>& items, ToJson toJ
   out.Write(items.empty() ? "]" : "\n  ]");
 }
 
-// A level's Time value in seconds, to the millisecond: the demo holds it in single precision.
-double Seconds(double time) { return std::round(time * 1000) / 1000; }
+std::string_view MatchEndKey(MatchEndKind kind) {
+  switch (kind) {
+    case MatchEndKind::kIntermission: return "intermission";
+    case MatchEndKind::kFinale: return "finale";
+    case MatchEndKind::kCutoff: return "cutoff";
+    case MatchEndKind::kLevelEnd: break;
+  }
+  return "level_end";
+}
+
+Json LevelPlayerJson(const LevelPlayerFigures& p) {
+  Json j;
+  j["player"] = p.player;
+  j["frags"] = p.frags;
+  j["deaths"] = p.deaths;
+  j["suicides"] = p.suicides;
+  j["score"] = p.score;
+  j["team_kills"] = p.teamKills;
+  j["kill_command_suicides"] = p.killCommandSuicides;
+  j["kills_per_minute"] = Optional(p.killsPerMinute);
+  j["deaths_per_minute"] = Optional(p.deathsPerMinute);
+  j["server"] = Server(p.server);
+  j["expected_server_frags"] = p.expectedServerFrags;
+  return j;
+}
 
 Json ItemCounts(const PlayerItems& player) {
   Json counts = Json::object();
@@ -161,8 +190,8 @@ void AddItems(const LevelItems& level, Json& l) {
     runs.push_back({{"powerup", WordsOf(run.powerup).key},
                     {"holder", ReadableName(run.holder)},
                     {"holder_raw", RawName(run.holder)},
-                    {"pickup", Seconds(run.pickup)},
-                    {"end", Seconds(run.end)},
+                    {"pickup", run.pickup},
+                    {"end", run.end},
                     {"ended_by", RunEndKey(run.endedBy)},
                     {"renewals", run.renewals},
                     {"kills", run.kills},
@@ -172,7 +201,7 @@ void AddItems(const LevelItems& level, Json& l) {
   Json spots = Json::array();
   for (const ItemSpot& spot : level.majorItems) {
     Json respawns = Json::array();
-    for (double time : spot.respawns) respawns.push_back(Seconds(time));
+    for (double time : spot.respawns) respawns.push_back(time);
     spots.push_back({{"entity", spot.entity},
                      {"item", WordsOf(spot.item).key},
                      {"origin", {spot.origin.x, spot.origin.y, spot.origin.z}},
@@ -181,7 +210,7 @@ void AddItems(const LevelItems& level, Json& l) {
   l["major_items"] = std::move(spots);
   Json pickups = Json::array();
   for (const Pickup& pickup : level.pickups) {
-    pickups.push_back({{"time", Seconds(pickup.time)},
+    pickups.push_back({{"time", pickup.time},
                        {"player", ReadableName(pickup.player)},
                        {"item", WordsOf(pickup.item).key},
                        {"entity", pickup.entity >= 0 ? Json(pickup.entity) : Json(nullptr)}});
@@ -197,6 +226,30 @@ Json LevelJson(const LevelFigures& level) {
   l["protocol"] = level.protocol;
   l["start"] = level.start;
   l["end"] = level.end;
+  l["max_clients"] = level.maxClients;
+  l["game_type"] = level.gameType;
+  l["first_time"] = Optional(level.firstTime);
+  l["last_time"] = Optional(level.lastTime);
+  l["match"] = {{"start", level.matchStart},
+                {"end", level.matchEnd},
+                {"length", level.matchLength()},
+                {"ended_by", std::string(MatchEndKey(level.matchEndKind))},
+                {"end_clock", level.matchEndClock}};
+  l["recorded_from"] = Optional(level.recordedFrom);
+  Json players = Json::array();
+  for (const LevelPlayerFigures& p : level.players) players.push_back(LevelPlayerJson(p));
+  l["players"] = std::move(players);
+  l["winners"] = level.winners;
+  Json teams = Json::array();
+  for (const TeamFigures& t : level.teams) {
+    teams.push_back({{"color", t.color},
+                     {"members", t.members},
+                     {"frags", t.frags},
+                     {"score", t.score},
+                     {"server_frags", t.serverFrags},
+                     {"team_kills", t.teamKills}});
+  }
+  l["teams"] = std::move(teams);
   AddItems(level.items, l);
   return l;
 }
@@ -213,6 +266,10 @@ std::string RawName(std::string_view bytes) { return demotools::RawQuakeText(byt
 void WriteJsonReport(const GameFigures& figures, demotools::TextOutput& out) {
   Json demo;
   demo["file"] = figures.demo.file;
+  demo["name"] = figures.demo.name;
+  demo["sha256"] = figures.demo.sha256;
+  demo["modified"] = figures.demo.modified ? Json(demotools::FormatUtcTime(*figures.demo.modified))
+                                           : Json(nullptr);
   demo["bytes"] = figures.demo.bytes;
   demo["blocks"] = figures.demo.blocks;
   demo["complete"] = figures.demo.complete;

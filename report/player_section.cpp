@@ -25,25 +25,6 @@ constexpr const char* kWeaponNames[kWeaponCodes + 1] = {
     "Telefrags",
 };
 
-constexpr const char* kSuicideTexts[kSuicideCauses + 1] = {
-    "",
-    "You ate your own grenade ",
-    "You rode your own rocket ",
-    "You zapped yourself underwater ",
-    "You drowned ",
-    "You got slimed ",
-    "You were hardboiled ",
-    "You got blowed up ",
-    "You got squished ",
-    "You fell to your death ",
-    "You got spiked by a trap ",
-    "You got hit with a lavaball ",
-    "You tried to change levels ",
-    "You died a random death ",
-    "You commited suicide ",
-    "You got reverse telefragged ",
-};
-
 // Everyone in report order but the section's own player.
 std::vector<PlayerSlot> Others(const GameState& state, PlayerSlot slot) {
   std::vector<PlayerSlot> others;
@@ -129,8 +110,8 @@ std::string WeaponName(int code) {
 }
 
 std::string SuicideText(int cause) {
-  if (cause < 1 || cause > kSuicideCauses) return "";
-  return kSuicideTexts[cause];
+  const SuicideCauseRow* row = SuicideCauseRowOf(cause);
+  return row ? std::string(row->reportText) : std::string();
 }
 
 std::string FormatTimes(int32_t n) {

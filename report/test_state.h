@@ -5,8 +5,10 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "report/figures.h"
 #include "stats/game_state.h"
 #include "support/files.h"
 
@@ -30,6 +32,41 @@ inline GameState MakeState(const std::vector<std::string>& names) {
   state.killLog.blocks.emplace_back(1);
   state.killLog.head = state.killLog.tail = &state.killLog.blocks[0][0];
   return state;
+}
+
+// A level of these names, protocol and game clock span, with nothing else known.
+inline Level MakeLevel(std::string mapFile, std::string title, int32_t version, int32_t start,
+                       int32_t end) {
+  Level level;
+  level.mapFile = std::move(mapFile);
+  level.title = std::move(title);
+  level.version = version;
+  level.start = start;
+  level.end = end;
+  return level;
+}
+
+// The model's level of these names, protocol and game clock span, with nothing else known.
+inline LevelFigures LevelOf(std::string mapFile, std::string title, int32_t protocol,
+                            int32_t start, int32_t end) {
+  LevelFigures level;
+  level.mapFile = std::move(mapFile);
+  level.title = std::move(title);
+  level.protocol = protocol;
+  level.start = start;
+  level.end = end;
+  return level;
+}
+
+// The facts of a demo file of this path, size and blocks, named after the path's last part.
+inline DemoFacts DemoOf(std::string file, int64_t bytes, int64_t blocks, bool complete) {
+  DemoFacts demo;
+  demo.name = file.substr(file.rfind('/') + 1);
+  demo.file = std::move(file);
+  demo.bytes = bytes;
+  demo.blocks = blocks;
+  demo.complete = complete;
+  return demo;
 }
 
 // Replaces the kill log of the state with these events, in this order.

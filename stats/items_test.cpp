@@ -441,9 +441,9 @@ TEST(Items, ClassWordsAreUniqueKeys) {
 class CountingListener final : public AnalyzerListener {
  public:
   CountingListener(GameState& state, ItemTracker& items) : AnalyzerListener(state, &items) {}
-  void OnServerInfo(int32_t version, uint8_t maxClients, std::string_view title,
+  void OnServerInfo(int32_t version, uint8_t maxClients, uint8_t gameType, std::string_view title,
                     std::string_view mapFile) override {
-    AnalyzerListener::OnServerInfo(version, maxClients, title, mapFile);
+    AnalyzerListener::OnServerInfo(version, maxClients, gameType, title, mapFile);
     maxClients_ = maxClients;
     sounds_.clear();
   }

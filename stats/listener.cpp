@@ -25,9 +25,9 @@ void AnalyzerListener::OnPrint(std::string_view text) {
   }
 }
 
-void AnalyzerListener::OnServerInfo(int32_t version, uint8_t maxClients, std::string_view title,
-                                    std::string_view mapFile) {
-  BeginLevel(state_, version, title, mapFile);
+void AnalyzerListener::OnServerInfo(int32_t version, uint8_t maxClients, uint8_t gameType,
+                                    std::string_view title, std::string_view mapFile) {
+  BeginLevel(state_, version, maxClients, gameType, title, mapFile);
   if (items_ == nullptr) return;
   items_->EndLevel(levelTime_);
   items_->BeginLevel(maxClients);
@@ -46,8 +46,10 @@ void AnalyzerListener::OnServerListEntry(demotools::ServerList list, std::string
 void AnalyzerListener::OnPlaySound(uint32_t entity, uint32_t /*channel*/, uint32_t sound,
                                    const demotools::Triple& position) {
   if (items_ == nullptr || PastCutoff(state_)) return;
+  // The level's own scoreboard: the game's client clears it at every ServerInfo.
+  if (state_.levels.empty()) return;
   items_->Sound({static_cast<int32_t>(entity), static_cast<int32_t>(sound), position, levelTime_},
-                state_.clientScores);
+                state_.levels.back().scoreboard);
 }
 
 void AnalyzerListener::OnBaseline(uint32_t entity, int32_t model, uint8_t skin,
@@ -56,6 +58,13 @@ void AnalyzerListener::OnBaseline(uint32_t entity, int32_t model, uint8_t skin,
 }
 
 void AnalyzerListener::FinishItems() {
+  if (items_ != nullptr) items_->EndLevel(levelTime_);
+}
+
+void AnalyzerListener::OnMatchEnd(demotools::MessageKind kind) {
+  EndMatch(state_, kind == demotools::MessageKind::Finale ? MatchEnd::kFinale
+                                                           : MatchEnd::kIntermission);
+  // No powerup lasts past the match.
   if (items_ != nullptr) items_->EndLevel(levelTime_);
 }
 

@@ -26,7 +26,7 @@ class AnalyzerListener : public demotools::MessageListener {
   // item tracker.
   void OnPrint(std::string_view text) override;
   // Opens the next level (BeginLevel), and the item tracker's.
-  void OnServerInfo(int32_t version, uint8_t maxClients, std::string_view title,
+  void OnServerInfo(int32_t version, uint8_t maxClients, uint8_t gameType, std::string_view title,
                     std::string_view mapFile) override;
   // Hands the level's models and sounds to the item tracker.
   void OnServerListEntry(demotools::ServerList list, std::string_view name) override;
@@ -37,6 +37,10 @@ class AnalyzerListener : public demotools::MessageListener {
   // Hands the baseline to the item tracker.
   void OnBaseline(uint32_t entity, int32_t model, uint8_t skin,
                   const demotools::Triple& origin) override;
+  // Ends the current level's match (EndMatch) and the powerups still running.
+  void OnMatchEnd(demotools::MessageKind kind) override;
+  // Keeps the block's number for the kill log.
+  void OnBlock(int64_t number) override { state_.block = number; }
   // Keeps the name as the client slot's latest (SetClientName).
   void OnUpdateName(uint8_t slot, std::string_view name) override;
   // Keeps the frag count as the client slot's latest.

@@ -433,8 +433,9 @@ TEST_F(JsonReportTest, DocumentsValidateAgainstTheShippedSchema) {
   // Levels, a team kill, the scoreboard and a cut demo, from a game state filled by hand.
   {
     analyzer::GameState state = analyzer::testing::ExampleGame();
-    state.levels = {{"maps/dm4.bsp", "The \xc2\x61\x64 Place", 15, 0, 400},
-                    {"maps/start.bsp", "Introduction", 15, 1, 205}};
+    state.levels = {
+        analyzer::testing::MakeLevel("maps/dm4.bsp", "The \xc2\x61\x64 Place", 15, 0, 400),
+        analyzer::testing::MakeLevel("maps/start.bsp", "Introduction", 15, 1, 205)};
     state.cutoff = 605;
     analyzer::testing::SetKillLog(state, {{2, 1, analyzer::kRocketGibs, 1, 17},
                                           {0, 2, 2, 1, 399},
@@ -444,7 +445,7 @@ TEST_F(JsonReportTest, DocumentsValidateAgainstTheShippedSchema) {
     state.clientSlotOf = {-1, -1, 0};
     const analyzer::GraphCounts counts(state);
     std::ofstream(dir_ / "state.json") << analyzer::JsonReportText(
-        analyzer::BuildFigures(state, counts, {"cut.dem", 100, 3, false}));
+        analyzer::BuildFigures(state, counts, analyzer::testing::DemoOf("cut.dem", 100, 3, false)));
     documents.push_back(dir_ / "state.json");
   }
   const char* shared = std::getenv("MORVANE_SHARED");
@@ -462,14 +463,19 @@ TEST_F(JsonReportTest, DocumentsValidateAgainstTheShippedSchema) {
   if (valid == Validation::kNoValidator) GTEST_SKIP() << kNoValidatorMessage;
   EXPECT_EQ(valid, Validation::kValid) << why;
 
-  // The check has teeth: a document of another version, or with a field too many, fails.
+  // The check has teeth: a document of another version, or with a field of the wrong kind,
+  // fails; a field the schema does not list is for readers to ignore, so it passes.
   Json doc = Json::parse(ReadFile(dir_ / "DUEL1.json"));
   doc["version"] = 2;
   std::ofstream(dir_ / "v2.json") << doc.dump();
   doc["version"] = 1;
   doc["players"][0]["rank"] = 1;
+  doc["levels"][0]["weather"] = "rain";
   std::ofstream(dir_ / "extra.json") << doc.dump();
-  for (const char* name : {"v2.json", "extra.json"}) {
+  EXPECT_EQ(ValidateAgainstSchema({dir_ / "extra.json"}, why), Validation::kValid) << why;
+  doc["levels"][0]["players"][0]["frags"] = "many";
+  std::ofstream(dir_ / "wrong.json") << doc.dump();
+  for (const char* name : {"v2.json", "wrong.json"}) {
     EXPECT_EQ(ValidateAgainstSchema({dir_ / name}, why), Validation::kInvalid) << name;
   }
 }

@@ -22,6 +22,7 @@
 #include "stats/items.h"
 #include "stats/listener.h"
 #include "support/run_end.h"
+#include "support/sha256.h"
 
 namespace morvane {
 
@@ -74,12 +75,21 @@ Analysis Analyze(demotools::ByteSource& source, int64_t fileSize, const std::str
   return {scan, std::move(counts), std::move(items)};
 }
 
-// The figures of a finished game for its JSON report and its HTML page.
+// The figures of a finished game for its JSON report and its HTML page; `sha256` is the digest
+// of the demo's bytes, `modified` the file's time (none for a demo in memory).
 analyzer::GameFigures Figures(const analyzer::GameState& state, const std::string& demoPath,
-                              int64_t fileSize, const Analysis& analysis) {
+                              int64_t fileSize, const Analysis& analysis, std::string sha256,
+                              std::optional<int64_t> modified) {
   const demotools::ScanResult& scan = analysis.scan;
-  analyzer::GameFigures figures =
-      analyzer::BuildFigures(state, analysis.counts, {demoPath, fileSize, scan.blocks, scan.complete});
+  analyzer::DemoFacts demo;
+  demo.file = demoPath;
+  demo.name = demoPath.substr(demoPath.rfind('/') + 1);
+  demo.sha256 = std::move(sha256);
+  demo.modified = modified;
+  demo.bytes = fileSize;
+  demo.blocks = scan.blocks;
+  demo.complete = scan.complete;
+  analyzer::GameFigures figures = analyzer::BuildFigures(state, analysis.counts, std::move(demo));
   analyzer::AddItemFigures(figures, analysis.items.levels());
   return figures;
 }
@@ -164,14 +174,22 @@ int AnalyzeDemo(const DemoNames& names, const AnalyzerSettings& settings, Consol
                                  reportFile ? "write " + reportPath : "write standard output",
                                  settings.utf8 ? demotools::TextView::kUtf8
                                                : demotools::TextView::kCodePage437);
-    const Analysis analysis = Analyze(demo, entry.size, *demoPath, state, report, console, &demo);
+    const bool sideReports = settings.json != SideTarget::kNone || settings.html != SideTarget::kNone;
+    // The digest of the demo is taken from the bytes as the scan reads them, and only for the
+    // reports that show it.
+    demotools::Sha256 digest;
+    demotools::HashingSource hashing(demo, digest);
+    const Analysis analysis =
+        Analyze(sideReports ? static_cast<demotools::ByteSource&>(hashing) : demo, entry.size,
+                *demoPath, state, report, console, &demo);
     const demotools::ScanResult& scan = analysis.scan;
     std::optional<demotools::WholeFileSink> jsonFile;
     std::optional<demotools::WholeFileSink> htmlFile;
-    if (settings.json != SideTarget::kNone || settings.html != SideTarget::kNone) {
+    if (sideReports) {
       console.Flush();
       // One model of the figures feeds both.
-      const analyzer::GameFigures figures = Figures(state, *demoPath, entry.size, analysis);
+      const analyzer::GameFigures figures =
+          Figures(state, *demoPath, entry.size, analysis, digest.HexDigest(), entry.modified);
       if (settings.json != SideTarget::kNone) {
         if (!jsonPath.empty()) jsonFile.emplace(jsonPath);
         demotools::TextOutput json(jsonFile ? static_cast<demotools::ByteSink&>(*jsonFile)
@@ -262,8 +280,9 @@ int AnalyzeBytes(std::string_view demo, int32_t cutoff, int32_t graphTimeUnit, s
         Analyze(source, static_cast<int64_t>(demo.size()), "demo", state, output, console, nullptr);
     const demotools::ScanResult& scan = analysis.scan;
     if (json) {
-      *json = analyzer::JsonReportText(
-          Figures(state, "demo", static_cast<int64_t>(demo.size()), analysis));
+      *json = analyzer::JsonReportText(Figures(state, "demo", static_cast<int64_t>(demo.size()),
+                                               analysis, demotools::Sha256Hex(demo),
+                                               std::nullopt));
     }
     analyzer::FreeKillLog(state.killLog, [&] { demotools::PollConsole(console); });
     if (!scan.complete) code = ReportCutDemo(scan, console);
