@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "report/item_section.h"
 #include "report/player_section.h"
 #include "support/numbers.h"
 #include "support/quake_chars.h"
@@ -1014,6 +1015,7 @@ void WriteHtmlReport(const GameFigures& figures, demotools::TextOutput& out) {
   WriteSummary(page, figures);
   WriteKillMatrix(page, figures);
   WriteTimelines(page, figures);
+  WriteItemControl(figures, out);
   if (!figures.players.empty()) {
     page.Raw("<h2 id=\"players\">Players</h2>\n");
     for (size_t i = 0; i < figures.players.size(); ++i) WritePlayer(page, figures, i);

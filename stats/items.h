@@ -55,10 +55,12 @@ inline constexpr double kPickupReach = 128;
 // How long the standard game's powerups last, in seconds of game time.
 inline constexpr double kPowerupSeconds = 30;
 
-// The words of an item class: its key in the JSON report and its name on the page.
+// The words of an item class: its key in the JSON report, its name and its column head on the
+// page.
 struct ItemClassWords {
   std::string_view key;    // e.g. "red_armor"
   std::string_view label;  // e.g. "red armour"
+  std::string_view head;   // e.g. "RA"
   bool major;              // red and yellow armour, mega health, quad and pentagram
   bool powerup;            // quad, pentagram and ring, whose runs are followed
 };
