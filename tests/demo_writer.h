@@ -62,6 +62,17 @@ Bytes UpdateEntity(const demotools::WireFormat& format, uint32_t mask, int32_t e
 Bytes ClientData(const demotools::WireFormat& format, uint32_t mask,
                  const std::vector<int32_t>& values);
 
+// PlaySound in `format`: no volume or attenuation; the entity and channel packed in a short (in
+// FitzQuake, past entity 8191 or sound 255, the long forms and their mask bits), the sound's
+// index and the position.
+Bytes PlaySound(const demotools::WireFormat& format, int32_t entity, int32_t channel, int32_t sound,
+                double x, double y, double z);
+
+// The baseline of an entity in `format` (the kind of id 22): the entity, its model index, frame
+// 0, colormap 0, its skin, then its origin with angles 0.
+Bytes SpawnBaseline(const demotools::WireFormat& format, int32_t entity, int32_t model,
+                    int32_t skin, double x, double y, double z);
+
 // ServerInfo of `version`, with the flags long of 999, a title, and one model (the map file).
 Bytes LevelInfo(int32_t version, int32_t flags, std::string_view title, std::string_view mapFile);
 
