@@ -55,7 +55,7 @@ class BlockLoop {
   DemoReader& reader_;
   const bool reference_;         // every message through DispatchMessage
   const bool skipUpdateEntity_;  // UpdateEntity has no dump line
-  const bool skipClientData_;    // ClientData has no dump line
+  const bool skipClientData_;    // ClientData has neither a dump line nor a listener
   const bool skipTime_;          // Time has neither a dump line nor a listener
   const bool timeOnlyHeard_;     // Time has no dump line but a listener
   const bool dumpMessage_;       // Message (print) has a dump line

@@ -35,7 +35,12 @@ void MessageDecoder::DispatchMessage(uint8_t id) {
     case Disconnect: DecodeNoPayload(Disconnect, "02 - Disconnect"); return;
     case UpdateStats: DecodeUpdateStats(); return;
     case Version: DumpInteger(Version, "04 - Version: ", reader_.ReadLong()); return;
-    case SetView: DumpInteger(SetView, "05 - SetView: ", reader_.ReadShort()); return;
+    case SetView: {
+      const int16_t entity = reader_.ReadShort();
+      if (listener_) listener_->OnSetView(static_cast<uint16_t>(entity));
+      DumpInteger(SetView, "05 - SetView: ", entity);
+      return;
+    }
     case PlaySound: DecodePlaySound(); return;
     case Time: DecodeTime(); return;
     case Message: DecodeMessage(); return;

@@ -32,6 +32,15 @@ constexpr int SwitchOfKind(MessageKind kind) {
 // that later messages name by their index, counted from 1.
 enum class ServerList : uint8_t { Models, Sounds };
 
+// What a ClientData message says of the player the recording client's view follows.
+struct ClientStatus {
+  int32_t items = 0;   // the items bits
+  int32_t health = 0;
+  int32_t armor = 0;   // the armour's value; 0 when the message leaves it out
+  int32_t weapon = 0;  // the active weapon's items bit, as far as the byte on the wire holds it
+  std::array<int32_t, 4> ammo{};  // shells, nails, rockets, cells
+};
+
 // The analyzer's hooks into the decoder. Every hook is called whatever the dump switches say,
 // before the message's dump line; a hook without a body here costs the decoder nothing more than
 // a call.
@@ -59,6 +68,14 @@ class MessageListener {
   // its model's index into the level's model list, its skin and its origin.
   virtual void OnBaseline(uint32_t /*entity*/, int32_t /*model*/, uint8_t /*skin*/,
                           const Triple& /*origin*/) {}
+  // Called for every SetView message: the entity the recording client's view follows.
+  virtual void OnSetView(uint32_t /*entity*/) {}
+  // Called for every ClientData message with the fields of the followed player's status. With a
+  // listener, ClientData messages are always read, never passed over.
+  virtual void OnClientData(const ClientStatus& /*status*/) {}
+  // Called for every Damage message: the damage the followed player's armour took and the damage
+  // to health ("blood").
+  virtual void OnDamage(uint8_t /*armor*/, uint8_t /*blood*/) {}
   // Called for every Intermission and Finale message, before its dump line: the level's match is
   // over; `kind` says which of the two.
   virtual void OnMatchEnd(MessageKind /*kind*/) {}

@@ -217,22 +217,23 @@ void ItemTracker::Baseline(int32_t entity, int32_t model, int32_t skin,
   items.push_back({entity, static_cast<uint8_t>(row), origin, spot});
 }
 
-void ItemTracker::Sound(const SoundEvent& event, std::span<const ClientScore> scoreboard) {
-  if (levels_.empty()) return;
+const Pickup* ItemTracker::Sound(const SoundEvent& event,
+                                 std::span<const ClientScore> scoreboard) {
+  if (levels_.empty()) return nullptr;
   lastTime_ = event.time;
-  if (!levels_.back().itemSounds) return;
-  if (event.sound < 1 || static_cast<size_t>(event.sound) > soundRows_.size()) return;
+  if (!levels_.back().itemSounds) return nullptr;
+  if (event.sound < 1 || static_cast<size_t>(event.sound) > soundRows_.size()) return nullptr;
   const uint8_t heard = soundRows_[event.sound - 1];
   LevelItems& level = levels_.back();
   if (heard == kRespawn) {
-    if (event.entity < 0 || static_cast<size_t>(event.entity) >= placedAt_.size()) return;
+    if (event.entity < 0 || static_cast<size_t>(event.entity) >= placedAt_.size()) return nullptr;
     const Where where = placedAt_[event.entity];
-    if (where.group == kNothing) return;
+    if (where.group == kNothing) return nullptr;
     const int32_t spot = placed_[where.group][where.index].spot;
     if (spot >= 0) level.majorItems[spot].respawns.push_back(event.time);
-    return;
+    return nullptr;
   }
-  if (heard == kNothing || event.entity < 1 || event.entity > maxClients_) return;
+  if (heard == kNothing || event.entity < 1 || event.entity > maxClients_) return nullptr;
 
   // The nearest item of the sound's models within reach; of two as near, the lower entity.
   const Placed* nearest = nullptr;
@@ -261,6 +262,7 @@ void ItemTracker::Sound(const SoundEvent& event, std::span<const ClientScore> sc
                      scoreboard[clientSlot].named;
   BookPickup(level, Pickup{named ? scoreboard[clientSlot].name : SlotName(clientSlot), clientSlot,
                            item, event.time, nearest != nullptr ? nearest->entity : -1});
+  return &level.pickups.back();
 }
 
 void ItemTracker::BookPickup(LevelItems& level, const Pickup& pickup) {

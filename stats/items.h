@@ -152,7 +152,8 @@ class ItemTracker {
   void Baseline(int32_t entity, int32_t model, int32_t skin, const demotools::Triple& origin);
   // A PlaySound: a pickup when its sound is a pickup sound and its entity a client slot, a
   // respawn when it is `items/itembk2.wav` on a major item; `scoreboard` holds the slots' names.
-  void Sound(const SoundEvent& event, std::span<const ClientScore> scoreboard);
+  // Returns the pickup booked, null for any other sound.
+  const Pickup* Sound(const SoundEvent& event, std::span<const ClientScore> scoreboard);
   // An obituary's kill: counts for the killer's running powerups and ends the victim's.
   void Kill(std::string_view killer, std::string_view victim, double time);
   // A death without a killer (a suicide): ends the victim's running powerups.

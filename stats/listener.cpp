@@ -28,9 +28,11 @@ void AnalyzerListener::OnPrint(std::string_view text) {
 void AnalyzerListener::OnServerInfo(int32_t version, uint8_t maxClients, uint8_t gameType,
                                     std::string_view title, std::string_view mapFile) {
   BeginLevel(state_, version, maxClients, gameType, title, mapFile);
-  if (items_ == nullptr) return;
-  items_->EndLevel(levelTime_);
-  items_->BeginLevel(maxClients);
+  if (items_ != nullptr) {
+    items_->EndLevel(levelTime_);
+    items_->BeginLevel(maxClients);
+  }
+  if (recorder_ != nullptr) recorder_->BeginLevel(maxClients);
   levelTime_ = 0;
 }
 
@@ -48,8 +50,26 @@ void AnalyzerListener::OnPlaySound(uint32_t entity, uint32_t /*channel*/, uint32
   if (items_ == nullptr || PastCutoff(state_)) return;
   // The level's own scoreboard: the game's client clears it at every ServerInfo.
   if (state_.levels.empty()) return;
-  items_->Sound({static_cast<int32_t>(entity), static_cast<int32_t>(sound), position, levelTime_},
-                state_.levels.back().scoreboard);
+  const Pickup* pickup =
+      items_->Sound({static_cast<int32_t>(entity), static_cast<int32_t>(sound), position,
+                     levelTime_},
+                    state_.levels.back().scoreboard);
+  if (pickup != nullptr && recorder_ != nullptr) {
+    recorder_->Pickup(static_cast<int32_t>(entity), pickup->item);
+  }
+}
+
+void AnalyzerListener::OnSetView(uint32_t entity) {
+  if (recorder_ == nullptr || state_.levels.empty()) return;
+  recorder_->SetView(static_cast<int32_t>(entity), state_.levels.back().scoreboard);
+}
+
+void AnalyzerListener::OnClientData(const demotools::ClientStatus& status) {
+  if (recorder_ != nullptr && !PastCutoff(state_)) recorder_->Status(status, levelTime_);
+}
+
+void AnalyzerListener::OnDamage(uint8_t armor, uint8_t blood) {
+  if (recorder_ != nullptr && !PastCutoff(state_)) recorder_->Damage(armor, blood);
 }
 
 void AnalyzerListener::OnBaseline(uint32_t entity, int32_t model, uint8_t skin,
@@ -70,6 +90,7 @@ void AnalyzerListener::OnMatchEnd(demotools::MessageKind kind) {
 
 void AnalyzerListener::OnUpdateName(uint8_t slot, std::string_view name) {
   SetClientName(state_, slot, name);
+  if (recorder_ != nullptr) recorder_->NameSlot(slot, name);
 }
 
 void AnalyzerListener::OnUpdateFrags(uint8_t slot, int16_t frags) {

@@ -1,7 +1,8 @@
 // The analyzer's hooks into the message decoder: Time messages keep the game clock current across
 // the levels, print messages feed the obituary classifier, ServerInfo messages open the levels and
 // the scoreboard messages keep the server's own names, frags and colours. With an item tracker,
-// the ServerInfo's lists, the baselines, the sounds and the obituaries feed it as well.
+// the ServerInfo's lists, the baselines, the sounds and the obituaries feed it as well, and with a
+// recorder tracker the view, the followed player's status, its damage and its pickups.
 #pragma once
 
 #include <cstdint>
@@ -10,14 +11,17 @@
 #include "messages/message_listener.h"
 #include "stats/game_state.h"
 #include "stats/items.h"
+#include "stats/recorder.h"
 
 namespace analyzer {
 
 class AnalyzerListener : public demotools::MessageListener {
  public:
-  // Fills `state`, and `items` unless it is null; both must outlive the listener.
-  explicit AnalyzerListener(GameState& state, ItemTracker* items = nullptr)
-      : state_(state), items_(items) {}
+  // Fills `state`, and `items` and `recorder` unless they are null; all must outlive the
+  // listener.
+  explicit AnalyzerListener(GameState& state, ItemTracker* items = nullptr,
+                            RecorderTracker* recorder = nullptr)
+      : state_(state), items_(items), recorder_(recorder) {}
 
   // Sets the game clock from the time truncated toward zero and the level offset (SetGameTime);
   // run-time error 207 when it does not fit.
@@ -34,6 +38,10 @@ class AnalyzerListener : public demotools::MessageListener {
   // the game has passed the cutoff.
   void OnPlaySound(uint32_t entity, uint32_t channel, uint32_t sound,
                    const demotools::Triple& position) override;
+  // Hands the followed entity, its status and its damage to the recorder tracker.
+  void OnSetView(uint32_t entity) override;
+  void OnClientData(const demotools::ClientStatus& status) override;
+  void OnDamage(uint8_t armor, uint8_t blood) override;
   // Hands the baseline to the item tracker.
   void OnBaseline(uint32_t entity, int32_t model, uint8_t skin,
                   const demotools::Triple& origin) override;
@@ -54,6 +62,7 @@ class AnalyzerListener : public demotools::MessageListener {
  private:
   GameState& state_;
   ItemTracker* items_;
+  RecorderTracker* recorder_;
   double levelTime_ = 0;  // the latest Time value of the current level
 };
 
