@@ -1,8 +1,10 @@
 // Builds a large demo from real ones for the throughput runs: the header line of the first demo,
 // then the blocks of all demos in turn, over and over, until the file reaches the size asked for.
-// Blocks are copied whole (their 16-byte head and their message bytes) and never altered. With
-// --obituary-every N, a block of our own follows every N real blocks: print messages carrying one
-// obituary line, split over several prints the way a game server sends them.
+// Blocks are copied whole (their 16-byte head and their message bytes) and never altered, so each
+// pass over a demo holds its ServerInfo again: a demo of one level repeated is a demo of one
+// level change per pass. With --obituary-every N, a block of our own follows every N real blocks:
+// print messages carrying one obituary line, split over several prints the way a game server
+// sends them.
 //
 //   bench_make_demo [--size BYTES] [--obituary-every N] OUTPUT DEMO...
 #include <cstdint>
@@ -108,6 +110,7 @@ int main(int argc, char** argv) {
   uint64_t written = 0;
   uint64_t realBlocks = 0;
   uint64_t obituaries = 0;
+  uint64_t passes = 0;
   auto emit = [&](std::string_view bytes) {
     pending.append(bytes);
     written += bytes.size();
@@ -120,6 +123,7 @@ int main(int argc, char** argv) {
   };
   written = pending.size();
   while (written < targetSize) {
+    ++passes;
     for (const SourceDemo& demo : demos) {
       for (std::string_view block : demo.blocks) {
         if (written >= targetSize) break;
@@ -136,8 +140,9 @@ int main(int argc, char** argv) {
       std::fclose(out) != 0) {
     Fail("cannot write " + paths[0]);
   }
-  std::printf("%s: %llu bytes, %llu real blocks, %llu obituaries\n", paths[0].c_str(),
-              static_cast<unsigned long long>(written), static_cast<unsigned long long>(realBlocks),
+  std::printf("%s: %llu bytes, %llu passes, %llu real blocks, %llu obituaries\n",
+              paths[0].c_str(), static_cast<unsigned long long>(written),
+              static_cast<unsigned long long>(passes), static_cast<unsigned long long>(realBlocks),
               static_cast<unsigned long long>(obituaries));
   return 0;
 }
