@@ -7,7 +7,8 @@ BlockLoop::BlockLoop(MessageDecoder& decoder)
       reader_(decoder.reader_),
       reference_(ReferenceMode()),
       skipUpdateEntity_(!decoder.switches_[kUpdateEntitySwitch]),
-      skipClientData_(!decoder.Dumps(MessageKind::ClientData) && decoder.listener_ == nullptr),
+      skipClientData_(!decoder.Dumps(MessageKind::ClientData) &&
+                      decoder.clientDataListener_ == nullptr),
       skipTime_(!decoder.Dumps(MessageKind::Time) && decoder.listener_ == nullptr),
       timeOnlyHeard_(!decoder.Dumps(MessageKind::Time) && decoder.listener_ != nullptr),
       dumpMessage_(decoder.Dumps(MessageKind::Message)) {

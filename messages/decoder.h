@@ -129,6 +129,7 @@ class MessageDecoder {
   TextOutput& output_;
   DumpSwitches switches_;
   MessageListener* listener_;
+  MessageListener* clientDataListener_;  // the listener when it hears ClientData, else null
   JsonLines* json_;              // the dump is JSON lines: every dumped message goes there
   const bool fastDumps_;         // false in reference mode: every field through the reader
   bool fastEntityDump_ = true;   // UpdateEntity lines may be written from the loaded chunk

@@ -8,6 +8,7 @@
 
 #include "messages/decode_testing.h"
 #include "messages/switch_names.h"
+#include "tests/demo_writer.h"
 
 namespace demotools {
 namespace {
@@ -171,6 +172,18 @@ class RecordingListener final : public MessageListener {
     scoreboard.push_back("baseline " + std::to_string(entity) + " " + std::to_string(model) + " " +
                          std::to_string(skin) + Place(origin));
   }
+  void OnSetView(uint32_t entity) override { scoreboard.push_back("view " + std::to_string(entity)); }
+  bool HearsClientData() const override { return true; }
+  void OnClientData(const ClientStatus& s) override {
+    scoreboard.push_back("status items " + std::to_string(s.items) + " health " +
+                         std::to_string(s.health) + " armor " + std::to_string(s.armor) +
+                         " weapon " + std::to_string(s.weapon) + " ammo " +
+                         std::to_string(s.ammo[0]) + " " + std::to_string(s.ammo[1]) + " " +
+                         std::to_string(s.ammo[2]) + " " + std::to_string(s.ammo[3]));
+  }
+  void OnDamage(uint8_t armor, uint8_t blood) override {
+    scoreboard.push_back("damage " + std::to_string(armor) + " " + std::to_string(blood));
+  }
   void OnMatchEnd(MessageKind kind) override {
     scoreboard.push_back("end " + std::to_string(static_cast<int>(kind)));
   }
@@ -291,6 +304,30 @@ TEST(DecoderTest, HooksHearTheListsTheSoundsAndTheBaselinesWhateverTheSwitches) 
       Bytes({42, 5, 0, 0x03, 0x00, 0x01, 0xFF, 0xFF, 3, 4, 8, 0, 0, 16, 0, 0, 0, 0, 0});
   const std::vector<std::string> heard666 = {"info 666 2 1 F ", "play 4660 9 300 at 1,2,3",
                                              "baseline 5 256 4 at 1,2,0"};
+  for (bool on : {false, true}) {
+    EXPECT_EQ(RunWithListener(wire15, AllSwitches(on)).scoreboard, heard15);
+    EXPECT_EQ(RunWithListener(wire666, AllSwitches(on)).scoreboard, heard666);
+  }
+}
+
+TEST(DecoderTest, HooksHearTheViewTheFollowedPlayersStatusAndItsDamage) {
+  // Protocol 15: SetView 3; ClientData with the armour (mask 0x2000): items 0x2001, armour 150,
+  // health 87, ammo 20, shells 20, nails 30, rockets 4, cells 5, weapon 1; Damage 3 and 7.
+  const WireFormat quake;
+  const std::string wire15 =
+      Bytes({5, 3, 0}) + demobytes::ClientData(quake, 0x2000, {0x2001, 150, 87, 20, 20, 30, 4, 5, 1}) +
+      Bytes({19, 3, 7, 0, 0, 0, 0, 0, 0});
+  const std::vector<std::string> heard15 = {
+      "view 3", "status items 8193 health 87 armor 150 weapon 1 ammo 20 30 4 5", "damage 3 7"};
+  // 666: the high bytes of the armour (0x020000) and of the shells (0x080000) add 256 times
+  // their value.
+  const WireFormat fitz = WireFormat::Of(kProtocolFitzQuake, 0);
+  const std::string wire666 =
+      Bytes({11, 0x9A, 0x02, 0, 0, 2, 1}) + Text("F") + Text("") + Text("") +
+      demobytes::ClientData(fitz, 0x2000 | 0x020000 | 0x080000,
+                            {1, 44, 100, 0, 2, 0, 0, 0, 64, 1, 3});
+  const std::vector<std::string> heard666 = {
+      "info 666 2 1 F ", "status items 1 health 100 armor 300 weapon 64 ammo 770 0 0 0"};
   for (bool on : {false, true}) {
     EXPECT_EQ(RunWithListener(wire15, AllSwitches(on)).scoreboard, heard15);
     EXPECT_EQ(RunWithListener(wire666, AllSwitches(on)).scoreboard, heard666);

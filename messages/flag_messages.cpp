@@ -225,28 +225,40 @@ void MessageDecoder::DecodeClientData() {
     if (mask & kClientDataExtend2) mask |= uint32_t{reader_.ReadByte()} << 24;
   }
   // The values are kept for the listener, which hears them before the dump line is written.
+  MessageListener* const heard = clientDataListener_;
   int32_t values[kClientDataFieldCount + 1] = {};
-  int32_t* const kept = listener_ ? values : nullptr;
+  int32_t* const kept = heard ? values : nullptr;
+  const bool loaded = reader_.chunkEnd() - reader_.cursor() >= kLongestClientDataFields;
   if (!Dumps(MessageKind::ClientData)) {
-    ReadClientDataFields(reader_, mask, nullptr, nullptr, kept);
-    if (listener_) listener_->OnClientData(StatusOf(values));
+    if (heard == nullptr) {
+      ReadClientDataFields(reader_, mask, nullptr);
+      return;
+    }
+    if (loaded) {
+      LoadedBytes bytes(reader_.cursor());
+      ReadClientDataFields(bytes, mask, nullptr, nullptr, kept);
+      reader_.AdvanceTo(bytes.position());
+    } else {
+      ReadClientDataFields(reader_, mask, nullptr, nullptr, kept);
+    }
+    heard->OnClientData(StatusOf(values));
     return;
   }
   if (json_) {
     StartJsonClientData(reader_, *json_, mask, kept);
-    if (listener_) listener_->OnClientData(StatusOf(values));
+    if (heard) heard->OnClientData(StatusOf(values));
     json_->Finish();
     return;
   }
   LineText line = line_.Start("15 - ClientData:");
-  if (reader_.chunkEnd() - reader_.cursor() >= kLongestClientDataFields) {
+  if (loaded) {
     LoadedBytes bytes(reader_.cursor());
     ReadClientDataFields(bytes, mask, &line, nullptr, kept);
     reader_.AdvanceTo(bytes.position());
   } else {
     ReadClientDataFields(reader_, mask, &line, nullptr, kept);
   }
-  if (listener_) listener_->OnClientData(StatusOf(values));
+  if (heard) heard->OnClientData(StatusOf(values));
   line_.Finish(line);
 }
 

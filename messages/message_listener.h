@@ -70,8 +70,12 @@ class MessageListener {
                           const Triple& /*origin*/) {}
   // Called for every SetView message: the entity the recording client's view follows.
   virtual void OnSetView(uint32_t /*entity*/) {}
-  // Called for every ClientData message with the fields of the followed player's status. With a
-  // listener, ClientData messages are always read, never passed over.
+  // True for a listener that hears ClientData messages: only then are they read (else they are
+  // passed over, as the block loop passes over every kind nobody hears). Asked once, when the
+  // decoder is made.
+  virtual bool HearsClientData() const { return false; }
+  // Called for every ClientData message with the fields of the followed player's status, when
+  // HearsClientData().
   virtual void OnClientData(const ClientStatus& /*status*/) {}
   // Called for every Damage message: the damage the followed player's armour took and the damage
   // to health ("blood").

@@ -48,6 +48,7 @@ struct Analysis {
   demotools::ScanResult scan;
   analyzer::GraphCounts counts;
   analyzer::ItemTracker items;
+  analyzer::RecorderTracker recorder;
 };
 
 // Reads every block of the demo into the game state, then computes the figures and writes the
@@ -55,13 +56,17 @@ struct Analysis {
 // inside a block after at least one whole block is reported as if it ended where it was cut: what
 // was read counts, the pending line is dropped. A cut before the end of the first block ends the
 // run with the read error and no report. The graph counts come back for the JSON report and the
-// HTML page, so that the kill log is counted once.
+// HTML page, so that the kill log is counted once. With `sideReports` the items and the
+// recorder's figures are followed as well; only those reports show them, and the recorder's
+// figures cost the scan the reading of every ClientData message.
 Analysis Analyze(demotools::ByteSource& source, int64_t fileSize, const std::string& demoName,
                  analyzer::GameState& state, demotools::TextOutput& report, Console& console,
-                 demotools::FileSource* demoFile) {
+                 demotools::FileSource* demoFile, bool sideReports) {
   demotools::DemoReader reader(source, fileSize, demoName);
   analyzer::ItemTracker items;
-  analyzer::AnalyzerListener listener(state, &items);
+  analyzer::RecorderTracker recorder;
+  analyzer::AnalyzerListener listener(state, sideReports ? &items : nullptr,
+                                      sideReports ? &recorder : nullptr);
   demotools::DumpSwitches switches{};
   demotools::MessageDecoder decoder(reader, report, switches, &listener);
   const demotools::ScanResult scan = demotools::ScanDemoUntilCut(reader, decoder, console, nullptr);
@@ -72,7 +77,7 @@ Analysis Analyze(demotools::ByteSource& source, int64_t fileSize, const std::str
   analyzer::GraphCounts counts(state);
   analyzer::WriteReport(state, counts, report);
   report.Flush();
-  return {scan, std::move(counts), std::move(items)};
+  return {scan, std::move(counts), std::move(items), std::move(recorder)};
 }
 
 // The figures of a finished game for its JSON report and its HTML page; `sha256` is the digest
@@ -181,7 +186,7 @@ int AnalyzeDemo(const DemoNames& names, const AnalyzerSettings& settings, Consol
     demotools::HashingSource hashing(demo, digest);
     const Analysis analysis =
         Analyze(sideReports ? static_cast<demotools::ByteSource&>(hashing) : demo, entry.size,
-                *demoPath, state, report, console, &demo);
+                *demoPath, state, report, console, &demo, sideReports);
     const demotools::ScanResult& scan = analysis.scan;
     std::optional<demotools::WholeFileSink> jsonFile;
     std::optional<demotools::WholeFileSink> htmlFile;
@@ -277,7 +282,8 @@ int AnalyzeBytes(std::string_view demo, int32_t cutoff, int32_t graphTimeUnit, s
   int code = 0;
   try {
     const Analysis analysis =
-        Analyze(source, static_cast<int64_t>(demo.size()), "demo", state, output, console, nullptr);
+        Analyze(source, static_cast<int64_t>(demo.size()), "demo", state, output, console, nullptr,
+                json != nullptr);
     const demotools::ScanResult& scan = analysis.scan;
     if (json) {
       *json = analyzer::JsonReportText(Figures(state, "demo", static_cast<int64_t>(demo.size()),
