@@ -16,6 +16,7 @@
 #include "report/graph_counts.h"
 #include "stats/game_state.h"
 #include "stats/items.h"
+#include "stats/recorder.h"
 
 namespace analyzer {
 
@@ -217,6 +218,12 @@ struct EventFigures {
   uint8_t code = 0;     // WeaponCode of a kill, SuicideCause of a suicide
 };
 
+// One player the recording client's view followed on one level.
+struct FollowedFigures {
+  int32_t level = 0;  // 1-based level number
+  ViewedPlayer player;
+};
+
 // The whole game.
 struct GameFigures {
   DemoFacts demo;
@@ -227,6 +234,8 @@ struct GameFigures {
   int64_t columns = 0;                // graph columns, 0 .. length div timeUnit
   std::vector<PlayerFigures> players;  // in report order
   std::vector<EventFigures> events;    // in log order
+  // The exact figures of every player the recording client's view followed, level by level.
+  std::vector<FollowedFigures> recorder;
 };
 
 // Builds the model of a state after FinishGame; `counts` are that state's graph counts.
@@ -246,6 +255,9 @@ const LevelPlayerFigures* FindLevelPlayer(const LevelFigures& level, int32_t ind
 // Gives each level of the figures its items, level by level in the order of the ServerInfo
 // messages; a level without an entry keeps none.
 void AddItemFigures(GameFigures& figures, std::vector<LevelItems> levels);
+
+// Gives the figures the players the view followed on each level, in level order.
+void AddRecorderFigures(GameFigures& figures, const std::vector<std::vector<ViewedPlayer>>& levels);
 
 // The figures of one weapon code of the player, as the weapon lines of the report count them.
 WeaponFigures WeaponFiguresOf(const PlayerStats& p, int code);

@@ -8,6 +8,7 @@
 
 #include "report/item_section.h"
 #include "report/player_section.h"
+#include "report/recorder_section.h"
 #include "support/numbers.h"
 #include "support/quake_chars.h"
 #include "support/text.h"
@@ -83,6 +84,12 @@ svg.timeline .s{fill:var(--suicide)}
 svg.timeline .axis{stroke:var(--ink);stroke-width:1}
 svg.timeline .grid,svg.timeline .mark{stroke:#e6e9ee;stroke-width:1}
 svg.timeline .tick{stroke:var(--ink);stroke-width:1}
+svg.status{display:block;width:100%;min-width:620px;height:auto}
+svg.status text{font:11px system-ui,sans-serif;fill:var(--muted)}svg.status .axis{stroke:var(--ink)}
+svg.status polyline{fill:none;stroke-width:1.6}svg.status .health{stroke:var(--kill)}
+svg.status .armor{stroke:var(--accent);stroke-dasharray:5 3}
+span.health{color:var(--kill)}span.armor{color:var(--accent)}
+table.items{width:100%}table.items tbody tr{border-top:1px solid var(--line)}
 svg.timeline line.level{stroke:var(--level);stroke-width:1.5;stroke-dasharray:4 3}
 svg.timeline text.level{fill:var(--level);font-weight:600}
 .cards{display:grid;grid-template-columns:repeat(auto-fill,minmax(6.2em,1fr));gap:6px;
@@ -115,7 +122,7 @@ table.bars td,table.bars th{padding:2px 3px}table.bars td.bar{min-width:40px}}
 @media print{body{background:#fff;font-size:11px}main{max-width:none;padding:0}
 header.game,section.box,section.player{border:none;box-shadow:none;padding:0;margin:0 0 12px}
 section.player,figure.timeline{break-inside:avoid}
-.scroll,.chart{overflow:visible}svg.timeline{min-width:0}
+.scroll,.chart{overflow:visible}svg.timeline,svg.status{min-width:0}
 *{-webkit-print-color-adjust:exact;print-color-adjust:exact}
 table.summary tbody tr:hover{background:none}a{color:inherit;text-decoration:none}
 table.summary{font-size:.92em}table.summary th,table.summary td{padding:2px 3px}
@@ -1016,6 +1023,7 @@ void WriteHtmlReport(const GameFigures& figures, demotools::TextOutput& out) {
   WriteKillMatrix(page, figures);
   WriteTimelines(page, figures);
   WriteItemControl(figures, out);
+  WriteRecorderSection(figures, out);
   if (!figures.players.empty()) {
     page.Raw("<h2 id=\"players\">Players</h2>\n");
     for (size_t i = 0; i < figures.players.size(); ++i) WritePlayer(page, figures, i);

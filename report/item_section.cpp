@@ -43,7 +43,7 @@ std::vector<ItemClass> Columns(const LevelItems& level) {
 
 void WriteTable(const LevelItems& level, demotools::TextOutput& out) {
   const std::vector<ItemClass> columns = Columns(level);
-  out.Write("<div class=\"scroll\"><table class=\"summary items\"><thead><tr>"
+  out.Write("<div class=\"scroll\"><table class=\"items\"><thead><tr>"
             "<th class=\"name\">Player</th>");
   for (ItemClass item : columns) {
     out.Write("<th title=\"");

@@ -218,6 +218,35 @@ void AddItems(const LevelItems& level, Json& l) {
   l["pickups"] = std::move(pickups);
 }
 
+// One player the view followed: the exact figures of the status and damage messages.
+Json FollowedJson(const FollowedFigures& f) {
+  const ViewedPlayer& v = f.player;
+  Json pickups = Json::object();
+  for (size_t c = 0; c < kItemClasses; ++c) {
+    if (v.pickups[c] > 0) pickups[std::string(WordsOf(static_cast<ItemClass>(c)).key)] = v.pickups[c];
+  }
+  Json weapons = Json::object();
+  for (size_t w = 0; w < kFiringWeapons; ++w) {
+    weapons[std::string(FiringWeaponKey(w))] = {{"ammo_spent", v.ammoSpent[w]},
+                                                {"shots", v.Shots(w)}};
+  }
+  Json status = Json::array();
+  for (const StatusPoint& p : v.status) status.push_back({p.time, p.health, p.armor});
+  Json j;
+  j["level"] = f.level;
+  j["entity"] = v.entity;
+  j["player"] = ReadableName(v.player);
+  j["player_raw"] = RawName(v.player);
+  j["damage"] = {{"armor", v.armorDamage}, {"blood", v.bloodDamage}};
+  j["pickups"] = std::move(pickups);
+  j["health_rises"] = v.healthRises;
+  j["weapons"] = std::move(weapons);
+  j["pickup_sounds"] = v.soundPickups;
+  j["pickup_sounds_shown"] = v.confirmedPickups;
+  j["status"] = std::move(status);
+  return j;
+}
+
 Json LevelJson(const LevelFigures& level) {
   Json l;
   l["map"] = ReadableName(level.mapFile);
@@ -295,6 +324,8 @@ void WriteJsonReport(const GameFigures& figures, demotools::TextOutput& out) {
   WriteArray("players", figures.players, Player, out);
   out.Write(",\n");
   WriteArray("events", figures.events, Event, out);
+  out.Write(",\n");
+  WriteArray("recorder", figures.recorder, FollowedJson, out);
   out.Write("\n}\n");
 }
 

@@ -179,6 +179,40 @@ TEST(JsonReportTest, ALevelsItemsPowerupsAndMajorItems) {
        "ended_by": "death", "renewals": 1, "kills": 3, "deaths": 1}])"));
 }
 
+TEST(JsonReportTest, TheRecordersExactFigures) {
+  GameState state = TwoLevelGame();
+  GameFigures figures =
+      BuildFigures(state, GraphCounts(state), testing::DemoOf("x.dem", 10, 2, true));
+  EXPECT_EQ(Json::parse(JsonReportText(figures))["recorder"], Json::array());
+  ViewedPlayer v;
+  v.entity = 1;
+  v.player = "Rec";
+  v.armorDamage = 12;
+  v.bloodDamage = 34;
+  v.status = {{1.5, 100, 0}, {2.25, 80, 50}};
+  v.pickups[static_cast<size_t>(ItemClass::RedArmor)] = 2;
+  v.healthRises = 3;
+  v.ammoSpent[1] = 5;  // the double-barrelled shotgun: two shells a shot
+  v.soundPickups = 4;
+  v.confirmedPickups = 3;
+  AddRecorderFigures(figures, {{}, {v}});
+  const Json recorder = Json::parse(JsonReportText(figures))["recorder"];
+  ASSERT_EQ(recorder.size(), 1u);
+  const Json& r = recorder[0];
+  EXPECT_EQ(r["level"], 2);
+  EXPECT_EQ(r["entity"], 1);
+  EXPECT_EQ(r["player"], "Rec");
+  EXPECT_EQ(r["damage"], Json({{"armor", 12}, {"blood", 34}}));
+  EXPECT_EQ(r["pickups"], Json({{"red_armor", 2}}));
+  EXPECT_EQ(r["health_rises"], 3);
+  EXPECT_EQ(r["weapons"].size(), kFiringWeapons);
+  EXPECT_EQ(r["weapons"]["double_shotgun"], Json({{"ammo_spent", 5}, {"shots", 3}}));
+  EXPECT_EQ(r["weapons"]["shotgun"], Json({{"ammo_spent", 0}, {"shots", 0}}));
+  EXPECT_EQ(r["pickup_sounds"], 4);
+  EXPECT_EQ(r["pickup_sounds_shown"], 3);
+  EXPECT_EQ(r["status"], Json::parse("[[1.5, 100, 0], [2.25, 80, 50]]"));
+}
+
 TEST(JsonReportTest, ThePathOfTheDemoNeverBreaksTheDocument) {
   // A path that is not UTF-8 still gives a document; its stray byte becomes U+FFFD.
   const Json doc = Document(testing::ExampleGame(), testing::DemoOf("d\xe9mo.dem", 1, 1, true));

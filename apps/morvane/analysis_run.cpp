@@ -96,6 +96,7 @@ analyzer::GameFigures Figures(const analyzer::GameState& state, const std::strin
   demo.complete = scan.complete;
   analyzer::GameFigures figures = analyzer::BuildFigures(state, analysis.counts, std::move(demo));
   analyzer::AddItemFigures(figures, analysis.items.levels());
+  analyzer::AddRecorderFigures(figures, analysis.recorder.levels());
   return figures;
 }
 
