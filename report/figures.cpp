@@ -36,8 +36,6 @@ PlayerFigures Player(const GameState& state, const GraphCounts& counts, PlayerSl
   f.killDeathRatio = p.killDeathRatio;
   f.killsPerMinute = p.killsPerMinute;
   f.deathsPerMinute = p.deathsPerMinute;
-  const int32_t explosive = ExplosiveKills(p);
-  if (explosive != 0) f.gibPercent = static_cast<double>(GibKills(p)) * 100 / explosive;
   f.bestKillStreaks = Best(p.bestKillStreaks);
   f.bestDeathStreaks = Best(p.bestDeathStreaks);
   f.averageKillStreak = p.averageKillStreak;
@@ -45,6 +43,8 @@ PlayerFigures Player(const GameState& state, const GraphCounts& counts, PlayerSl
   for (int code = 1; code <= kWeaponCodes; ++code) {
     f.weapons[static_cast<size_t>(code - 1)] = WeaponFiguresOf(p, code);
   }
+  const int32_t explosive = ExplosiveKills(f);
+  if (explosive != 0) f.gibPercent = static_cast<double>(GibKills(f)) * 100 / explosive;
   const auto players = static_cast<size_t>(state.count());
   f.killsOf = PlaceCounts(players);
   f.telefragsOf = PlaceCounts(players);
@@ -276,12 +276,12 @@ WeaponFigures WeaponFiguresOf(const PlayerStats& p, int code) {
   return w;
 }
 
-int32_t GibKills(const PlayerStats& p) {
-  return AddCounts(p.killsByWeapon[kGrenadeGibs], p.killsByWeapon[kRocketGibs]);
+int32_t GibKills(const PlayerFigures& p) {
+  return AddCounts(WeaponOf(p, kGrenadeGibs).kills, WeaponOf(p, kRocketGibs).kills);
 }
 
-int32_t ExplosiveKills(const PlayerStats& p) {
-  return AddCounts(AddCounts(GibKills(p), p.killsByWeapon[kGrenades]), p.killsByWeapon[kRockets]);
+int32_t ExplosiveKills(const PlayerFigures& p) {
+  return AddCounts(AddCounts(GibKills(p), WeaponOf(p, kGrenades).kills), WeaponOf(p, kRockets).kills);
 }
 
 std::string_view WeaponKey(int code) {
@@ -294,7 +294,8 @@ std::string_view SuicideCauseKey(int cause) {
   return row ? row->key : std::string_view();
 }
 
-GameFigures BuildFigures(const GameState& state, const GraphCounts& counts, DemoFacts demo) {
+GameFigures BuildFigures(const GameState& state, const GraphCounts& counts, DemoFacts demo,
+                         bool withEvents) {
   GameFigures g;
   g.demo = std::move(demo);
   for (const Level& level : state.levels) {
@@ -327,11 +328,13 @@ GameFigures BuildFigures(const GameState& state, const GraphCounts& counts, Demo
     }
   };
   if (state.killLog.head != nullptr) {
-    size_t events = 0;
-    for (const KillEvent* e = state.killLog.head->next; e != nullptr; e = e->next) ++events;
-    g.events.reserve(events);
+    if (withEvents) {
+      size_t events = 0;
+      for (const KillEvent* e = state.killLog.head->next; e != nullptr; e = e->next) ++events;
+      g.events.reserve(events);
+    }
     for (const KillEvent* e = state.killLog.head->next; e != nullptr; e = e->next) {
-      g.events.push_back(Event(*e, indexOf));
+      if (withEvents) g.events.push_back(Event(*e, indexOf));
       if (e->level == 0 || e->level > g.levels.size()) continue;
       finishUpTo(size_t{e->level} - 1);
       levels.Book(g.levels[size_t{e->level} - 1], *e);

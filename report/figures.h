@@ -238,8 +238,11 @@ struct GameFigures {
   std::vector<FollowedFigures> recorder;
 };
 
-// Builds the model of a state after FinishGame; `counts` are that state's graph counts.
-GameFigures BuildFigures(const GameState& state, const GraphCounts& counts, DemoFacts demo);
+// Builds the model of a state after FinishGame; `counts` are that state's graph counts. Without
+// `withEvents` the model's kill log stays empty (the per-level figures are counted all the same),
+// for a run whose only report is the text report, which does not read it.
+GameFigures BuildFigures(const GameState& state, const GraphCounts& counts, DemoFacts demo,
+                         bool withEvents = true);
 
 // The value a level's standings rank by: the server's frags where the scoreboard names the
 // player, else the score.
@@ -259,14 +262,19 @@ void AddItemFigures(GameFigures& figures, std::vector<LevelItems> levels);
 // Gives the figures the players the view followed on each level, in level order.
 void AddRecorderFigures(GameFigures& figures, const std::vector<std::vector<ViewedPlayer>>& levels);
 
-// The figures of one weapon code of the player, as the weapon lines of the report count them.
+// The figures of one weapon code of the player's record, not folded with any other code.
 WeaponFigures WeaponFiguresOf(const PlayerStats& p, int code);
 
+// The player's figures of a weapon code (1..12).
+inline const WeaponFigures& WeaponOf(const PlayerFigures& p, int code) {
+  return p.weapons[static_cast<size_t>(code - 1)];
+}
+
 // Grenade and rocket gib kills of the player.
-int32_t GibKills(const PlayerStats& p);
+int32_t GibKills(const PlayerFigures& p);
 
 // All grenade and rocket kills of the player, gibs included.
-int32_t ExplosiveKills(const PlayerStats& p);
+int32_t ExplosiveKills(const PlayerFigures& p);
 
 // The lower-case key of a weapon code ("axe", ..., "telefrag"); empty outside 1..12.
 std::string_view WeaponKey(int code);

@@ -108,18 +108,50 @@ std::string OneLine(const Json& value) {
   return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+// Writes the document's frame (brackets, keys, line ends and indents) around its values; in one
+// line, the line ends and the indents after them are left out.
+class Layout {
+ public:
+  Layout(demotools::TextOutput& out, bool oneLine) : out_(out), oneLine_(oneLine) {}
+  void Frame(std::string_view text) {
+    if (!oneLine_) {
+      out_.Write(text);
+      return;
+    }
+    for (char c : text) {
+      if (c == '\n') {
+        lineStart_ = true;
+      } else if (c != ' ' || !lineStart_) {
+        lineStart_ = false;
+        out_.Put(c);
+      }
+    }
+  }
+  void Value(std::string_view text) {
+    lineStart_ = false;
+    out_.Write(text);
+  }
+  // The document's last line end, in either layout.
+  void End() { out_.Put('\n'); }
+
+ private:
+  demotools::TextOutput& out_;
+  bool oneLine_;
+  bool lineStart_ = false;
+};
+
 // Writes `"key": ` and the items of an array, one a line.
 template <typename Item, typename ToJson>
 void WriteArray(std::string_view key, const std::vector<Item>& items, ToJson toJson,
-                demotools::TextOutput& out) {
-  out.Write("  \"");
-  out.Write(key);
-  out.Write("\": [");
+                Layout& out) {
+  out.Frame("  \"");
+  out.Frame(key);
+  out.Frame("\": [");
   for (size_t i = 0; i < items.size(); ++i) {
-    out.Write(i == 0 ? "\n    " : ",\n    ");
-    out.Write(OneLine(toJson(items[i])));
+    out.Frame(i == 0 ? "\n    " : ",\n    ");
+    out.Value(OneLine(toJson(items[i])));
   }
-  out.Write(items.empty() ? "]" : "\n  ]");
+  out.Frame(items.empty() ? "]" : "\n  ]");
 }
 
 std::string_view MatchEndKey(MatchEndKind kind) {
@@ -292,7 +324,8 @@ std::string ReadableName(std::string_view bytes) {
 
 std::string RawName(std::string_view bytes) { return demotools::RawQuakeText(bytes); }
 
-void WriteJsonReport(const GameFigures& figures, demotools::TextOutput& out) {
+void WriteJsonReport(const GameFigures& figures, demotools::TextOutput& output, bool oneLine) {
+  Layout out(output, oneLine);
   Json demo;
   demo["file"] = figures.demo.file;
   demo["name"] = figures.demo.name;
@@ -309,28 +342,30 @@ void WriteJsonReport(const GameFigures& figures, demotools::TextOutput& out) {
   game["time_unit"] = figures.timeUnit;
   game["columns"] = figures.columns;
 
-  out.Write("{\n  \"format\": \"morvane-report\",\n  \"version\": ");
-  out.Write(std::to_string(kJsonReportVersion));
-  out.Write(",\n  \"generator\": ");
-  out.Write(OneLine({{"name", "morvane"}, {"version", std::string(demotools::ProgramVersion())}}));
-  out.Write(",\n  \"demo\": ");
-  out.Write(OneLine(demo));
-  out.Write(",\n");
+  out.Frame("{\n  \"format\": \"morvane-report\",\n  \"version\": ");
+  out.Value(std::to_string(kJsonReportVersion));
+  out.Frame(",\n  \"generator\": ");
+  out.Value(OneLine({{"name", "morvane"}, {"version", std::string(demotools::ProgramVersion())}}));
+  out.Frame(",\n  \"demo\": ");
+  out.Value(OneLine(demo));
+  out.Frame(",\n");
   WriteArray("levels", figures.levels, LevelJson, out);
-  out.Write(",\n  \"game\": ");
-  out.Write(OneLine(game));
-  out.Write(",\n");
+  out.Frame(",\n  \"game\": ");
+  out.Value(OneLine(game));
+  out.Frame(",\n");
   // One player at a time, so that only one player's document is held at once.
   WriteArray("players", figures.players, Player, out);
-  out.Write(",\n");
+  out.Frame(",\n");
   WriteArray("events", figures.events, Event, out);
-  out.Write(",\n");
+  out.Frame(",\n");
   WriteArray("recorder", figures.recorder, FollowedJson, out);
-  out.Write("\n}\n");
+  out.Frame("\n}");
+  out.End();
 }
 
-std::string JsonReportText(const GameFigures& figures) {
-  return demotools::CollectText([&](demotools::TextOutput& out) { WriteJsonReport(figures, out); });
+std::string JsonReportText(const GameFigures& figures, bool oneLine) {
+  return demotools::CollectText(
+      [&](demotools::TextOutput& out) { WriteJsonReport(figures, out, oneLine); });
 }
 
 }  // namespace analyzer

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "report/figures.h"
+#include "report/graph_counts.h"
 #include "stats/game_state.h"
 #include "support/files.h"
 
@@ -44,6 +45,26 @@ inline Level MakeLevel(std::string mapFile, std::string title, int32_t version, 
   level.start = start;
   level.end = end;
   return level;
+}
+
+// The figures of a state as the report reads them.
+inline GameFigures FiguresOf(const GameState& state) {
+  return BuildFigures(state, GraphCounts(state), DemoFacts());
+}
+
+// The place of a slot's player in the figures' players.
+inline size_t IndexOf(const GameFigures& g, PlayerSlot slot) {
+  for (size_t i = 0; i < g.players.size(); ++i) {
+    if (g.players[i].slot == slot) return i;
+  }
+  return g.players.size();
+}
+
+// Counts by slot (entry 0 unused) as counts by place in the state's report order.
+inline std::vector<int32_t> ByPlace(const GameState& state, const std::vector<int32_t>& bySlot) {
+  std::vector<int32_t> byPlace;
+  for (int32_t i = 1; i <= state.count(); ++i) byPlace.push_back(bySlot[state.playerOrder[i]]);
+  return byPlace;
 }
 
 // The model's level of these names, protocol and game clock span, with nothing else known.

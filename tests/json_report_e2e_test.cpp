@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -18,6 +19,7 @@
 #include "report/player_section.h"
 #include "report/test_state.h"
 #include "report/timeline.h"
+#include "support/sha256.h"
 #include "support/text.h"
 #include "tests/demo_writer.h"
 #include "tests/run_program.h"
@@ -524,6 +526,36 @@ TEST_F(JsonReportTest, TheSwitchesOfTheJsonReport) {
   EXPECT_EQ(toOutput.console, report);
   EXPECT_EQ(ReadFile(dir_ / "RICH.json"), beside);
   EXPECT_FALSE(Exists(dir_ / "RICH.txt"));
+}
+
+// Several demos with --json=- make a stream of JSON Lines: each document on one line of its own,
+// the same document as the file beside each demo; the demo is told by its name, digest and time.
+TEST_F(JsonReportTest, SeveralDemosOnStandardOutputAreJsonLines) {
+  ASSERT_TRUE(WriteDemoFile(dir_ / "rich.dem", RichDemo("Dave")));
+  ASSERT_TRUE(WriteDemoFile(dir_ / "other.dem", RichDemo("Eve")));
+  const RunResult run = Run({"rich", "other", "--json=-"});
+  ASSERT_EQ(run.exitCode, 0);
+  std::vector<std::string> lines;
+  for (size_t start = 0, end; (end = run.console.find('\n', start)) != std::string::npos;
+       start = end + 1) {
+    lines.push_back(run.console.substr(start, end - start));
+  }
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(run.console.back(), '\n');
+  ASSERT_EQ(Run({"rich", "other", "--json"}).exitCode, 0);
+  const char* const bases[] = {"RICH", "OTHER"};
+  const char* const names[] = {"rich.dem", "other.dem"};
+  for (size_t i = 0; i < 2; ++i) {
+    const Json line = Json::parse(lines[i]);
+    EXPECT_EQ(line, Json::parse(ReadFile(dir_ / (std::string(bases[i]) + ".json")))) << i;
+    EXPECT_EQ(line["demo"]["name"], names[i]);
+    EXPECT_EQ(line["demo"]["sha256"],
+              demotools::Sha256Hex(ReadFile(dir_ / names[i])));
+    EXPECT_EQ(line["demo"]["modified"].get<std::string>().back(), 'Z');
+  }
+  // One demo keeps its document of many lines.
+  const std::string one = Run({"rich", "--json=-"}).console;
+  EXPECT_GT(std::count(one.begin(), one.end(), '\n'), 2);
 }
 
 // A demo cut inside a block gets both reports of what was read; the JSON says it is not complete.

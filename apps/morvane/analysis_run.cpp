@@ -21,6 +21,7 @@
 #include "stats/game_state.h"
 #include "stats/items.h"
 #include "stats/listener.h"
+#include "stats/recorder.h"
 #include "support/run_end.h"
 #include "support/sha256.h"
 
@@ -43,26 +44,27 @@ int FailWithMessage(const std::string& text, Console& console) {
   return kMissingDemoExitCode;
 }
 
-// What the scan of a demo read, and the graph counts of its finished game.
+// What the scan of a demo read, and the figures of its finished game.
 struct Analysis {
   demotools::ScanResult scan;
-  analyzer::GraphCounts counts;
-  analyzer::ItemTracker items;
-  analyzer::RecorderTracker recorder;
+  analyzer::GameFigures figures;
 };
 
 // Reads every block of the demo into the game state, then computes the figures and writes the
-// report. The report file receives its content only here, after the last block. A demo that ends
-// inside a block after at least one whole block is reported as if it ended where it was cut: what
-// was read counts, the pending line is dropped. A cut before the end of the first block ends the
-// run with the read error and no report. The graph counts come back for the JSON report and the
-// HTML page, so that the kill log is counted once. With `sideReports` the items and the
-// recorder's figures are followed as well; only those reports show them, and the recorder's
-// figures cost the scan the reading of every ClientData message.
-Analysis Analyze(demotools::ByteSource& source, int64_t fileSize, const std::string& demoName,
+// report from them. The report file receives its content only here, after the last block. A demo
+// that ends inside a block after at least one whole block is reported as if it ended where it was
+// cut: what was read counts, the pending line is dropped. A cut before the end of the first block
+// ends the run with the read error and no report. `demo` holds what is known of the file before
+// the scan; the scan adds its blocks and, with a `digest` fed by the source, its SHA-256. The
+// figures come back for the JSON report and the HTML page; only these read the kill log of the
+// figures, so it is built only with a `digest`, which they need as well; so are the figures of
+// the items and of the recording player, whose status costs the scan the reading of every
+// ClientData message.
+Analysis Analyze(demotools::ByteSource& source, analyzer::DemoFacts demo,
                  analyzer::GameState& state, demotools::TextOutput& report, Console& console,
-                 demotools::FileSource* demoFile, bool sideReports) {
-  demotools::DemoReader reader(source, fileSize, demoName);
+                 demotools::FileSource* demoFile, demotools::Sha256* digest) {
+  demotools::DemoReader reader(source, demo.bytes, demo.file);
+  const bool sideReports = digest != nullptr;
   analyzer::ItemTracker items;
   analyzer::RecorderTracker recorder;
   analyzer::AnalyzerListener listener(state, sideReports ? &items : nullptr,
@@ -74,30 +76,28 @@ Analysis Analyze(demotools::ByteSource& source, int64_t fileSize, const std::str
   if (demoFile) demoFile->Close();
   listener.FinishItems();
   analyzer::FinishGame(state);
-  analyzer::GraphCounts counts(state);
-  analyzer::WriteReport(state, counts, report);
-  report.Flush();
-  return {scan, std::move(counts), std::move(items), std::move(recorder)};
-}
-
-// The figures of a finished game for its JSON report and its HTML page; `sha256` is the digest
-// of the demo's bytes, `modified` the file's time (none for a demo in memory).
-analyzer::GameFigures Figures(const analyzer::GameState& state, const std::string& demoPath,
-                              int64_t fileSize, const Analysis& analysis, std::string sha256,
-                              std::optional<int64_t> modified) {
-  const demotools::ScanResult& scan = analysis.scan;
-  analyzer::DemoFacts demo;
-  demo.file = demoPath;
-  demo.name = demoPath.substr(demoPath.rfind('/') + 1);
-  demo.sha256 = std::move(sha256);
-  demo.modified = modified;
-  demo.bytes = fileSize;
   demo.blocks = scan.blocks;
   demo.complete = scan.complete;
-  analyzer::GameFigures figures = analyzer::BuildFigures(state, analysis.counts, std::move(demo));
-  analyzer::AddItemFigures(figures, analysis.items.levels());
-  analyzer::AddRecorderFigures(figures, analysis.recorder.levels());
-  return figures;
+  if (digest) demo.sha256 = digest->HexDigest();
+  // One model of the figures feeds the report, the JSON report and the HTML page.
+  Analysis analysis{scan, analyzer::BuildFigures(state, analyzer::GraphCounts(state),
+                                                 std::move(demo), sideReports)};
+  analyzer::AddItemFigures(analysis.figures, items.TakeLevels());
+  analyzer::AddRecorderFigures(analysis.figures, recorder.levels());
+  analyzer::WriteReport(analysis.figures, report);
+  report.Flush();
+  return analysis;
+}
+
+// What is known of a demo file before it is read.
+analyzer::DemoFacts DemoFile(const std::string& path, int64_t size,
+                             std::optional<int64_t> modified) {
+  analyzer::DemoFacts demo;
+  demo.file = path;
+  demo.name = path.substr(path.rfind('/') + 1);
+  demo.modified = modified;
+  demo.bytes = size;
+  return demo;
 }
 
 int ReportError(const RuntimeError& error, Console& console) {
@@ -186,22 +186,24 @@ int AnalyzeDemo(const DemoNames& names, const AnalyzerSettings& settings, Consol
     demotools::Sha256 digest;
     demotools::HashingSource hashing(demo, digest);
     const Analysis analysis =
-        Analyze(sideReports ? static_cast<demotools::ByteSource&>(hashing) : demo, entry.size,
-                *demoPath, state, report, console, &demo, sideReports);
+        Analyze(sideReports ? static_cast<demotools::ByteSource&>(hashing) : demo,
+                DemoFile(*demoPath, entry.size, entry.modified), state, report, console, &demo,
+                sideReports ? &digest : nullptr);
     const demotools::ScanResult& scan = analysis.scan;
+    const analyzer::GameFigures& figures = analysis.figures;
     std::optional<demotools::WholeFileSink> jsonFile;
     std::optional<demotools::WholeFileSink> htmlFile;
     if (sideReports) {
       console.Flush();
-      // One model of the figures feeds both.
-      const analyzer::GameFigures figures =
-          Figures(state, *demoPath, entry.size, analysis, digest.HexDigest(), entry.modified);
       if (settings.json != SideTarget::kNone) {
         if (!jsonPath.empty()) jsonFile.emplace(jsonPath);
         demotools::TextOutput json(jsonFile ? static_cast<demotools::ByteSink&>(*jsonFile)
                                             : standardOutput,
                                    jsonFile ? "write " + jsonPath : "write standard output");
-        analyzer::WriteJsonReport(figures, json);
+        // Several documents on standard output make a stream of JSON Lines: one a line.
+        analyzer::WriteJsonReport(figures, json,
+                                  settings.json == SideTarget::kStandardOutput &&
+                                      settings.demos.size() > 1);
         json.Flush();
       }
       if (settings.html != SideTarget::kNone) {
@@ -282,15 +284,13 @@ int AnalyzeBytes(std::string_view demo, int32_t cutoff, int32_t graphTimeUnit, s
   demotools::MemorySource source(demo);
   int code = 0;
   try {
+    demotools::Sha256 digest;
+    demotools::HashingSource hashing(source, digest);
     const Analysis analysis =
-        Analyze(source, static_cast<int64_t>(demo.size()), "demo", state, output, console, nullptr,
-                json != nullptr);
+        Analyze(hashing, DemoFile("demo", static_cast<int64_t>(demo.size()), std::nullopt), state,
+                output, console, nullptr, &digest);
     const demotools::ScanResult& scan = analysis.scan;
-    if (json) {
-      *json = analyzer::JsonReportText(Figures(state, "demo", static_cast<int64_t>(demo.size()),
-                                               analysis, demotools::Sha256Hex(demo),
-                                               std::nullopt));
-    }
+    if (json) *json = analyzer::JsonReportText(analysis.figures);
     analyzer::FreeKillLog(state.killLog, [&] { demotools::PollConsole(console); });
     if (!scan.complete) code = ReportCutDemo(scan, console);
   } catch (const RuntimeError& error) {
