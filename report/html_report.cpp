@@ -88,7 +88,7 @@ svg.race .axis{stroke:var(--ink);stroke-width:1}svg.race .grid{stroke:#e6e9ee;st
 svg.race path.line{fill:none;stroke-width:2.2}svg.race path.faded{stroke:#c9ced6;stroke-width:1.2}
 svg.race rect.unrecorded{fill:#eef0f3}svg.race rect.intermission{fill:#f4efe2}
 svg.race circle.lead{fill:#fff;stroke:var(--ink);stroke-width:1.5}
-svg.race text.end{font-weight:600}
+svg.race text.end{font-weight:600}svg.race rect.powerup{opacity:.16}
 .headline{font-size:1.12em;margin:.2em 0 .6em}
 table.standings{width:100%}table.standings tbody tr{border-top:1px solid var(--line)}
 table.standings tr.winner{background:#fff8e1;font-weight:600}
@@ -1166,6 +1166,38 @@ void WriteScoreRace(Page& page, const GameFigures& g, size_t levelIndex) {
     page.Text(demotools::FormatTime(static_cast<int32_t>(level.matchEnd)));
     page.Raw("</title>\n");
   }
+  // The powerups' runs, each a band in its holder's colour from the pickup to the run's end.
+  for (const PowerupRun& run : level.items.runs) {
+    std::string_view color = "#c9ced6";
+    for (size_t place = 0; place < level.players.size(); ++place) {
+      const bool faded = level.players.size() > kRaceAllColored && place >= kRaceColored;
+      if (!faded && g.players[static_cast<size_t>(level.players[place].player)].name ==
+                        run.holder) {
+        color = kRaceColors[place % kRaceColored];
+      }
+    }
+    page.Raw("<rect class=\"powerup\" fill=\"");
+    page.Raw(color);
+    page.Raw("\" x=\"");
+    page.Coord(x(run.pickup));
+    page.Raw("\" y=\"");
+    page.Coord(kTop);
+    page.Raw("\" width=\"");
+    page.Coord(std::max(x(run.end) - x(run.pickup), 1.0));
+    page.Raw("\" height=\"");
+    page.Coord(kBottom - kTop);
+    page.Raw("\"><title>");
+    page.Demo(run.holder);
+    page.Raw(" holds the ");
+    page.Text(WordsOf(run.powerup).label);
+    page.Raw(" from ");
+    page.Text(demotools::FormatTime(static_cast<int32_t>(run.pickup)));
+    page.Raw(" to ");
+    page.Text(demotools::FormatTime(static_cast<int32_t>(run.end)));
+    page.Raw(": ");
+    page.Text(Counted(run.kills, "kill"));
+    page.Raw("</title></rect>\n");
+  }
   // The score axis: a grid line and its value at round steps, at most six.
   int32_t step = 1;
   for (int32_t base = 1; (high - low) / step > 6; base *= 10) {
@@ -1267,6 +1299,10 @@ void WriteScoreRace(Page& page, const GameFigures& g, size_t levelIndex) {
   if (intermission) {
     page.Raw("<span><span class=\"key\" style=\"background:#f4efe2\"></span>the "
              "intermission</span>");
+  }
+  if (!level.items.runs.empty()) {
+    page.Raw("<span><span class=\"key\" style=\"background:#c9ced6;opacity:.5\"></span>a "
+             "quad, pentagram or ring held, in its holder's colour</span>");
   }
   page.Raw("</div>\n</figure>\n");
 }
