@@ -172,7 +172,9 @@ class RecordingListener final : public MessageListener {
     scoreboard.push_back("baseline " + std::to_string(entity) + " " + std::to_string(model) + " " +
                          std::to_string(skin) + Place(origin));
   }
-  void OnSetView(uint32_t entity) override { scoreboard.push_back("view " + std::to_string(entity)); }
+  void OnSetView(uint32_t entity) override {
+    scoreboard.push_back("view " + std::to_string(entity));
+  }
   bool HearsClientData() const override { return true; }
   void OnClientData(const ClientStatus& s) override {
     scoreboard.push_back("status items " + std::to_string(s.items) + " health " +
@@ -315,7 +317,8 @@ TEST(DecoderTest, HooksHearTheViewTheFollowedPlayersStatusAndItsDamage) {
   // health 87, ammo 20, shells 20, nails 30, rockets 4, cells 5, weapon 1; Damage 3 and 7.
   const WireFormat quake;
   const std::string wire15 =
-      Bytes({5, 3, 0}) + demobytes::ClientData(quake, 0x2000, {0x2001, 150, 87, 20, 20, 30, 4, 5, 1}) +
+      Bytes({5, 3, 0}) +
+      demobytes::ClientData(quake, 0x2000, {0x2001, 150, 87, 20, 20, 30, 4, 5, 1}) +
       Bytes({19, 3, 7, 0, 0, 0, 0, 0, 0});
   const std::vector<std::string> heard15 = {
       "view 3", "status items 8193 health 87 armor 150 weapon 1 ammo 20 30 4 5", "damage 3 7"};

@@ -350,7 +350,8 @@ void AddItemFigures(GameFigures& figures, std::vector<LevelItems> levels) {
   }
 }
 
-void AddRecorderFigures(GameFigures& figures, const std::vector<std::vector<ViewedPlayer>>& levels) {
+void AddRecorderFigures(GameFigures& figures,
+                        const std::vector<std::vector<ViewedPlayer>>& levels) {
   for (size_t level = 0; level < levels.size(); ++level) {
     for (const ViewedPlayer& player : levels[level]) {
       figures.recorder.push_back({static_cast<int32_t>(level + 1), player});

@@ -260,7 +260,8 @@ const LevelPlayerFigures* FindLevelPlayer(const LevelFigures& level, int32_t ind
 void AddItemFigures(GameFigures& figures, std::vector<LevelItems> levels);
 
 // Gives the figures the players the view followed on each level, in level order.
-void AddRecorderFigures(GameFigures& figures, const std::vector<std::vector<ViewedPlayer>>& levels);
+void AddRecorderFigures(GameFigures& figures,
+                        const std::vector<std::vector<ViewedPlayer>>& levels);
 
 // The figures of one weapon code of the player's record, not folded with any other code.
 WeaponFigures WeaponFiguresOf(const PlayerStats& p, int code);

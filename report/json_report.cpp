@@ -255,7 +255,9 @@ Json FollowedJson(const FollowedFigures& f) {
   const ViewedPlayer& v = f.player;
   Json pickups = Json::object();
   for (size_t c = 0; c < kItemClasses; ++c) {
-    if (v.pickups[c] > 0) pickups[std::string(WordsOf(static_cast<ItemClass>(c)).key)] = v.pickups[c];
+    if (v.pickups[c] > 0) {
+      pickups[std::string(WordsOf(static_cast<ItemClass>(c)).key)] = v.pickups[c];
+    }
   }
   Json weapons = Json::object();
   for (size_t w = 0; w < kFiringWeapons; ++w) {

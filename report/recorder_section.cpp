@@ -73,7 +73,8 @@ void WriteChart(const ViewedPlayer& v, demotools::TextOutput& out) {
             OneDecimal(kHeight - 4) + "\" text-anchor=\"end\">" + OneDecimal(end) +
             " s</text>\n");
   for (const bool armor : {false, true}) {
-    out.Write(armor ? "<polyline class=\"armor\" points=\"" : "<polyline class=\"health\" points=\"");
+    out.Write(armor ? "<polyline class=\"armor\" points=\""
+                    : "<polyline class=\"health\" points=\"");
     out.Write(StepPoints(v.status, armor, start, span, top));
     out.Write(armor ? "\"><title>armour</title></polyline>\n"
                     : "\"><title>health</title></polyline>\n");

@@ -472,7 +472,8 @@ class CountingListener final : public AnalyzerListener {
 
 std::filesystem::path SharedDemo(const std::string& name) {
   const char* shared = std::getenv("MORVANE_SHARED");
-  return std::filesystem::path(shared != nullptr ? shared : "../shared") / "demos" / (name + ".dem");
+  const std::filesystem::path base = shared != nullptr ? shared : "../shared";
+  return base / "demos" / (name + ".dem");
 }
 
 TEST(ItemsOnRealDemos, EveryPickupSoundOfTheBotDeathmatchesFindsItsItem) {

@@ -32,7 +32,9 @@ ClientStatus Status(int32_t health, int32_t armor, int32_t items, int32_t weapon
 
 const std::vector<ClientScore> kBoard = {{true, "Rec", 0, 0}, {false, "", 0, 0}};
 
-int32_t Count(const ViewedPlayer& v, ItemClass item) { return v.pickups[static_cast<size_t>(item)]; }
+int32_t Count(const ViewedPlayer& v, ItemClass item) {
+  return v.pickups[static_cast<size_t>(item)];
+}
 
 TEST(Recorder, TheStatusShowsPickupsAndTheAmmunitionUsedWhileAlive) {
   RecorderTracker recorder;

@@ -20,12 +20,12 @@ using Json = nlohmann::json;
 using namespace demobytes;
 using demotools::WireFormat;
 
-Json Analyze(const Bytes& demo) {
+Json Analyze(const Bytes& demo, int32_t cutoff = 0) {
   demotools::StringSink sink;
   demotools::Console console(sink, false);
   std::string report;
   std::string json;
-  EXPECT_EQ(morvane::AnalyzeBytes(demo, 0, 0, report, console, &json), 0) << sink.bytes;
+  EXPECT_EQ(morvane::AnalyzeBytes(demo, cutoff, 0, report, console, &json), 0) << sink.bytes;
   return Json::parse(json);
 }
 
@@ -142,6 +142,16 @@ TEST(ItemsEndToEnd, ALevelChangeAndAModLevel) {
   EXPECT_TRUE(mod["major_items"].empty());
   // The first level's quad run ended with Alice's death, before the level changed.
   EXPECT_EQ(doc["levels"][0]["powerups"][0]["ended_by"], "death");
+}
+
+// Past the cutoff, as no obituary, no pickup counts: the quad taken at 5 s is not heard.
+TEST(ItemsEndToEnd, PickupsPastTheCutoffAreNotCounted) {
+  const Json doc = Analyze(DemoOfBlocks(StandardLevel(15, WireFormat{})), 4);
+  const Json& level = doc["levels"][0];
+  ASSERT_EQ(level["pickups"].size(), 4u);
+  EXPECT_EQ(level["pickups"][3]["item"], "backpack");
+  EXPECT_TRUE(level["powerups"].empty());
+  EXPECT_EQ(level["major_items"][0]["respawns"], Json::array());
 }
 
 }  // namespace
