@@ -2,17 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "demo/reader.h"
-#include "frontend/console.h"
-#include "frontend/demo_scan.h"
-#include "messages/decoder.h"
 #include "stats/listener.h"
-#include "support/files.h"
+#include "stats/real_demo_testing.h"
 
 namespace analyzer {
 namespace {
@@ -470,30 +464,14 @@ class CountingListener final : public AnalyzerListener {
   std::vector<std::string> sounds_;
 };
 
-std::filesystem::path SharedDemo(const std::string& name) {
-  const char* shared = std::getenv("MORVANE_SHARED");
-  const std::filesystem::path base = shared != nullptr ? shared : "../shared";
-  return base / "demos" / (name + ".dem");
-}
-
 TEST(ItemsOnRealDemos, EveryPickupSoundOfTheBotDeathmatchesFindsItsItem) {
   for (const char* name : {"qs666_lqdm2", "qs999_lqdm2", "dm_lqdm2_bots"}) {
     SCOPED_TRACE(name);
-    const std::filesystem::path path = SharedDemo(name);
-    if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is absent";
     GameState state;
     InitKillTracking(state);
     ItemTracker items;
     CountingListener listener(state, items);
-    demotools::FileSource source(path.string());
-    demotools::DemoReader reader(source, static_cast<int64_t>(std::filesystem::file_size(path)),
-                                 path.string());
-    demotools::StringSink sink;
-    demotools::TextOutput output(sink, "dump");
-    demotools::MessageDecoder decoder(reader, output, demotools::DumpSwitches{}, &listener);
-    demotools::Console console(sink, false);
-    demotools::ScanDemo(reader, decoder, console, nullptr);
-    listener.FinishItems();
+    if (!testing::ScanSharedDemo(name, listener)) GTEST_SKIP() << name << " is absent";
 
     ASSERT_EQ(items.levels().size(), 1u);
     const LevelItems& level = items.levels()[0];

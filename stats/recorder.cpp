@@ -1,6 +1,6 @@
 #include "stats/recorder.h"
 
-#include <algorithm>
+#include <iterator>
 
 #include "stats/counters.h"
 
@@ -94,6 +94,7 @@ void RecorderTracker::BeginLevel(int32_t maxClients) {
   if (levels_.size() < kMostLevels) levels_.emplace_back();
   maxClients_ = maxClients;
   entity_ = -1;
+  entryOf_.clear();
   last_.reset();
   lastShown_ = 0;
   earlierShown_ = 0;
@@ -108,10 +109,9 @@ ViewedPlayer* RecorderTracker::Followed() {
 void RecorderTracker::SetView(int32_t entity, std::span<const ClientScore> scoreboard) {
   if (levels_.empty() || entity == entity_) return;
   std::vector<ViewedPlayer>& viewed = levels_.back();
-  const auto found = std::find_if(viewed.begin(), viewed.end(),
-                                  [&](const ViewedPlayer& v) { return v.entity == entity; });
-  followed_ = static_cast<size_t>(found - viewed.begin());
-  if (found == viewed.end()) {
+  const auto [found, added] = entryOf_.try_emplace(entity, viewed.size());
+  followed_ = found->second;
+  if (added) {
     ViewedPlayer& v = viewed.emplace_back();
     v.entity = entity;
     const int32_t slot = entity - 1;
@@ -131,12 +131,12 @@ void RecorderTracker::SetView(int32_t entity, std::span<const ClientScore> score
 }
 
 void RecorderTracker::NameSlot(int32_t clientSlot, std::string_view name) {
-  if (levels_.empty() || name.empty()) return;
-  for (ViewedPlayer& v : levels_.back()) {
-    if (v.entity == clientSlot + 1 && !v.named) {
-      v.player = name;
-      v.named = true;
-    }
+  const auto found = entryOf_.find(clientSlot + 1);
+  if (levels_.empty() || name.empty() || found == entryOf_.end()) return;
+  ViewedPlayer& v = levels_.back()[found->second];
+  if (!v.named) {
+    v.player = name;
+    v.named = true;
   }
 }
 

@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "messages/message_listener.h"
@@ -86,6 +87,7 @@ class RecorderTracker {
   int32_t maxClients_ = 0;
   int32_t entity_ = -1;      // the followed entity; -1 before any SetView of the level
   size_t followed_ = 0;      // its entry in the level's list
+  std::unordered_map<int32_t, size_t> entryOf_;  // the level's entries by entity
   std::optional<demotools::ClientStatus> last_;  // the followed player's latest status
   unsigned lastShown_ = 0;     // what the latest status showed arriving
   unsigned earlierShown_ = 0;  // and the one before it

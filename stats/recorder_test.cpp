@@ -2,17 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "demo/reader.h"
-#include "frontend/console.h"
-#include "frontend/demo_scan.h"
-#include "messages/decoder.h"
 #include "stats/listener.h"
-#include "support/files.h"
+#include "stats/real_demo_testing.h"
 
 namespace analyzer {
 namespace {
@@ -166,23 +160,10 @@ struct RealScan {
 };
 
 bool Scan(const std::string& name, RealScan& scan) {
-  const char* shared = std::getenv("MORVANE_SHARED");
-  const std::filesystem::path path =
-      std::filesystem::path(shared != nullptr ? shared : "../shared") / "demos" / (name + ".dem");
-  if (!std::filesystem::exists(path)) return false;
   GameState state;
   InitKillTracking(state);
   AnalyzerListener listener(state, &scan.items, &scan.recorder);
-  demotools::FileSource source(path.string());
-  demotools::DemoReader reader(source, static_cast<int64_t>(std::filesystem::file_size(path)),
-                               path.string());
-  demotools::StringSink sink;
-  demotools::TextOutput output(sink, "dump");
-  demotools::MessageDecoder decoder(reader, output, demotools::DumpSwitches{}, &listener);
-  demotools::Console console(sink, false);
-  demotools::ScanDemo(reader, decoder, console, nullptr);
-  listener.FinishItems();
-  return true;
+  return testing::ScanSharedDemo(name, listener);
 }
 
 // The recorder of the single-player demo: its ClientData tells what its prints say ("You got the
