@@ -7,6 +7,10 @@ BlockLoop::BlockLoop(MessageDecoder& decoder)
       reader_(decoder.reader_),
       reference_(ReferenceMode()),
       skipUpdateEntity_(!decoder.switches_[kUpdateEntitySwitch]),
+      // ClientData is read only for a listener that hears it: reading every one cost morvane
+      // 0.58 of its speed on the dense demo and 0.51 on the 666 bot games (bench/run.sh -c,
+      // against the tree without the hook), for figures that only the JSON report and the page
+      // show.
       skipClientData_(!decoder.Dumps(MessageKind::ClientData) &&
                       decoder.clientDataListener_ == nullptr),
       skipTime_(!decoder.Dumps(MessageKind::Time) && decoder.listener_ == nullptr),
