@@ -136,7 +136,8 @@ const char* JsonLinesMismatch(const std::string& dump) {
 
 constexpr size_t kLongestPrint = 255;
 
-void Feed(analyzer::GameState& state, std::string_view piece) {
+void Feed(analyzer::GameState& state, analyzer::ObituaryClassifier& lines,
+          std::string_view piece) {
   if (piece.size() >= 2 && piece[0] >= 1 && piece[0] <= 3) {
     const auto amount = static_cast<uint8_t>(piece[1]);
     if (piece[0] == 1) state.gameClock += amount;
@@ -144,7 +145,7 @@ void Feed(analyzer::GameState& state, std::string_view piece) {
     if (piece[0] == 3) state.cutoff = amount;
     return;
   }
-  analyzer::OnPrint(state, piece.substr(0, kLongestPrint));
+  lines.OnPrint(piece.substr(0, kLongestPrint));
 }
 
 // Every kill books one kill and one death, every kill and suicide one event of the log; every
@@ -321,11 +322,12 @@ const char* CommandLineInput(std::string_view bytes) {
 const char* PlayAndReport(std::string_view bytes, bool judgeAfresh, std::string& report) {
   analyzer::GameState state;
   analyzer::InitKillTracking(state);
+  analyzer::ObituaryClassifier lines(state);
   for (std::string_view piece : SplitAtZero(bytes)) {
-    if (judgeAfresh) state.obituaryCache.Clear();
-    Feed(state, piece);
+    if (judgeAfresh) lines.ForgetVerdicts();
+    Feed(state, lines, piece);
   }
-  if (state.printLine.size() > kLongestPrint) return "classifier: the pending line is too long";
+  if (lines.pendingLine().size() > kLongestPrint) return "classifier: the pending line is too long";
 
   analyzer::FinishGame(state);
   const char* fault = CheckBookkeeping(state);

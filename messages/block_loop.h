@@ -5,9 +5,21 @@
 // its dump line is written from the loaded bytes, and the first such messages of the next block
 // are passed over in step with this block's own. In the reference mode (support/reference_mode.h)
 // none of that: every message goes through MessageDecoder::DispatchMessage and the reader.
+//
+// What each trick is worth (Release build; instructions counted by callgrind, times the medians
+// of interleaved runs on a busy machine, against the floor of bench/run.sh's demos of 256 MiB):
+// - passing messages over: msgdump dm_lqdm2_bots.dem without switches runs 11.4 million
+//   instructions, 57.0 million in the reference mode;
+// - the fixed-length kinds and the ids that name no kind in the table of passed-over lengths
+//   (beside UpdateEntity, ClientData and Time): P15 without switches in 0.32 s instead of 0.40 s;
+// - the next block's messages taken ahead: P15 without switches about 10 % and morvane OBITS
+//   about 20 % less time than the same loop without it;
+// - the UpdateEntity line written from the loaded bytes: msgdump qfm_demo2.dem all runs 134
+//   million instructions, 172 million in the reference mode.
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -55,11 +67,22 @@ class BlockLoop {
   DemoReader& reader_;
   const bool reference_;         // every message through DispatchMessage
   const bool skipUpdateEntity_;  // UpdateEntity has no dump line
-  const bool skipClientData_;    // ClientData has neither a dump line nor a listener
-  const bool skipTime_;          // Time has neither a dump line nor a listener
+  const bool skipClientData_;    // ClientData has neither a dump line nor a listener that hears it
   const bool timeOnlyHeard_;     // Time has no dump line but a listener
   const bool dumpMessage_;       // Message (print) has a dump line
   LengthTables lengths_ = message_lengths::kQuakeLengths;
+  // By id, what a message passed over brings without its second mask byte: the length of a
+  // message of fixed length without a dump line or a listener call, 1 for an id that names no
+  // kind when those have no dump line, for an UpdateEntity without a dump line the id and
+  // lengths_.entityLow; 0 for every other. (SetAngle alone, which the table takes, made 8 % of
+  // qs999_lqdm2's messages go through the dispatch.)
+  std::array<uint8_t, 256> skipBase_{};
+  // By id, 0xff for an UpdateEntity passed over whose id announces the second mask byte, else 0:
+  // which bits of lengths_.entityHigh count.
+  std::array<uint8_t, 256> skipMore_{};
+  // Some kind may be passed over; with every kind dumped (msgdump all) none is, and the loop
+  // does not measure a single message (7 % of the loop's instructions on dm_lqdm2_bots.dem all).
+  bool skipsAny_ = false;
   uint32_t tablesFormatChanges_ = 0;  // the decoder's formatChanges() when lengths_ were taken
 
   // How far a block's loop got with the next block's messages, passing them over between its
@@ -78,29 +101,25 @@ class BlockLoop {
 
 inline int64_t BlockLoop::SkippableLength(const uint8_t* p) const {
   const uint8_t id = p[0];
-  if (id >= kFirstUpdateEntityId) {
-    if (!skipUpdateEntity_) return 0;
-    // The second mask byte counts only when the first says it is there; no branch on it. Its
-    // table entry carries kExtendMark when FitzQuake's byte of bits 16..23 follows: a test of a
-    // value at hand that protocol 15 always passes (a test of the format here, or a branch-free
-    // sum of the extension's table, cost protocol 15 some 5 % on bench/run.sh).
-    const uint32_t high = lengths_.entityHigh[p[1]] & (0u - (id & kEntityMoreBits));
-    int64_t length = 1 + lengths_.entityLow[id] + high;
-    if (high & kExtendMark) {
-      length += int64_t{lengths_.entityExtend[p[2]]} - int64_t{kExtendMark};
-    }
-    return length;
+  // One sum for every kind, without a branch on the kind: the bytes the id brings, and for an
+  // UpdateEntity whose id announces the second mask byte, the bytes that byte brings. Its table
+  // entry carries kExtendMark when FitzQuake's byte of bits 16..23 follows: a test of a value at
+  // hand that protocol 15 always passes (a test of the format here, or a branch-free sum of the
+  // extension's table, cost protocol 15 some 5 % on bench/run.sh).
+  uint32_t length = skipBase_[id] + (lengths_.entityHigh[p[1]] & skipMore_[id]);
+  if (length & kExtendMark) {
+    length += uint32_t{lengths_.entityExtend[p[2]]} - kExtendMark;
   }
+  if (length != 0) return length;
   if (id == static_cast<uint8_t>(MessageKind::ClientData) && skipClientData_) {
     const uint32_t high = lengths_.clientHigh[p[2]];
-    int64_t length = 3 + lengths_.clientFixed + lengths_.clientLow[p[1]] + high;
+    int64_t client = 3 + lengths_.clientFixed + lengths_.clientLow[p[1]] + high;
     if (high & kExtendMark) {  // FitzQuake's byte of bits 16..23
-      length += int64_t{lengths_.clientExtend[p[3]]} - int64_t{kExtendMark};
-      if (p[3] & (kClientDataExtend2 >> 16)) length += lengths_.clientExtend2[p[4]];
+      client += int64_t{lengths_.clientExtend[p[3]]} - int64_t{kExtendMark};
+      if (p[3] & (kClientDataExtend2 >> 16)) client += lengths_.clientExtend2[p[4]];
     }
-    return length;
+    return client;
   }
-  if (id == static_cast<uint8_t>(MessageKind::Time) && skipTime_) return 5;
   return 0;
 }
 
@@ -188,11 +207,14 @@ void BlockLoop::DecodeBlockMessages(int32_t blockSize, Poll&& poll) {
     }
   };
 
+  // UpdateEntity lines written from the loaded bytes; a ServerInfo may change that.
+  bool fastEntityLines = !skipUpdateEntity_ && decoder_.fastEntityDump_;
+  bool measure = skipsAny_;
   if (!resume || left > 0) {
     do {
       poll();
       if (end - p >= kLongestSkippedMessage) {
-        const int64_t length = SkippableLength(p);
+        const int64_t length = measure ? SkippableLength(p) : 0;
         if (length > 0) {
           p += length;
           left -= length;
@@ -200,14 +222,14 @@ void BlockLoop::DecodeBlockMessages(int32_t blockSize, Poll&& poll) {
           stepAhead();
           continue;
         }
-        if (const uint8_t* next = DecodeLoadedUndumped(p, end)) {
+        // An UpdateEntity with its dump line, the most frequent of all.
+        if (fastEntityLines && p[0] >= kFirstUpdateEntityId) {
+          const uint8_t* next = decoder_.DumpLoadedUpdateEntity(p);
           left -= next - p;
           p = next;
           continue;
         }
-        if (p[0] >= kFirstUpdateEntityId && decoder_.fastEntityDump_) {  // with its dump line, the most
-                                                                 // frequent of all
-          const uint8_t* next = decoder_.DumpLoadedUpdateEntity(p);
+        if (const uint8_t* next = DecodeLoadedUndumped(p, end)) {
           left -= next - p;
           p = next;
           continue;
@@ -221,6 +243,8 @@ void BlockLoop::DecodeBlockMessages(int32_t blockSize, Poll&& poll) {
       // given up.
       if (decoder_.formatChanges_ != tablesFormatChanges_) {
         TakeFormat();
+        fastEntityLines = !skipUpdateEntity_ && decoder_.fastEntityDump_;
+        measure = skipsAny_;
         q = qBound = nullptr;
       }
       if (reader_.chunkCount() != chunk) q = qBound = nullptr;

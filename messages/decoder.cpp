@@ -30,69 +30,24 @@ void MessageDecoder::DispatchMessage(uint8_t id) {
     DecodeUpdateEntity(id);
     return;
   }
+  if (const DescribedReader reader = kDescribedReaders[id];
+      reader != nullptr && IsKindOf(id, format_.fitzQuake)) {
+    (this->*reader)();
+    return;
+  }
   using enum MessageKind;
   switch (static_cast<MessageKind>(id)) {
-    case NoOperation: DecodeNoPayload(NoOperation, "01 - No Operation"); return;
-    case Disconnect: DecodeNoPayload(Disconnect, "02 - Disconnect"); return;
-    case UpdateStats: DecodeUpdateStats(); return;
-    case Version: DumpInteger(Version, "04 - Version: ", reader_.ReadLong()); return;
-    case SetView: {
-      const int16_t entity = reader_.ReadShort();
-      if (listener_) listener_->OnSetView(static_cast<uint16_t>(entity));
-      DumpInteger(SetView, "05 - SetView: ", entity);
-      return;
-    }
     case PlaySound: DecodePlaySound(); return;
-    case Time: DecodeTime(); return;
-    case Message: DecodeMessage(); return;
-    case StuffText: DecodeQuotedText(StuffText, "09 - StuffText: \""); return;
-    case SetAngle: DecodeSetAngle(); return;
     case ServerInfo: DecodeServerInfo(); return;
-    case LightStyle: DecodeIndexedText(LightStyle, "12 - LightStyle: "); return;
-    case UpdateName: DecodeIndexedText(UpdateName, "13 - UpdateName: "); return;
-    case UpdateFrags: DecodeIndexedValue(UpdateFrags, "14 - UpdateFrags: ", true); return;
     case ClientData: DecodeClientData(); return;
-    case StopSound: DumpInteger(StopSound, "16 - StopSound: ", reader_.ReadShort()); return;
-    case UpdateColors: DecodeIndexedValue(UpdateColors, "17 - UpdateColors: ", false); return;
-    case Particle: DecodeParticle(); return;
-    case Damage: DecodeDamage(); return;
     case SpawnStatic: DecodeSpawnStatic(); return;
     case SpawnDynamic: DecodeSpawnDynamic(); return;
     case TempEntity: DecodeTempEntity(); return;
-    case Pause: DumpInteger(Pause, "24 - Pause: ", reader_.ReadByte()); return;
-    case Signon: DumpInteger(Signon, "25 - Signon: ", reader_.ReadByte()); return;
-    case CenterPrint: DecodeQuotedText(CenterPrint, "26 - CenterPrint: \""); return;
-    case KilledMonster: DecodeNoPayload(KilledMonster, "27 - KilledMonster"); return;
-    case FoundSecret: DecodeNoPayload(FoundSecret, "28 - FoundSecret"); return;
-    case SpawnStaticSound: DecodeSpawnStaticSound(SpawnStaticSound); return;
-    case Intermission:
-      if (listener_) listener_->OnMatchEnd(Intermission);
-      DecodeNoPayload(Intermission, "30 - Intermission");
-      return;
-    case Finale:
-      if (listener_) listener_->OnMatchEnd(Finale);
-      DecodeQuotedText(Finale, "31 - Finale: \"");
-      return;
-    case CDTrack: DecodeCDTrack(); return;
-    case SellScreen: DecodeNoPayload(SellScreen, "33 - SellScreen"); return;
-    case CutScene: DecodeQuotedText(CutScene, "34 - CutScene: \""); return;
-    case SkyBox:
-    case BonusFlash:
-    case Fog:
     case SpawnBaseline2:
     case SpawnStatic2:
-    case SpawnStaticSound2:
-      if (format_.fitzQuake) {
-        switch (static_cast<MessageKind>(id)) {
-          case SkyBox: DecodeQuotedText(SkyBox, "37 - SkyBox: \""); return;
-          case BonusFlash: DecodeNoPayload(BonusFlash, "40 - BonusFlash"); return;
-          case Fog: DecodeFog(); return;
-          case SpawnBaseline2: DecodeSpawnBody(SpawnBaseline2); return;
-          case SpawnStatic2: DecodeSpawnBody(SpawnStatic2); return;
-          default: DecodeSpawnStaticSound(SpawnStaticSound2); return;
-        }
-      }
+      if (format_.fitzQuake) return DecodeSpawnBody(static_cast<MessageKind>(id));
       break;  // unknown to protocol 15
+    default: break;
   }
   // Any other id: nothing is read; the next byte is taken as the next id.
   if (switches_[kInvalidIdSwitch]) {

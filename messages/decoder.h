@@ -11,6 +11,8 @@
 // passes over messages without reading them, is messages/block_loop.h.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,6 +20,7 @@
 #include "demo/reader.h"
 #include "messages/dump_line.h"
 #include "messages/dump_text.h"
+#include "messages/message_description.h"
 #include "messages/message_kind.h"
 #include "messages/message_listener.h"
 #include "messages/wire_format.h"
@@ -72,38 +75,29 @@ class MessageDecoder {
  private:
   friend class BlockLoop;
 
-  // Kinds of fixed layout (fixed_messages.cpp).
-  void DecodeNoPayload(MessageKind kind, std::string_view label);
-  // The line of a kind whose payload is one integer, read by the caller.
-  void DumpInteger(MessageKind kind, std::string_view label, int32_t value);
-  void DecodeQuotedText(MessageKind kind, std::string_view label);
-  // LightStyle and UpdateName; the listener hears the names.
-  void DecodeIndexedText(MessageKind kind, std::string_view label);
-  // UpdateFrags (a short value) and UpdateColors (a byte); the listener hears both.
-  void DecodeIndexedValue(MessageKind kind, std::string_view label, bool shortValue);
-  void DecodeUpdateStats();
-  void DecodeTime();
-  void DecodeMessage();
-  void DecodeSetAngle();
+  // Reads a message of the described kind kKindDescriptions[K], tells the listener what it hears,
+  // and writes its dump line or JSON line (described_messages.cpp).
+  template <size_t K>
+  void DecodeDescribed();
+  using DescribedReader = void (MessageDecoder::*)();
+  // DecodeDescribed of each described kind by its id; null for the other ids.
+  static const std::array<DescribedReader, kFirstUpdateEntityId> kDescribedReaders;
+
+  // The kinds of lists (fixed_messages.cpp).
   void DecodeServerInfo();
   // Reads one of the ServerInfo's lists of texts, ended by an empty text, dumping it when `dump`
   // and handing every entry to the listener; before the first model (or at the end of an empty
   // model list) the listener hears of the level. In the JSON lines the list is the field `key`.
   void DecodeTextList(bool dump, std::string_view key, ServerList list);
-  void DecodeCDTrack();
-  void DecodeFog();
 
   // Kinds driven by a mask or type byte, and those carrying positions (flag_messages.cpp).
   void DecodePlaySound();
   void DecodeClientData();
-  void DecodeParticle();
-  void DecodeDamage();
   void DecodeSpawnStatic();
   void DecodeSpawnDynamic();
   // SpawnBaseline2 (with an entity number) and SpawnStatic2 (without).
   void DecodeSpawnBody(MessageKind kind);
   void DecodeTempEntity();
-  void DecodeSpawnStaticSound(MessageKind kind);
   void DecodeUpdateEntity(uint8_t id);
 
   // A coordinate and an angle in the level's format.

@@ -26,10 +26,7 @@ class LineText {
     std::memcpy(p_, text, N - 1);
     p_ += N - 1;
   }
-  void Text(std::string_view text) {
-    std::memcpy(p_, text.data(), text.size());
-    p_ += text.size();
-  }
+  void Text(std::string_view text) { p_ = PutShortText(p_, text); }
   void Char(char c) { *p_++ = c; }
   // A text from the demo in the UTF-8 view: one ReadableQuakeChar per byte.
   void ReadableText(std::string_view text) {

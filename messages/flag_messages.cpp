@@ -262,50 +262,6 @@ void MessageDecoder::DecodeClientData() {
   line_.Finish(line);
 }
 
-void MessageDecoder::DecodeParticle() {
-  Triple position = ReadPosition();
-  Triple vector;
-  vector.x = reader_.ReadByte() / 16.0;
-  vector.y = reader_.ReadByte() / 16.0;
-  vector.z = reader_.ReadByte() / 16.0;
-  uint8_t color = reader_.ReadByte();
-  uint8_t count = reader_.ReadByte();
-  if (!Dumps(MessageKind::Particle)) return;
-  if (json_) {
-    return WriteJsonObject(*json_, MessageKind::Particle, JsonOf("position", position),
-                           JsonOf("direction", vector), JsonOf("color", color),
-                           JsonOf("count", count));
-  }
-  LineText line = line_.Start("18 - Particle: ");
-  AppendTriple(line, position, 3);
-  line.Char(' ');
-  AppendTriple(line, vector, 3);
-  line.Text("  color:");
-  line.Integer(color);
-  line.Text(" ct:");
-  line.Integer(count);
-  line_.Finish(line);
-}
-
-void MessageDecoder::DecodeDamage() {
-  uint8_t save = reader_.ReadByte();
-  uint8_t take = reader_.ReadByte();
-  Triple position = ReadPosition();
-  if (listener_) listener_->OnDamage(save, take);
-  if (!Dumps(MessageKind::Damage)) return;
-  if (json_) {
-    return WriteJsonObject(*json_, MessageKind::Damage, JsonOf("save", save), JsonOf("take", take),
-                           JsonOf("position", position));
-  }
-  LineText line = line_.Start("19 - Damage: save:");
-  line.Integer(save);
-  line.Text(" take:");
-  line.Integer(take);
-  line.Char(' ');
-  AppendTriple(line, position, 3);
-  line_.Finish(line);
-}
-
 void MessageDecoder::DecodeSpawnStatic() {
   const Placement p =
       ReadByteBody(reader_, [this] { return ReadCoord(); }, [this] { return ReadAngle(); });
@@ -464,29 +420,6 @@ void MessageDecoder::DecodeTempEntity() {
   }
   if (json) return WriteJsonObject(*json, kTemp, JsonOf("type", type));  // no fields of its own
   if (dump) line_.Finish(line);
-}
-
-void MessageDecoder::DecodeSpawnStaticSound(MessageKind kind) {
-  const bool wide = kind == MessageKind::SpawnStaticSound2;
-  Triple position = ReadPosition();
-  int32_t sound = wide ? int32_t{reader_.ReadShort()} : int32_t{reader_.ReadByte()};
-  double volume = reader_.ReadByte() / 255.0;
-  double attenuation = reader_.ReadByte() / 64.0;
-  if (!Dumps(kind)) return;
-  if (json_) {
-    return WriteJsonObject(*json_, kind, JsonOf("position", position), JsonOf("sound", sound),
-                           JsonOf("volume", volume), JsonOf("attenuation", attenuation));
-  }
-  LineText line = line_.Start(wide ? std::string_view("44 - SpawnStaticSound2: \r\n")
-                                   : std::string_view("29 - SpawnStaticSound: \r\n"));
-  AppendTriple(line, position, 3);
-  line.Text(" num:");
-  line.Integer(sound);
-  line.Text(" vol:");
-  line.Fixed(volume, 3);
-  line.Text(" attn:");
-  line.Fixed(attenuation, 3);
-  line_.Finish(line);
 }
 
 void MessageDecoder::DecodeUpdateEntity(uint8_t id) {

@@ -16,7 +16,9 @@
 // it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -26,11 +28,29 @@
 #include "messages/message_kind.h"
 #include "messages/wire_layout.h"
 #include "support/files.h"
+#include "support/text.h"
 
 namespace demotools {
 
 // The name of `kind` in the JSON lines: its name in MessageKind.
 std::string_view JsonKindName(MessageKind kind);
+
+// Writes `value` as the JSON lines write a real: the shortest text that reads back as the same
+// double (std::to_chars), with ".0" after a whole number so that it reads as a real, as
+// nlohmann-json writes it; null for infinities and NaN, which JSON lacks. Returns the end.
+char* PutJsonReal(char* out, double value);
+
+// PutJsonReal's text for a value that is a whole number of 1/32 steps below 2^15 in magnitude
+// (every coordinate of eighths and every angle of a byte), by integer arithmetic; null for any
+// other value, whose text PutJsonReal writes. msgdump --json qs666_lqdm2.dem all runs 643 million
+// instructions with it, 1245 million in the reference mode, which writes every real with
+// PutJsonReal.
+char* PutJsonThirtySeconds(char* out, double value);
+
+// Writes `utf8` as a JSON string, in quotes, as nlohmann-json's dump writes it: the quote, the
+// backslash and every control character escaped (\b \f \n \r \t, else \u00xx), every
+// other byte as it is. At most 2 + 6 x utf8.size() bytes. Returns the end.
+char* PutJsonString(char* out, std::string_view utf8);
 
 // The JSON key of a field of a mask-driven layout: its dump label without blanks and colon
 // (" mdlndx:" gives "mdlndx").
@@ -109,13 +129,33 @@ class JsonLines {
   }
 
  private:
+  // Room for the longest piece of a line written between two checks: a text field written twice
+  // with every byte escaped, its keys and a number. The line is written straight into the
+  // output's buffer; a list longer than that is handed to the output in pieces.
+  static constexpr size_t kRoom = 8192;
+
+  // Takes room in the output's buffer for the next piece of a line.
+  void Begin();
+
   void Key(std::string_view key);
-  void String(std::string_view utf8);
+  // Makes room for `n` more bytes: hands the line so far to the output when they would not fit.
+  void Need(size_t n) {
+    if (static_cast<size_t>(end_ - p_) < n) Spill();
+  }
+  void Spill();
+  template <size_t N>
+  void Put(const char (&text)[N]) {
+    std::memcpy(p_, text, N - 1);
+    p_ += N - 1;
+  }
+  void Put(std::string_view text) { p_ = PutShortText(p_, text); }
 
   TextOutput& output_;
-  std::string line_;        // the object being written
+  const bool fastReals_;    // reals of 1/32 steps written by integer arithmetic
   int64_t block_ = 0;       // the block the messages are in
   bool firstEntry_ = true;  // no entry yet in the open list
+  char* p_ = nullptr;       // where the line goes on, in the output's buffer
+  char* end_ = nullptr;     // the end of the room taken there
 };
 
 // Writes the object of a message of `kind` (its id the kind's own) with `fields` in order. Out

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -10,6 +11,8 @@
 #include <nlohmann/json.hpp>
 
 #include "messages/decode_testing.h"
+#include "messages/message_description.h"
+#include "tests/demo_writer.h"
 
 namespace demotools {
 namespace {
@@ -243,6 +246,88 @@ TEST(JsonLinesTest, FieldKeysComeFromTheLayoutLabels) {
                                               "scale", "fram2", "mdlndx2", "lerp"}));
   EXPECT_EQ(JsonFieldKey(kClientDataFields[0]), "ofsz");
   EXPECT_EQ(JsonFieldKey(kClientDataFields[kClientDataFieldCount - 1]), "walpha");
+}
+
+// The fast text of reals of 1/32 steps is the text of std::to_chars for every such value below
+// 2^15 in magnitude, and gives way for every other value.
+TEST(JsonLinesTest, ThirtySecondsAreWrittenAsToCharsWritesThem) {
+  char fast[64];
+  char plain[64];
+  auto same = [&](double value) {
+    char* end = PutJsonThirtySeconds(fast, value);
+    if (end == nullptr) return false;
+    return std::string_view(fast, static_cast<size_t>(end - fast)) ==
+           std::string_view(plain, static_cast<size_t>(PutJsonReal(plain, value) - plain));
+  };
+  for (int32_t steps = -(1 << 20) + 1; steps < (1 << 20); ++steps) {
+    if (!same(steps / 32.0)) FAIL() << steps << "/32";
+  }
+  for (double other : {-0.0, 32768.0, -32768.0, 1e300, 0.1, 1.0 / 64, 5.000001,
+                       std::numeric_limits<double>::infinity(),
+                       std::numeric_limits<double>::quiet_NaN()}) {
+    EXPECT_EQ(PutJsonThirtySeconds(fast, other), nullptr) << other;
+  }
+}
+
+// Strings are escaped as nlohmann-json escapes them, for every byte of UTF-8 text.
+TEST(JsonLinesTest, StringsAreEscapedAsNlohmannJsonDoes) {
+  std::string text;
+  for (int c = 1; c < 0x80; ++c) text += static_cast<char>(c);
+  text += "\xc2\xbb\xe2\x82\xac";
+  char out[2048];
+  for (size_t i = 0; i < text.size(); ++i) {
+    const std::string piece = text.substr(i, text[i] & 0x80 ? std::string::npos : 1);
+    EXPECT_EQ(std::string_view(out, static_cast<size_t>(PutJsonString(out, piece) - out)),
+              Json(piece).dump());
+    if (text[i] & 0x80) break;
+  }
+}
+
+// Every described kind, written by the test demo writer from its description in every format,
+// reads back with the values written: each field under its key, a text readable and raw.
+TEST(JsonLinesTest, DescribedKindsReadBackTheValuesWritten) {
+  const WireFormat formats[] = {WireFormat{}, WireFormat::Of(666, 0), WireFormat::Of(999, 0x82),
+                                WireFormat::Of(999, 0x08 | 0x04), WireFormat::Of(999, 0x10)};
+  for (const WireFormat& format : formats) {
+    for (const KindDescription& kind : kKindDescriptions) {
+      if (!IsKindOf(static_cast<uint8_t>(kind.kind), format.fitzQuake)) continue;
+      SCOPED_TRACE(testing::Message() << JsonKindName(kind.kind) << " in " << format.version);
+      // Distinct values that every encoding holds exactly: 3, 4, 5, ..., angles in eighths of a
+      // turn below a half (a short angle is signed).
+      std::vector<double> values;
+      Json expected = {{"block", 0}, {"kind", JsonKindName(kind.kind)},
+                       {"id", static_cast<int>(kind.kind)}};
+      for (size_t i = 0; i < kind.fieldCount; ++i) {
+        const FieldDescription& field = kind.fields[i];
+        if (field.wire == Wire::Text) {
+          expected[std::string(field.key)] = "te\"xt";
+          expected[std::string(field.key) + "_raw"] = "te\"xt";
+          continue;
+        }
+        Json triple = Json::array();
+        for (size_t n = 0; n < field.count; ++n) {
+          const double raw = field.wire == Wire::Angle
+                                 ? 45.0 * static_cast<double>((values.size() + 3) % 4)
+                                 : static_cast<double>(values.size() + 3);
+          const double value = field.divisor != 0 ? raw / field.divisor : raw;
+          values.push_back(value);
+          triple.push_back(value);
+        }
+        if (field.count == 3) {
+          expected[std::string(field.key)] = triple;
+        } else if (IsReal(field)) {
+          expected[std::string(field.key)] = values.back();
+        } else {
+          expected[std::string(field.key)] = static_cast<int>(values.back());
+        }
+      }
+      const std::string wire = demobytes::DescribedMessage(format, kind.kind, values, "te\"xt");
+      const DecodeRun run = DecodeJson(wire, AllSwitches(true), format);
+      EXPECT_EQ(run.consumed, static_cast<int64_t>(wire.size()));
+      ASSERT_TRUE(Json::accept(run.dump)) << run.dump;
+      EXPECT_EQ(Json::parse(run.dump), expected);
+    }
+  }
 }
 
 }  // namespace

@@ -53,4 +53,12 @@ enum class MessageKind : uint8_t {
 // The lowest id of an UpdateEntity message; its id byte doubles as the low mask byte.
 inline constexpr uint8_t kFirstUpdateEntityId = 128;
 
+// True when `id` names a kind in the FitzQuake protocols (`fitzQuake`) or in protocol 15; ids of
+// 128 and up, UpdateEntity, included.
+constexpr bool IsKindOf(uint8_t id, bool fitzQuake) {
+  if (id >= kFirstUpdateEntityId) return true;
+  if (id >= 1 && id <= 34 && id != 21) return true;
+  return fitzQuake && (id == 37 || (id >= 40 && id <= 44));
+}
+
 }  // namespace demotools

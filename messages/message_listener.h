@@ -41,6 +41,25 @@ struct ClientStatus {
   std::array<int32_t, 4> ammo{};  // shells, nails, rockets, cells
 };
 
+// The kinds a listener hears (the hooks below). The block loop passes messages of other kinds
+// over unread when they have no dump line: a hook for another kind must add it here. ClientData
+// is heard only by a listener that asks (HearsClientData).
+inline constexpr MessageKind kHeardKinds[] = {
+    MessageKind::Time,         MessageKind::Message,        MessageKind::ServerInfo,
+    MessageKind::UpdateName,   MessageKind::UpdateFrags,    MessageKind::UpdateColors,
+    MessageKind::Intermission, MessageKind::Finale,         MessageKind::PlaySound,
+    MessageKind::SetView,      MessageKind::Damage,         MessageKind::SpawnDynamic,
+    MessageKind::SpawnBaseline2,
+};
+
+// True when a listener hears the messages of `kind`.
+constexpr bool ListenerHears(MessageKind kind) {
+  for (MessageKind heard : kHeardKinds) {
+    if (heard == kind) return true;
+  }
+  return false;
+}
+
 // The analyzer's hooks into the decoder. Every hook is called whatever the dump switches say,
 // before the message's dump line; a hook without a body here costs the decoder nothing more than
 // a call.

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "messages/message_description.h"
+#include "messages/message_kind.h"
 #include "messages/wire_format.h"
 #include "messages/wire_layout.h"
 
@@ -91,6 +93,42 @@ constexpr LengthTables MakeLengthTables(const WireFormat& format) {
   t.clientFixed = static_cast<uint8_t>(fixed);
   return t;
 }
+
+// The payload of a kind of fixed length that is not described in messages/message_description.h
+// but read by hand: its bytes, shorts and longs counted in bytes, and its coordinates and angles,
+// after the id byte.
+struct FixedPayload {
+  MessageKind kind;
+  uint8_t bytes;
+  uint8_t coords;
+  uint8_t angles;
+};
+
+// As their readers in messages/flag_messages.cpp read them: the model's four bytes (after the
+// entity short of SpawnDynamic), then three coordinate-angle pairs.
+inline constexpr FixedPayload kHandReadPayloads[] = {
+    {MessageKind::SpawnStatic, 4, 3, 3},
+    {MessageKind::SpawnDynamic, 2 + 4, 3, 3},
+};
+
+// The message's length, id byte included, in `format`.
+constexpr unsigned FixedLength(const FixedPayload& payload, const WireFormat& format) {
+  return 1u + payload.bytes + payload.coords * unsigned(format.coordBytes()) +
+         payload.angles * unsigned(format.angleBytes());
+}
+
+// The longest message of fixed length fits in the bytes the block loop has loaded before it
+// measures a message.
+static_assert([] {
+  const WireFormat widest = WireFormat::Of(kProtocolRmq, kFlagFloatCoord | kFlagFloatAngle);
+  for (const FixedPayload& payload : kHandReadPayloads) {
+    if (FixedLength(payload, widest) > kLongestSkippedMessage) return false;
+  }
+  for (const KindDescription& kind : kKindDescriptions) {
+    if (DescribedLength(kind, widest) > kLongestSkippedMessage) return false;
+  }
+  return true;
+}());
 
 inline constexpr LengthTables kQuakeLengths = MakeLengthTables(WireFormat{});
 inline constexpr LengthTables kFitzQuakeLengths =

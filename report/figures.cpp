@@ -129,8 +129,7 @@ std::optional<double> PerMinute(int32_t count, double seconds) {
 // order, and the level's final scoreboard.
 class LevelBuilder {
  public:
-  LevelBuilder(const GameState& state, const std::vector<int32_t>& indexOf)
-      : state_(state), indexOf_(indexOf) {
+  LevelBuilder(const GameState& state, const std::vector<int32_t>& indexOf) : indexOf_(indexOf) {
     for (PlayerSlot slot = 1; slot <= state.count(); ++slot) {
       slotsOfName_[state.names[static_cast<size_t>(slot)]].push_back(slot);
     }
@@ -229,7 +228,6 @@ class LevelBuilder {
     return teams;
   }
 
-  const GameState& state_;
   const std::vector<int32_t>& indexOf_;
   std::unordered_map<std::string_view, std::vector<PlayerSlot>> slotsOfName_;
   std::unordered_map<int32_t, size_t> placeOf_;  // player index -> place in the level's players

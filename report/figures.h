@@ -1,9 +1,9 @@
 // Every figure of a finished game as plain values: the demo, its levels, the game's length and
-// graph unit, each player's figures in report order, and the kill log. The JSON report and the
-// HTML page are written from this one model; it takes the derived figures of the text report as
-// they are. Each level is also a game of its own: its match span, its players' figures counted
-// from the kill log's events of that level, the server's scoreboard at its end, its winners and
-// its teams; the text report shows none of these.
+// graph unit, each player's figures in report order, and the kill log. The text report, the JSON
+// report and the HTML page are all written from this one model, which takes the derived figures
+// of the analyzer's state as they are. Each level is also a game of its own: its match span, its
+// players' figures counted from the kill log's events of that level, the server's scoreboard at
+// its end, its winners and its teams; the text report shows none of these.
 #pragma once
 
 #include <array>

@@ -227,6 +227,12 @@ class Page {
   // The longest name shown whole.
   static constexpr size_t kLongName = 24;
   void Int(int64_t value) { out_.Write(std::to_string(value)); }
+  // A real as the shortest text that reads back as it, no locale.
+  void Real(double value) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out_.Write(std::string_view(buffer, static_cast<size_t>(result.ptr - buffer)));
+  }
   // An SVG coordinate: one decimal, no locale.
   void Coord(double value) {
     char buffer[32];
@@ -306,6 +312,13 @@ std::string Counted(int32_t count, std::string_view noun) {
   text += noun;
   if (count != 1) text += 's';
   return text;
+}
+
+// "12 frags, 5 deaths" with `beforeSuicides` and "1 suicide".
+std::string FragsDeathsSuicides(const PlayerFigures& p, std::string_view beforeSuicides) {
+  std::string text = Counted(p.frags, "frag") + ", " + Counted(p.deaths, "death");
+  text += beforeSuicides;
+  return text + Counted(p.suicides, "suicide");
 }
 
 // The most players whose kill matrix the page draws: its cells grow with the square of the roster.
@@ -531,6 +544,20 @@ void FixedCell(Page& page, double value) {
   page.Raw("</td>");
 }
 
+// A table's cell of the player at `index`: the name, linked to the player's section, the whole
+// name on hover and as the value the table sorts by.
+void PlayerNameCell(Page& page, std::string_view name, size_t index) {
+  page.Raw("<td class=\"name\" title=\"");
+  page.Demo(name);
+  page.Raw("\" data-value=\"");
+  page.Demo(name);
+  page.Raw("\"><a href=\"#player-");
+  page.Int(static_cast<int64_t>(index + 1));
+  page.Raw("\">");
+  page.Name(name);
+  page.Raw("</a></td>");
+}
+
 // The summary shows the server's frags in a demo of one level: over several, the scoreboard
 // starts again on each, and the levels' standings show it.
 bool ShowsServerColumn(const GameFigures& g) { return g.levels.size() <= 1; }
@@ -547,15 +574,8 @@ void WriteSummaryRow(Page& page, const GameFigures& g, size_t index) {
     page.Raw(" ");
   }
   page.Int(static_cast<int64_t>(index + 1));
-  page.Raw("</td><td class=\"name\" title=\"");
-  page.Demo(p.name);
-  page.Raw("\" data-value=\"");
-  page.Demo(p.name);
-  page.Raw("\"><a href=\"#player-");
-  page.Int(static_cast<int64_t>(index + 1));
-  page.Raw("\">");
-  page.Name(p.name);
-  page.Raw("</a></td>");
+  page.Raw("</td>");
+  PlayerNameCell(page, p.name, index);
   Cell(page, p.frags);
   Cell(page, p.deaths);
   Cell(page, p.suicides);
@@ -808,11 +828,7 @@ void WriteTimeline(Page& page, const GameFigures& g, const TimelineFrame& f, siz
   page.Raw("\">\n<figcaption>");
   page.Name(p.name);
   page.Raw(" <span>");
-  page.Text(Counted(p.frags, "frag"));
-  page.Raw(", ");
-  page.Text(Counted(p.deaths, "death"));
-  page.Raw(", ");
-  page.Text(Counted(p.suicides, "suicide"));
+  page.Text(FragsDeathsSuicides(p, ", "));
   page.Raw("</span></figcaption>\n<div class=\"chart\">\n"
            "<svg class=\"timeline\" viewBox=\"0 0 ");
   page.Coord(TimelineFrame::kWidth);
@@ -1017,14 +1033,8 @@ void WriteStandings(Page& page, const GameFigures& g, const LevelFigures& level)
                         level.winners.end();
     page.Raw(winner ? "<tr class=\"winner\">" : "<tr>");
     Cell(page, static_cast<int64_t>(i + 1));
-    const PlayerFigures& player = g.players[static_cast<size_t>(p.player)];
-    page.Raw("<td class=\"name\" title=\"");
-    page.Demo(player.name);
-    page.Raw("\"><a href=\"#player-");
-    page.Int(p.player + 1);
-    page.Raw("\">");
-    page.Name(player.name);
-    page.Raw("</a></td>");
+    PlayerNameCell(page, g.players[static_cast<size_t>(p.player)].name,
+                   static_cast<size_t>(p.player));
     Cell(page, p.frags);
     Cell(page, p.deaths);
     Cell(page, p.suicides);
@@ -1146,7 +1156,7 @@ void WriteScoreRace(Page& page, const GameFigures& g, size_t levelIndex) {
   page.Raw("\" data-y0=\"");
   page.Coord(y(0));
   page.Raw("\" data-unit=\"");
-  page.Raw(std::to_string(unit));
+  page.Real(unit);
   page.Raw("\"><title>Score race on ");
   page.Demo(level.title.empty() ? MapName(level.mapFile) : std::string_view(level.title));
   page.Raw("</title>\n");
@@ -1611,11 +1621,7 @@ void WritePlayer(Page& page, const GameFigures& g, size_t index) {
   page.Raw(" scored ");
   page.Int(p.score);
   page.Raw(": ");
-  page.Text(Counted(p.frags, "frag"));
-  page.Raw(", ");
-  page.Text(Counted(p.deaths, "death"));
-  page.Raw(" by other players and ");
-  page.Text(Counted(p.suicides, "suicide"));
+  page.Text(FragsDeathsSuicides(p, " by other players and "));
   page.Raw(".</p>\n<div class=\"parts\">\n");
   WriteOpponents(page, g, index);
   WriteWeapons(page, p);

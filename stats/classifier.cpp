@@ -8,6 +8,7 @@
 #include "stats/bookkeeping.h"
 #include "stats/counters.h"
 #include "stats/suicide_causes.h"
+#include "support/reference_mode.h"
 #include "support/text.h"
 
 namespace analyzer {
@@ -172,17 +173,19 @@ PhraseMatch FirstMatchingPhrase(std::string_view line) {
   return best;
 }
 
-namespace {
+ObituaryClassifier::ObituaryClassifier(GameState& state)
+    : state_(state), reference_(demotools::ReferenceMode()) {}
 
-// The player's slot, added to the roster when the name is new.
-PlayerSlot ResolvePlayer(GameState& state, PlayerSlot found, std::string_view name) {
-  return found != 0 ? found : AddPlayer(state, name);
+PlayerSlot ObituaryClassifier::LookUp(std::string_view name) {
+  return reference_ ? LookUpPlayer(state_, name) : names_.LookUp(state_, name);
 }
 
-}  // namespace
+PlayerSlot ObituaryClassifier::Resolve(PlayerSlot found, std::string_view name) {
+  return found != 0 ? found : AddPlayer(state_, name);
+}
 
-void OnPrint(GameState& state, std::string_view text) {
-  std::string& line = state.printLine;
+void ObituaryClassifier::OnPrint(std::string_view text) {
+  std::string& line = pendingLine_;
   if (line.size() + text.size() <= demotools::kMaxText) {
     line.append(text);  // the common case, written so that it copies through memcpy
   } else {
@@ -192,11 +195,12 @@ void OnPrint(GameState& state, std::string_view text) {
   // A newline cut off by the length limit still completes the line, so that an overlong line
   // cannot hold back every later one.
   const bool textEndsLine = !text.empty() && text.back() == kNewline;
-  if ((!line.empty() && line.back() == kNewline) || textEndsLine) ClassifyCompletedLine(state);
+  if ((!line.empty() && line.back() == kNewline) || textEndsLine) ClassifyCompletedLine();
 }
 
-void ClassifyCompletedLine(GameState& state) {
-  std::string& pending = state.printLine;
+void ObituaryClassifier::ClassifyCompletedLine() {
+  GameState& state = state_;
+  std::string& pending = pendingLine_;
   if (PastCutoff(state)) {
     pending.clear();
     return;
@@ -205,32 +209,34 @@ void ClassifyCompletedLine(GameState& state) {
   if (!line.empty() && line.back() == kNewline) line.remove_suffix(1);
   const uint64_t key = TextKey(line);
   const int32_t rosterSize = state.count();
-  if (const Verdict* kept = state.obituaryCache.Find(key, line, rosterSize)) {
+  // The reference mode judges every line afresh.
+  const Verdict* kept = reference_ ? nullptr : verdicts_.Find(key, line, rosterSize);
+  if (kept != nullptr) {
     BookVerdict(state, *kept);
   } else {
     // Judged in a copy, which loses the deflection words; the cache keeps the line as printed,
     // under the roster size before judging: a line that added a player never finds its verdict.
-    state.completedLine.assign(line);
-    const Verdict verdict = JudgeLine(state);
+    completedLine_.assign(line);
+    const Verdict verdict = JudgeLine();
     BookVerdict(state, verdict);
-    state.obituaryCache.Keep(key, line, rosterSize, verdict);
+    if (!reference_) verdicts_.Keep(key, line, rosterSize, verdict);
   }
   pending.clear();
 }
 
-Verdict JudgeLine(GameState& state) {
-  std::string& line = state.completedLine;
+Verdict ObituaryClassifier::JudgeLine() {
+  std::string& line = completedLine_;
   if (size_t at = line.find(kSatanDeflects); at != std::string::npos) {
     line.erase(at, kSatanDeflects.size());
   }
   const PhraseMatch match = FirstMatchingPhrase(line);
-  if (match.row == kPhraseCount) return JudgeTeamKill(state);
+  if (match.row == kPhraseCount) return JudgeTeamKill();
   const PhraseRow& row = kObituaryPhrases[match.row];
-  if (!row.kill) return ResolveSuicide(state, match.at, row.code);
+  if (!row.kill) return ResolveSuicide(match.at, row.code);
   if (!row.hint.empty() && LastWord(line).find(row.hint) != std::string_view::npos) {
-    return ResolveKill(state, row.phrase, match.at, row.hintCode);
+    return ResolveKill(row.phrase, match.at, row.hintCode);
   }
-  return ResolveKill(state, row.phrase, match.at, row.code);
+  return ResolveKill(row.phrase, match.at, row.code);
 }
 
 std::string_view LastWord(std::string_view line) {
@@ -238,38 +244,38 @@ std::string_view LastWord(std::string_view line) {
   return space == std::string_view::npos ? line : line.substr(space + 1);
 }
 
-Verdict ResolveKill(GameState& state, std::string_view phrase, size_t at, uint8_t weapon) {
-  const std::string_view line = state.completedLine;
+Verdict ObituaryClassifier::ResolveKill(std::string_view phrase, size_t at, uint8_t weapon) {
+  const std::string_view line = completedLine_;
   const std::string_view victimName = line.substr(0, at);
   std::string_view killerName = line.substr(at + phrase.size());
   killerName = killerName.substr(0, killerName.find("'s"));
   // Both names are looked up before either is added: a line naming the same new player on both
   // sides adds that name twice.
-  const PlayerSlot knownVictim = LookUpPlayer(state, victimName);
-  const PlayerSlot knownKiller = LookUpPlayer(state, killerName);
+  const PlayerSlot knownVictim = LookUp(victimName);
+  const PlayerSlot knownKiller = LookUp(killerName);
   Verdict verdict{Verdict::kKill, weapon};
-  verdict.victim = ResolvePlayer(state, knownVictim, victimName);
-  verdict.killer = ResolvePlayer(state, knownKiller, killerName);
+  verdict.victim = Resolve(knownVictim, victimName);
+  verdict.killer = Resolve(knownKiller, killerName);
   return verdict;
 }
 
-Verdict JudgeTeamKill(GameState& state) {
-  const std::string_view line = state.completedLine;
+Verdict ObituaryClassifier::JudgeTeamKill() {
+  const std::string_view line = completedLine_;
   for (std::string_view phrase : kTeamKillPhrases) {
     const size_t at = line.find(phrase);
     if (at == std::string_view::npos) continue;
     const std::string_view name = line.substr(0, at);
     Verdict verdict{Verdict::kTeamKill, kTeamKillCode};
-    verdict.killer = ResolvePlayer(state, LookUpPlayer(state, name), name);
+    verdict.killer = Resolve(LookUp(name), name);
     return verdict;
   }
   return Verdict{};
 }
 
-Verdict ResolveSuicide(GameState& state, size_t at, uint8_t cause) {
-  const std::string_view name = std::string_view(state.completedLine).substr(0, at);
+Verdict ObituaryClassifier::ResolveSuicide(size_t at, uint8_t cause) {
+  const std::string_view name = std::string_view(completedLine_).substr(0, at);
   Verdict verdict{Verdict::kSuicide, cause};
-  verdict.victim = ResolvePlayer(state, LookUpPlayer(state, name), name);
+  verdict.victim = Resolve(LookUp(name), name);
   return verdict;
 }
 

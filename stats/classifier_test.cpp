@@ -42,8 +42,9 @@ std::string Describe(const LineCase& c) {
 void ExpectBooked(const LineCase& c) {
   SCOPED_TRACE(Describe(c));
   GameState state = FreshState();
-  for (const std::string& p : c.prints) OnPrint(state, p);
-  EXPECT_TRUE(state.printLine.empty());
+  ObituaryClassifier stateLines(state);
+  for (const std::string& p : c.prints) stateLines.OnPrint(p);
+  EXPECT_TRUE(stateLines.pendingLine().empty());
   const std::vector<KillEvent> events = Events(state);
   if (c.kind == Kind::kNone) {
     EXPECT_TRUE(events.empty());
@@ -151,11 +152,12 @@ TEST(ClassifyCompletedLine, TeamKillsAfterTheTableFails) {
 // streak and one burst.
 TEST(ClassifyCompletedLine, TeamKillBreaksNoStreakOrBurst) {
   GameState state = FreshState();
+  ObituaryClassifier stateLines(state);
   state.gameClock = 10;
-  OnPrint(state, "B was nailed by A\n");
-  OnPrint(state, "A mows down a teammate\n");
-  OnPrint(state, "C mows down a teammate\n");
-  OnPrint(state, "B was nailed by A\n");
+  stateLines.OnPrint("B was nailed by A\n");
+  stateLines.OnPrint("A mows down a teammate\n");
+  stateLines.OnPrint("C mows down a teammate\n");
+  stateLines.OnPrint("B was nailed by A\n");
   const PlayerSlot a = LookUpPlayer(state, "A");
   ASSERT_EQ(state.count(), 3);
   EXPECT_EQ(state.stats[a].currentKillStreak, 2);
@@ -222,63 +224,69 @@ TEST(ClassifyCompletedLine, OverlongLineStillCompletes) {
 
 TEST(ClassifyCompletedLine, LaterObituariesFollowAnOverlongLine) {
   GameState state = FreshState();
-  OnPrint(state, std::string(300, 'x'));
-  EXPECT_EQ(state.printLine.size(), 255u);
-  OnPrint(state, "A died\n");
-  EXPECT_TRUE(state.printLine.empty());
-  OnPrint(state, "B died\n");
+  ObituaryClassifier stateLines(state);
+  stateLines.OnPrint(std::string(300, 'x'));
+  EXPECT_EQ(stateLines.pendingLine().size(), 255u);
+  stateLines.OnPrint("A died\n");
+  EXPECT_TRUE(stateLines.pendingLine().empty());
+  stateLines.OnPrint("B died\n");
   ASSERT_EQ(state.count(), 1);
   EXPECT_EQ(state.names[1], "B");
 }
 
 TEST(OnPrint, PendingTextWaitsForTheNewline) {
   GameState state = FreshState();
-  OnPrint(state, "A was nailed\nby ");
-  OnPrint(state, "B");
-  EXPECT_EQ(state.printLine, "A was nailed\nby B");
+  ObituaryClassifier stateLines(state);
+  stateLines.OnPrint("A was nailed\nby ");
+  stateLines.OnPrint("B");
+  EXPECT_EQ(stateLines.pendingLine(), "A was nailed\nby B");
   EXPECT_EQ(state.count(), 0);
-  OnPrint(state, "\n");
-  EXPECT_TRUE(state.printLine.empty());
-  EXPECT_EQ(state.completedLine, "A was nailed\nby B");
+  stateLines.OnPrint("\n");
+  EXPECT_TRUE(stateLines.pendingLine().empty());
+  EXPECT_EQ(stateLines.completedLine(), "A was nailed\nby B");
   EXPECT_EQ(state.count(), 0);
 }
 
 TEST(ClassifyCompletedLine, CutoffDropsLinesAfterItsSecond) {
   GameState state = FreshState();
+  ObituaryClassifier stateLines(state);
   state.cutoff = 300;
   state.gameClock = 300;
-  OnPrint(state, "A died\n");
+  stateLines.OnPrint("A died\n");
   EXPECT_EQ(state.count(), 1);
-  OnPrint(state, "B di");
+  stateLines.OnPrint("B di");
   state.gameClock = 301;
-  OnPrint(state, "ed\n");
+  stateLines.OnPrint("ed\n");
   EXPECT_EQ(state.count(), 1);
-  EXPECT_TRUE(state.printLine.empty());
-  OnPrint(state, "C died\n");
+  EXPECT_TRUE(stateLines.pendingLine().empty());
+  stateLines.OnPrint("C died\n");
   EXPECT_EQ(state.count(), 1);
 
   GameState open = FreshState();
+  ObituaryClassifier openLines(open);
   open.gameClock = 100000;
-  OnPrint(open, "A died\n");
+  openLines.OnPrint("A died\n");
   EXPECT_EQ(open.count(), 1);
 }
 
 TEST(ApplyKillObituary, LooksUpBothNamesBeforeAddingVictimFirst) {
   GameState state = FreshState();
-  OnPrint(state, "A was nailed by B\n");
+  ObituaryClassifier stateLines(state);
+  stateLines.OnPrint("A was nailed by B\n");
   EXPECT_EQ(state.names[1], "A");
   EXPECT_EQ(state.names[2], "B");
 
   GameState same = FreshState();
-  OnPrint(same, "A was nailed by A\n");
+  ObituaryClassifier sameLines(same);
+  sameLines.OnPrint("A was nailed by A\n");
   ASSERT_EQ(same.count(), 2);
   EXPECT_EQ(same.names[1], "A");
   EXPECT_EQ(same.names[2], "A");
   EXPECT_EQ(same.killMatrix.at(2, 1), 1);
   EXPECT_EQ(same.stats[2].killsByWeapon[kNailgun], 1);
   EXPECT_EQ(same.stats[1].deathsByWeapon[kNailgun], 1);
-  OnPrint(same, "A died\n");
-  OnPrint(same, "C was nailed by A\n");
+  sameLines.OnPrint("A died\n");
+  sameLines.OnPrint("C was nailed by A\n");
   EXPECT_EQ(same.count(), 3);
   EXPECT_EQ(same.stats[2].suicidesByCause[13], 1);
   EXPECT_EQ(same.killMatrix.at(2, 3), 1);
@@ -287,9 +295,10 @@ TEST(ApplyKillObituary, LooksUpBothNamesBeforeAddingVictimFirst) {
 
 TEST(ApplyKillObituary, BooksEveryObituaryPastSixteenPlayers) {
   GameState state = FreshState();
+  ObituaryClassifier stateLines(state);
   for (int i = 0; i < 20; ++i) {
     const std::string n = std::to_string(i);
-    OnPrint(state, std::string("v").append(n).append(" was nailed by k").append(n).append("\n"));
+    stateLines.OnPrint(std::string("v").append(n).append(" was nailed by k").append(n).append("\n"));
   }
   ASSERT_EQ(state.count(), 40);
   EXPECT_EQ(state.names[39], "v19");
@@ -400,6 +409,8 @@ TEST(ClassifyCompletedLine, KeptVerdictsBookWhatJudgingBooks) {
   for (int game = 0; game < 8; ++game) {
     GameState cached = FreshState();
     GameState fresh = FreshState();
+    ObituaryClassifier cachedLines(cached);
+    ObituaryClassifier freshLines(fresh);
     for (int n = 0; n < 3000; ++n) {
       std::string line;
       if (next(10) == 0) line += "Satan's power deflects ";
@@ -410,11 +421,11 @@ TEST(ClassifyCompletedLine, KeptVerdictsBookWhatJudgingBooks) {
       line += ends[next(ends.size())] + "\n";
       const int32_t time = game * 1000 + n / 3;
       const size_t cut = next(line.size() + 1);
-      fresh.obituaryCache.Clear();
-      for (GameState* state : {&cached, &fresh}) {
+      freshLines.ForgetVerdicts();
+      for (auto [state, lines] : {std::pair{&cached, &cachedLines}, std::pair{&fresh, &freshLines}}) {
         state->gameClock = time;
-        OnPrint(*state, std::string_view(line).substr(0, cut));
-        OnPrint(*state, std::string_view(line).substr(cut));
+        lines->OnPrint(std::string_view(line).substr(0, cut));
+        lines->OnPrint(std::string_view(line).substr(cut));
       }
     }
     ExpectSameGame(cached, fresh);

@@ -67,20 +67,35 @@ PlayerSlot AddPlayer(GameState& state, std::string_view name) {
   state.names.emplace_back(name);
   state.stats.emplace_back();
   const PlayerSlot slot = state.count();
-  const uint64_t key = TextKey(name);
-  const auto sameName = [&](PlayerSlot other) { return state.names[other] == name; };
-  if (int32_t* earlier = state.slotByName.Find(key, sameName)) {
-    *earlier = slot;
-  } else {
-    state.slotByName.Add(key, slot);
-  }
   GrowSlotMatrix(state.killMatrix, slot);
   GrowSlotMatrix(state.telefragMatrix, slot);
   return slot;
 }
 
 PlayerSlot LookUpPlayer(const GameState& state, std::string_view name) {
-  const int32_t* found = state.slotByName.Find(
+  for (PlayerSlot slot = state.count(); slot > 0; --slot) {
+    if (state.names[static_cast<size_t>(slot)] == name) return slot;
+  }
+  return 0;
+}
+
+PlayerSlot NameIndex::LookUp(const GameState& state, std::string_view name) {
+  if (indexed_ > state.count()) {  // another roster: start again
+    slots_.clear();
+    indexed_ = 0;
+  }
+  // Names added to the roster since the last lookup, whoever added them.
+  for (; indexed_ < state.count(); ++indexed_) {
+    const PlayerSlot slot = indexed_ + 1;
+    const std::string& added = state.names[static_cast<size_t>(slot)];
+    const auto sameName = [&](PlayerSlot other) { return state.names[other] == added; };
+    if (int32_t* earlier = slots_.Find(TextKey(added), sameName)) {
+      *earlier = slot;
+    } else {
+      slots_.Add(TextKey(added), slot);
+    }
+  }
+  const int32_t* found = slots_.Find(
       TextKey(name), [&](PlayerSlot slot) { return state.names[slot] == name; });
   return found == nullptr ? 0 : *found;
 }

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "stats/hash_slots.h"
-#include "stats/obituary_cache.h"
 #include "stats/suicide_causes.h"
 
 namespace analyzer {
@@ -165,9 +164,6 @@ struct SlotMatrix {
 
 struct GameState {
   std::vector<std::string> names{std::string()};  // names[slot]; names[0] unused
-  // The latest slot of every name in the roster, keyed by TextKey: of two equal names the later
-  // slot wins.
-  HashSlots slotByName;
   std::vector<PlayerStats> stats{PlayerStats()};  // stats[slot]; stats[0] unused
   SlotMatrix killMatrix;
   SlotMatrix telefragMatrix;
@@ -175,9 +171,6 @@ struct GameState {
   int32_t gameClock = 0;
   int32_t cutoff = 0;
   int32_t graphTimeUnit = 0;
-  std::string printLine;      // print texts of the line not yet closed by a newline
-  std::string completedLine;  // the last line judged, as the judging left it
-  ObituaryCache obituaryCache;
   std::vector<PlayerSlot> playerOrder;  // playerOrder[1..count()]; [0] unused
   std::vector<Level> levels;            // in the order of their ServerInfo messages
   // Added to every Time message's game second: the game clock that the levels before the current
@@ -204,7 +197,7 @@ inline bool PastCutoff(const GameState& state) {
 }
 
 // Sets the whole state to its start values: no players, zero records and matrices, a kill log
-// holding only its sentinel, clock, cutoff and graph unit 0, both lines empty.
+// holding only its sentinel, clock, cutoff and graph unit 0.
 void InitKillTracking(GameState& state);
 
 // The 64-bit hash under which the roster keeps a name and the obituary cache a line: every byte
@@ -215,8 +208,22 @@ uint64_t TextKey(std::string_view text);
 // returns the new slot. Does not look the name up first.
 PlayerSlot AddPlayer(GameState& state, std::string_view name);
 
-// The highest slot whose name equals `name` byte for byte; 0 when no slot does.
+// The highest slot whose name equals `name` byte for byte; 0 when no slot does. A scan of the
+// roster: the classifier keeps an index of it (NameIndex).
 PlayerSlot LookUpPlayer(const GameState& state, std::string_view name);
+
+// The latest slot of every name of a roster, keyed by TextKey (of two equal names the later slot
+// wins): LookUpPlayer's answers without its scan. It follows the roster of the state it is asked
+// about, which only grows, taking in the names added since it was last asked.
+class NameIndex {
+ public:
+  // LookUpPlayer(state, name), from the index.
+  PlayerSlot LookUp(const GameState& state, std::string_view name);
+
+ private:
+  HashSlots slots_;
+  PlayerSlot indexed_ = 0;  // the roster's slots 1..indexed_ are in slots_
+};
 
 // Links a new event stamped with the current game clock and level behind the log's tail.
 void AppendKillEvent(GameState& state, PlayerSlot killer, PlayerSlot victim, uint8_t code);

@@ -21,15 +21,12 @@ TEST(InitKillTracking, StartsEmptyWithOnlyTheSentinel) {
   state.gameClock = 7;
   state.cutoff = 5;
   state.graphTimeUnit = 3;
-  state.printLine.push_back('x');
   AddPlayer(state, "A");
   InitKillTracking(state);
   EXPECT_EQ(state.count(), 0);
   EXPECT_EQ(state.gameClock, 0);
   EXPECT_EQ(state.cutoff, 0);
   EXPECT_EQ(state.graphTimeUnit, 0);
-  EXPECT_TRUE(state.printLine.empty());
-  EXPECT_TRUE(state.completedLine.empty());
   ASSERT_NE(state.killLog.head, nullptr);
   EXPECT_EQ(state.killLog.tail, state.killLog.head);
   const KillEvent& sentinel = *state.killLog.head;

@@ -132,14 +132,15 @@ TEST(Levels, KeepsVersionTitleAndMapFileByteForByte) {
 // A kill at the start of level 2 is stamped after the last one of level 1, with its level.
 TEST(Levels, ObituariesAreStampedWithTheClockAndTheLevel) {
   GameState state = FreshState();
-  OnPrint(state, "A died\n");
+  ObituaryClassifier lines(state);
+  lines.OnPrint("A died\n");
   BeginLevel(state, 15, 8, 1, "one", "maps/one.bsp");
   SetGameTime(state, 290.5);
-  OnPrint(state, "A was nailed by B\n");
+  lines.OnPrint("A was nailed by B\n");
   BeginLevel(state, 15, 8, 1, "two", "maps/two.bsp");
-  OnPrint(state, "B died\n");  // between the ServerInfo and its first Time
+  lines.OnPrint("B died\n");  // between the ServerInfo and its first Time
   SetGameTime(state, 1.2);
-  OnPrint(state, "B was nailed by A\n");
+  lines.OnPrint("B was nailed by A\n");
   struct Stamp {
     int32_t time;
     uint16_t level;
@@ -175,6 +176,7 @@ TEST(Levels, AClockBeyond32BitsEndsTheRunWithError207) {
 // Past the most levels a list keeps, the last one kept goes on, and the clock still restarts.
 TEST(Levels, TheLastLevelKeptTakesInTheRest) {
   GameState state = FreshState();
+  ObituaryClassifier lines(state);
   for (size_t n = 0; n < kMostLevels + 2; ++n) {
     BeginLevel(state, 15, 8, 1, "", n + 1 < kMostLevels ? "early" : "late");
     SetGameTime(state, n % 2 == 0 ? 5 : 2);
@@ -185,7 +187,7 @@ TEST(Levels, TheLastLevelKeptTakesInTheRest) {
   // Levels alternate 5 and 2: every other one restarts the clock, so the game grows.
   EXPECT_GT(state.gameClock, state.levels.back().start);
   EXPECT_EQ(state.levels.back().end, state.gameClock);
-  OnPrint(state, "A died\n");
+  lines.OnPrint("A died\n");
   EXPECT_EQ(state.killLog.tail->level, kMostLevels);
 }
 

@@ -13,7 +13,7 @@ void AnalyzerListener::OnTime(double time) {
 
 void AnalyzerListener::OnPrint(std::string_view text) {
   const KillEvent* const last = state_.killLog.tail;
-  analyzer::OnPrint(state_, text);
+  classifier_.OnPrint(text);
   if (items_ == nullptr || state_.killLog.tail == last) return;
   for (const KillEvent* e = last->next; e != nullptr; e = e->next) {
     if (IsTeamKill(*e)) continue;  // the line names no victim

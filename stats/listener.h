@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "messages/message_listener.h"
+#include "stats/classifier.h"
 #include "stats/game_state.h"
 #include "stats/items.h"
 #include "stats/recorder.h"
@@ -21,7 +22,7 @@ class AnalyzerListener : public demotools::MessageListener {
   // listener.
   explicit AnalyzerListener(GameState& state, ItemTracker* items = nullptr,
                             RecorderTracker* recorder = nullptr)
-      : state_(state), items_(items), recorder_(recorder) {}
+      : state_(state), classifier_(state), items_(items), recorder_(recorder) {}
 
   // Sets the game clock from the time truncated toward zero and the level offset (SetGameTime);
   // run-time error 207 when it does not fit.
@@ -62,6 +63,7 @@ class AnalyzerListener : public demotools::MessageListener {
 
  private:
   GameState& state_;
+  ObituaryClassifier classifier_;  // the print texts' lines and the classifier's caches
   ItemTracker* items_;
   RecorderTracker* recorder_;
   double levelTime_ = 0;  // the latest Time value of the current level

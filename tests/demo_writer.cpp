@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "messages/message_description.h"
+
 namespace demobytes {
 
 std::vector<Bytes> GameScriptBlocks(const std::vector<ScriptEvent>& events, float endTime) {
@@ -177,6 +179,37 @@ Bytes SpawnBaseline(const WireFormat& format, int32_t entity, int32_t model, int
   for (double value : {x, y, z}) {
     AppendCoord(out, format, value);
     AppendAngle(out, format, 0);
+  }
+  return out;
+}
+
+Bytes DescribedMessage(const WireFormat& format, demotools::MessageKind kind,
+                       const std::vector<double>& values, std::string_view text) {
+  const demotools::KindDescription* description =
+      demotools::kDescriptionById[static_cast<size_t>(kind)];
+  Bytes out(1, static_cast<char>(kind));
+  if (description == nullptr) return out;
+  size_t next = 0;
+  for (size_t i = 0; i < description->fieldCount; ++i) {
+    const demotools::FieldDescription& field = description->fields[i];
+    for (size_t n = 0; n < field.count; ++n) {
+      if (field.wire == demotools::Wire::Text) {
+        AppendText(out, text);
+        continue;
+      }
+      double value = next < values.size() ? values[next] : 0.0;
+      ++next;
+      if (field.divisor != 0) value *= field.divisor;
+      switch (field.wire) {
+        case demotools::Wire::Byte: AppendByte(out, static_cast<uint8_t>(Nearest(value))); break;
+        case demotools::Wire::Short: AppendShort(out, static_cast<int16_t>(Nearest(value))); break;
+        case demotools::Wire::Long: AppendLong(out, Nearest(value)); break;
+        case demotools::Wire::Float: AppendFloat(out, static_cast<float>(value)); break;
+        case demotools::Wire::Coord: AppendCoord(out, format, value); break;
+        case demotools::Wire::Angle: AppendAngle(out, format, value); break;
+        case demotools::Wire::Text: break;
+      }
+    }
   }
   return out;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "examples/demo_bytes.h"
+#include "messages/message_kind.h"
 #include "messages/wire_format.h"
 #include "messages/wire_layout.h"
 
@@ -72,6 +73,13 @@ Bytes PlaySound(const demotools::WireFormat& format, int32_t entity, int32_t cha
 // 0, colormap 0, its skin, then its origin with angles 0.
 Bytes SpawnBaseline(const demotools::WireFormat& format, int32_t entity, int32_t model,
                     int32_t skin, double x, double y, double z);
+
+// A message of a kind described in messages/message_description.h, from its description: the id,
+// then one value for every value of its fields in wire order (three for a triple), a scaled value
+// given as the value read (a volume of 0.5 is the byte 127.5 rounded), coordinates and angles as
+// AppendCoord and AppendAngle encode them, and `text` for its text field. Missing values are 0.
+Bytes DescribedMessage(const demotools::WireFormat& format, demotools::MessageKind kind,
+                       const std::vector<double>& values, std::string_view text = {});
 
 // ServerInfo of `version`, with the flags long of 999, a title, and one model (the map file).
 Bytes LevelInfo(int32_t version, int32_t flags, std::string_view title, std::string_view mapFile);
