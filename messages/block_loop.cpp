@@ -12,7 +12,7 @@ BlockLoop::BlockLoop(MessageDecoder& decoder)
       // against the tree without the hook), for figures that only the JSON report and the page
       // show.
       skipClientData_(!decoder.Dumps(MessageKind::ClientData) &&
-                      decoder.clientDataListener_ == nullptr),
+                      decoder.itemListener_ == nullptr),
       timeOnlyHeard_(!decoder.Dumps(MessageKind::Time) && decoder.listener_ != nullptr),
       dumpMessage_(decoder.Dumps(MessageKind::Message)) {
   TakeFormat();
@@ -28,12 +28,13 @@ void BlockLoop::TakeFormat() {
   }
   // The kinds the listener hears are read, whatever the switches say.
   const bool heard = decoder_.listener_ != nullptr;
+  const bool items = decoder_.itemListener_ != nullptr;
   skipBase_.fill(0);
   skipMore_.fill(0);
   // A kind of fixed length passes over unread when it has no dump line and no listener hears it.
   const auto take = [&](MessageKind kind, unsigned length) {
     if (length == 0 || !IsKindOf(static_cast<uint8_t>(kind), format.fitzQuake)) return;
-    if (decoder_.Dumps(kind) || (heard && ListenerHears(kind))) return;
+    if (decoder_.Dumps(kind) || (heard && ListenerHears(kind, items))) return;
     skipBase_[static_cast<size_t>(kind)] = static_cast<uint8_t>(length);
   };
   for (const KindDescription& kind : kKindDescriptions) {

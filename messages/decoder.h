@@ -123,7 +123,7 @@ class MessageDecoder {
   TextOutput& output_;
   DumpSwitches switches_;
   MessageListener* listener_;
-  MessageListener* clientDataListener_;  // the listener when it hears ClientData, else null
+  MessageListener* itemListener_;  // the listener when it hears the items (HearsItems), else null
   JsonLines* json_;              // the dump is JSON lines: every dumped message goes there
   const bool fastDumps_;         // false in reference mode: every field through the reader
   bool fastEntityDump_ = true;   // UpdateEntity lines may be written from the loaded chunk

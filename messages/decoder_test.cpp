@@ -175,7 +175,7 @@ class RecordingListener final : public MessageListener {
   void OnSetView(uint32_t entity) override {
     scoreboard.push_back("view " + std::to_string(entity));
   }
-  bool HearsClientData() const override { return true; }
+  bool HearsItems() const override { return true; }
   void OnClientData(const ClientStatus& s) override {
     scoreboard.push_back("status items " + std::to_string(s.items) + " health " +
                          std::to_string(s.health) + " armor " + std::to_string(s.armor) +

@@ -110,11 +110,14 @@ void MessageDecoder::DecodeDescribed() {
     } else if constexpr (kind.kind == MessageKind::Intermission ||
                          kind.kind == MessageKind::Finale) {
       listener_->OnMatchEnd(kind.kind);
-    } else if constexpr (kind.kind == MessageKind::SetView) {
-      listener_->OnSetView(static_cast<uint16_t>(values.integers[0]));
+    }
+  }
+  if (itemListener_) {
+    if constexpr (kind.kind == MessageKind::SetView) {
+      itemListener_->OnSetView(static_cast<uint16_t>(values.integers[0]));
     } else if constexpr (kind.kind == MessageKind::Damage) {
-      listener_->OnDamage(static_cast<uint8_t>(values.integers[0]),
-                          static_cast<uint8_t>(values.integers[1]));
+      itemListener_->OnDamage(static_cast<uint8_t>(values.integers[0]),
+                              static_cast<uint8_t>(values.integers[1]));
     }
   }
   if (!Dumps(kind.kind)) return;

@@ -59,7 +59,7 @@ void MessageDecoder::DecodeTextList(bool dump, std::string_view key, ServerList 
       listener_->OnServerInfo(serverVersion_, serverMaxClients_, serverGameType_, title_, text_);
     }
     if (text_.empty()) break;
-    if (listener_) listener_->OnServerListEntry(list, text_);
+    if (itemListener_) itemListener_->OnServerListEntry(list, text_);
     if (json) json_->Entry(text_);
     if (text) {
       output_.DemoText(text_);

@@ -187,7 +187,7 @@ void MessageDecoder::DecodePlaySound() {
                              ? uint32_t{static_cast<uint16_t>(reader_.ReadShort())}
                              : uint32_t{reader_.ReadByte()};
   Triple position = ReadPosition();
-  if (listener_) listener_->OnPlaySound(entity, channel, sound, position);
+  if (itemListener_) itemListener_->OnPlaySound(entity, channel, sound, position);
   if (!Dumps(MessageKind::PlaySound)) return;
   if (json_) {
     return WriteJsonObject(*json_, MessageKind::PlaySound, JsonOf("mask", mask),
@@ -225,7 +225,7 @@ void MessageDecoder::DecodeClientData() {
     if (mask & kClientDataExtend2) mask |= uint32_t{reader_.ReadByte()} << 24;
   }
   // The values are kept for the listener, which hears them before the dump line is written.
-  MessageListener* const heard = clientDataListener_;
+  MessageListener* const heard = itemListener_;
   int32_t values[kClientDataFieldCount + 1] = {};
   int32_t* const kept = heard ? values : nullptr;
   const bool loaded = reader_.chunkEnd() - reader_.cursor() >= kLongestClientDataFields;
@@ -284,7 +284,9 @@ void MessageDecoder::DecodeSpawnDynamic() {
   int16_t entity = reader_.ReadShort();
   const Placement p =
       ReadByteBody(reader_, [this] { return ReadCoord(); }, [this] { return ReadAngle(); });
-  if (listener_) listener_->OnBaseline(static_cast<uint16_t>(entity), p.model, p.skin, p.origin);
+  if (itemListener_) {
+    itemListener_->OnBaseline(static_cast<uint16_t>(entity), p.model, p.skin, p.origin);
+  }
   if (!Dumps(MessageKind::SpawnDynamic)) return;
   if (json_) {
     return WriteJsonObject(*json_, MessageKind::SpawnDynamic, JsonOf("entity", entity),
@@ -314,8 +316,8 @@ void MessageDecoder::DecodeSpawnBody(MessageKind kind) {
   ReadPairs(p, [this] { return ReadCoord(); }, [this] { return ReadAngle(); });
   const uint8_t alpha = (bits & kBodyAlpha) ? reader_.ReadByte() : uint8_t{0};
   const uint8_t scale = (bits & kBodyScale) ? reader_.ReadByte() : uint8_t{0};
-  if (listener_ && baseline) {
-    listener_->OnBaseline(static_cast<uint16_t>(entity), p.model, p.skin, p.origin);
+  if (itemListener_ && baseline) {
+    itemListener_->OnBaseline(static_cast<uint16_t>(entity), p.model, p.skin, p.origin);
   }
   if (!Dumps(kind)) return;
   if (json_) {

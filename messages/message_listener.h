@@ -42,14 +42,19 @@ struct ClientStatus {
 };
 
 // The kinds a listener hears (the hooks below). The block loop passes messages of other kinds
-// over unread when they have no dump line: a hook for another kind must add it here. ClientData
-// is heard only by a listener that asks (HearsClientData).
+// over unread when they have no dump line: a hook for another kind must add it here or below.
 inline constexpr MessageKind kHeardKinds[] = {
-    MessageKind::Time,         MessageKind::Message,        MessageKind::ServerInfo,
-    MessageKind::UpdateName,   MessageKind::UpdateFrags,    MessageKind::UpdateColors,
-    MessageKind::Intermission, MessageKind::Finale,         MessageKind::PlaySound,
-    MessageKind::SetView,      MessageKind::Damage,         MessageKind::SpawnDynamic,
-    MessageKind::SpawnBaseline2,
+    MessageKind::Time,         MessageKind::Message,      MessageKind::ServerInfo,
+    MessageKind::UpdateName,   MessageKind::UpdateFrags,  MessageKind::UpdateColors,
+    MessageKind::Intermission, MessageKind::Finale,
+};
+
+// The kinds only a listener that asks hears (HearsItems): the sounds, the baselines, the view and
+// the followed player's status and damage, which the items and the recording player's figures
+// read and the text report does not.
+inline constexpr MessageKind kItemKinds[] = {
+    MessageKind::PlaySound, MessageKind::SpawnDynamic, MessageKind::SpawnBaseline2,
+    MessageKind::SetView,   MessageKind::ClientData,   MessageKind::Damage,
 };
 
 // True when a listener hears the messages of `kind`.
@@ -58,6 +63,15 @@ constexpr bool ListenerHears(MessageKind kind) {
     if (heard == kind) return true;
   }
   return false;
+}
+
+// True when a listener that hears the items (or, with `items` false, any listener) hears the
+// messages of `kind`.
+constexpr bool ListenerHears(MessageKind kind, bool items) {
+  for (MessageKind heard : kItemKinds) {
+    if (items && heard == kind) return true;
+  }
+  return ListenerHears(kind);
 }
 
 // The analyzer's hooks into the decoder. Every hook is called whatever the dump switches say,
@@ -76,6 +90,7 @@ class MessageListener {
   // that name.
   virtual void OnServerInfo(int32_t /*version*/, uint8_t /*maxClients*/, uint8_t /*gameType*/,
                             std::string_view /*title*/, std::string_view /*mapFile*/) {}
+  // The hooks from here to OnDamage are called only when HearsItems().
   // Called after OnServerInfo for every entry of the ServerInfo's model list, the map file
   // first, and then of its sound list, in the order they stand.
   virtual void OnServerListEntry(ServerList /*list*/, std::string_view /*name*/) {}
@@ -89,12 +104,11 @@ class MessageListener {
                           const Triple& /*origin*/) {}
   // Called for every SetView message: the entity the recording client's view follows.
   virtual void OnSetView(uint32_t /*entity*/) {}
-  // True for a listener that hears ClientData messages: only then are they read (else they are
-  // passed over, as the block loop passes over every kind nobody hears). Asked once, when the
-  // decoder is made.
-  virtual bool HearsClientData() const { return false; }
-  // Called for every ClientData message with the fields of the followed player's status, when
-  // HearsClientData().
+  // True for a listener that hears the kinds of kItemKinds: only then are their hooks called
+  // and their messages read (else the block loop passes them over, as every kind nobody hears).
+  // Asked once, when the decoder is made.
+  virtual bool HearsItems() const { return false; }
+  // Called for every ClientData message with the fields of the followed player's status.
   virtual void OnClientData(const ClientStatus& /*status*/) {}
   // Called for every Damage message: the damage the followed player's armour took and the damage
   // to health ("blood").

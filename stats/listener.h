@@ -41,7 +41,7 @@ class AnalyzerListener : public demotools::MessageListener {
                    const demotools::Triple& position) override;
   // Hands the followed entity, its status and its damage to the recorder tracker.
   void OnSetView(uint32_t entity) override;
-  bool HearsClientData() const override { return recorder_ != nullptr; }
+  bool HearsItems() const override { return items_ != nullptr || recorder_ != nullptr; }
   void OnClientData(const demotools::ClientStatus& status) override;
   void OnDamage(uint8_t armor, uint8_t blood) override;
   // Hands the baseline to the item tracker.
