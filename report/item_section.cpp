@@ -22,15 +22,6 @@ std::string Percent(double share) {
   return std::to_string(static_cast<int>(share * 100 + 0.5)) + "%";
 }
 
-std::string_view RunEndText(RunEnd end) {
-  switch (end) {
-    case RunEnd::Expired: return "ran out";
-    case RunEnd::Death: return "ended with the holder's death";
-    case RunEnd::LevelEnd: return "lasted to the end of the match";
-  }
-  return "";
-}
-
 // The classes the table shows: the major items always, every other one that somebody took.
 std::vector<ItemClass> Columns(const LevelItems& level) {
   std::vector<ItemClass> columns;
@@ -90,7 +81,7 @@ void WriteRuns(const LevelItems& level, demotools::TextOutput& out) {
       out.Write(run.renewals == 1 ? " time)" : " times)");
     }
     out.Write("; it ");
-    out.Write(RunEndText(run.endedBy));
+    out.Write(WordsOf(run.endedBy).text);
     out.Write(" at ");
     out.Write(Seconds(run.end));
     out.Write(": ");

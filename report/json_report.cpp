@@ -197,15 +197,6 @@ Json ItemShares(const LevelItems& level, const PlayerItems& player) {
   return shares;
 }
 
-std::string_view RunEndKey(RunEnd end) {
-  switch (end) {
-    case RunEnd::Expired: return "expired";
-    case RunEnd::Death: return "death";
-    case RunEnd::LevelEnd: return "level_end";
-  }
-  return "";
-}
-
 // The level's item figures: who took what, the powerups' runs and the major items' respawns.
 void AddItems(const LevelItems& level, Json& l) {
   l["item_figures"] = level.itemSounds;
@@ -224,7 +215,7 @@ void AddItems(const LevelItems& level, Json& l) {
                     {"holder_raw", RawName(run.holder)},
                     {"pickup", run.pickup},
                     {"end", run.end},
-                    {"ended_by", RunEndKey(run.endedBy)},
+                    {"ended_by", WordsOf(run.endedBy).key},
                     {"renewals", run.renewals},
                     {"kills", run.kills},
                     {"deaths", run.deaths}});

@@ -132,6 +132,16 @@ std::string SlotName(int32_t clientSlot) { return "slot " + std::to_string(clien
 
 const ItemClassWords& WordsOf(ItemClass item) { return kClassWords[static_cast<size_t>(item)]; }
 
+const RunEndWords& WordsOf(RunEnd end) {
+  // In the order of RunEnd.
+  static constexpr RunEndWords kWords[] = {
+      {"expired", "ran out"},
+      {"death", "ended with the holder's death"},
+      {"level_end", "lasted to the end of the match"},
+  };
+  return kWords[static_cast<size_t>(end)];
+}
+
 int32_t LevelItems::Total(ItemClass item) const {
   int32_t total = 0;
   for (const PlayerItems& player : players) total = WrappingAdd(total, player.count(item));

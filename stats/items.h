@@ -92,6 +92,15 @@ enum class RunEnd : uint8_t {
   LevelEnd,  // the level ended first
 };
 
+// The words of a run's end: its key in the JSON report and its words on the page.
+struct RunEndWords {
+  std::string_view key;   // e.g. "death"
+  std::string_view text;  // e.g. "ended with the holder's death"
+};
+
+// The words of `end`.
+const RunEndWords& WordsOf(RunEnd end);
+
 // One powerup held by one player: from a pickup to its end. A further pickup of the same
 // powerup by its holder while the run lasts renews it, as the game does.
 struct PowerupRun {
