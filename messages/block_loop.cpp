@@ -7,7 +7,12 @@ BlockLoop::BlockLoop(MessageDecoder& decoder)
       reader_(decoder.reader_),
       reference_(ReferenceMode()),
       skipUpdateEntity_(!decoder.switches_[kUpdateEntitySwitch]),
-      skipClientData_(!decoder.Dumps(MessageKind::ClientData)),
+      // ClientData is read only for a listener that hears it: reading every one cost morvane
+      // 0.58 of its speed on the dense demo and 0.51 on the 666 bot games (bench/run.sh -c,
+      // against the tree without the hook), for figures that only the JSON report and the page
+      // show.
+      skipClientData_(!decoder.Dumps(MessageKind::ClientData) &&
+                      decoder.itemListener_ == nullptr),
       timeOnlyHeard_(!decoder.Dumps(MessageKind::Time) && decoder.listener_ != nullptr),
       dumpMessage_(decoder.Dumps(MessageKind::Message)) {
   TakeFormat();
@@ -23,12 +28,13 @@ void BlockLoop::TakeFormat() {
   }
   // The kinds the listener hears are read, whatever the switches say.
   const bool heard = decoder_.listener_ != nullptr;
+  const bool items = decoder_.itemListener_ != nullptr;
   skipBase_.fill(0);
   skipMore_.fill(0);
   // A kind of fixed length passes over unread when it has no dump line and no listener hears it.
   const auto take = [&](MessageKind kind, unsigned length) {
     if (length == 0 || !IsKindOf(static_cast<uint8_t>(kind), format.fitzQuake)) return;
-    if (decoder_.Dumps(kind) || (heard && ListenerHears(kind))) return;
+    if (decoder_.Dumps(kind) || (heard && ListenerHears(kind, items))) return;
     skipBase_[static_cast<size_t>(kind)] = static_cast<uint8_t>(length);
   };
   for (const KindDescription& kind : kKindDescriptions) {

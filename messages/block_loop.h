@@ -67,7 +67,7 @@ class BlockLoop {
   DemoReader& reader_;
   const bool reference_;         // every message through DispatchMessage
   const bool skipUpdateEntity_;  // UpdateEntity has no dump line
-  const bool skipClientData_;    // ClientData has no dump line
+  const bool skipClientData_;    // ClientData has neither a dump line nor a listener that hears it
   const bool timeOnlyHeard_;     // Time has no dump line but a listener
   const bool dumpMessage_;       // Message (print) has a dump line
   LengthTables lengths_ = message_lengths::kQuakeLengths;

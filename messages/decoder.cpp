@@ -12,6 +12,7 @@ MessageDecoder::MessageDecoder(DemoReader& reader, TextOutput& output, const Dum
       output_(output),
       switches_(switches),
       listener_(listener),
+      itemListener_(listener != nullptr && listener->HearsItems() ? listener : nullptr),
       json_(json),
       fastDumps_(!ReferenceMode()),
       line_(output) {

@@ -85,10 +85,10 @@ class MessageDecoder {
 
   // The kinds of lists (fixed_messages.cpp).
   void DecodeServerInfo();
-  // Reads a list of texts ended by an empty text, dumping it when `dump`; keeps its first entry in
-  // `first` when given.
-  // In the JSON lines the list is the field `key`.
-  void DecodeTextList(bool dump, std::string_view key, std::string* first = nullptr);
+  // Reads one of the ServerInfo's lists of texts, ended by an empty text, dumping it when `dump`
+  // and handing every entry to the listener; before the first model (or at the end of an empty
+  // model list) the listener hears of the level. In the JSON lines the list is the field `key`.
+  void DecodeTextList(bool dump, std::string_view key, ServerList list);
 
   // Kinds driven by a mask or type byte, and those carrying positions (flag_messages.cpp).
   void DecodePlaySound();
@@ -123,6 +123,7 @@ class MessageDecoder {
   TextOutput& output_;
   DumpSwitches switches_;
   MessageListener* listener_;
+  MessageListener* itemListener_;  // the listener when it hears the items (HearsItems), else null
   JsonLines* json_;              // the dump is JSON lines: every dumped message goes there
   const bool fastDumps_;         // false in reference mode: every field through the reader
   bool fastEntityDump_ = true;   // UpdateEntity lines may be written from the loaded chunk
@@ -133,8 +134,11 @@ class MessageDecoder {
   int32_t unknownVersion_ = 0;
   DumpLine line_;          // the dump line being built
   std::string text_;       // the last text read; keeps its capacity from message to message
-  std::string title_;      // the title of the ServerInfo being read, for the listener
-  std::string mapFile_;    // its first model name, for the listener
+  // The ServerInfo being read, for the listener.
+  std::string title_;
+  int32_t serverVersion_ = 0;
+  uint8_t serverMaxClients_ = 0;
+  uint8_t serverGameType_ = 0;
 };
 
 inline double MessageDecoder::ReadCoord() {

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "messages/decode_testing.h"
 #include "messages/switch_names.h"
+#include "tests/demo_writer.h"
 
 namespace demotools {
 namespace {
@@ -158,6 +160,32 @@ class RecordingListener final : public MessageListener {
                          " " + std::to_string(gameType) + " " + std::string(title) + " " +
                          std::string(mapFile));
   }
+  void OnServerListEntry(ServerList list, std::string_view name) override {
+    scoreboard.push_back((list == ServerList::Models ? "model " : "sound ") + std::string(name));
+  }
+  void OnPlaySound(uint32_t entity, uint32_t channel, uint32_t sound,
+                   const Triple& position) override {
+    scoreboard.push_back("play " + std::to_string(entity) + " " + std::to_string(channel) + " " +
+                         std::to_string(sound) + Place(position));
+  }
+  void OnBaseline(uint32_t entity, int32_t model, uint8_t skin, const Triple& origin) override {
+    scoreboard.push_back("baseline " + std::to_string(entity) + " " + std::to_string(model) + " " +
+                         std::to_string(skin) + Place(origin));
+  }
+  void OnSetView(uint32_t entity) override {
+    scoreboard.push_back("view " + std::to_string(entity));
+  }
+  bool HearsItems() const override { return true; }
+  void OnClientData(const ClientStatus& s) override {
+    scoreboard.push_back("status items " + std::to_string(s.items) + " health " +
+                         std::to_string(s.health) + " armor " + std::to_string(s.armor) +
+                         " weapon " + std::to_string(s.weapon) + " ammo " +
+                         std::to_string(s.ammo[0]) + " " + std::to_string(s.ammo[1]) + " " +
+                         std::to_string(s.ammo[2]) + " " + std::to_string(s.ammo[3]));
+  }
+  void OnDamage(uint8_t armor, uint8_t blood) override {
+    scoreboard.push_back("damage " + std::to_string(armor) + " " + std::to_string(blood));
+  }
   void OnMatchEnd(MessageKind kind) override {
     scoreboard.push_back("end " + std::to_string(static_cast<int>(kind)));
   }
@@ -176,6 +204,11 @@ class RecordingListener final : public MessageListener {
   std::vector<std::string> scoreboard;
 
  private:
+  static std::string Place(const Triple& t) {
+    std::ostringstream out;
+    out << " at " << t.x << "," << t.y << "," << t.z;
+    return out.str();
+  }
   size_t Dumped() {
     output_.Flush();
     return sink_.bytes.size();
@@ -244,11 +277,63 @@ TEST(DecoderTest, HooksHearEveryLevelAndTheScoreboardWhateverTheSwitches) {
                            Bytes({11, 0xE7, 0x03, 0, 0, 0x82, 0, 0, 0, 8, 1}) + Text("Pit") +
                            Text("maps/x.bsp") + Text("") + Text("");
   const std::vector<std::string> heard = {
-      "info 15 8 1 The Pit maps/dm9.bsp", "info 3338 1 0  ", "name 3 Bob", "frags 3 -2",
-      "colors 3 77", "end 30", "end 31", "info 999 8 1 Pit maps/x.bsp"};
+      "info 15 8 1 The Pit maps/dm9.bsp", "model maps/dm9.bsp", "model progs/p.mdl",
+      "info 3338 1 0  ", "name 3 Bob", "frags 3 -2", "colors 3 77", "end 30", "end 31",
+      "info 999 8 1 Pit maps/x.bsp", "model maps/x.bsp"};
   for (bool on : {false, true}) {
     ListenerRun run = RunWithListener(wire, AllSwitches(on));
     EXPECT_EQ(run.scoreboard, heard);
+  }
+}
+
+TEST(DecoderTest, HooksHearTheListsTheSoundsAndTheBaselinesWhateverTheSwitches) {
+  // Protocol 15: two sounds; a PlaySound on entity 36, channel 3, of sound 2 at (8, -16, 0.5);
+  // a SpawnBaseline of entity 300 (model 5, frame 1, colormap 0, skin 2) at (16, 0, -8).
+  const std::string wire15 = Bytes({11, 15, 0, 0, 0, 4, 1}) + Text("T") + Text("maps/a.bsp") +
+                             Text("") + Text("items/armor1.wav") + Text("weapons/pkup.wav") +
+                             Text("") + Bytes({6, 0, 0x23, 0x01, 2, 0x40, 0x00, 0x80, 0xFF, 0x04,
+                                               0x00}) +
+                             Bytes({22, 0x2C, 0x01, 5, 1, 0, 2, 0x80, 0, 0, 0, 0, 0, 0xC0, 0xFF,
+                                    0});
+  const std::vector<std::string> heard15 = {
+      "info 15 4 1 T maps/a.bsp", "model maps/a.bsp", "sound items/armor1.wav",
+      "sound weapons/pkup.wav", "play 36 3 2 at 8,-16,0.5", "baseline 300 5 2 at 16,0,-8"};
+  // 666: a PlaySound with a long entity (4660, channel 9) and a long sound number (300); a wide
+  // SpawnBaseline2 of entity 5 (model 256, skin 4) at (1, 2, 0); an empty model list.
+  const std::string wire666 =
+      Bytes({11, 0x9A, 0x02, 0, 0, 2, 1}) + Text("F") + Text("") + Text("") +
+      Bytes({6, 0x18, 0x34, 0x12, 9, 0x2C, 0x01, 8, 0, 16, 0, 24, 0}) +
+      Bytes({42, 5, 0, 0x03, 0x00, 0x01, 0xFF, 0xFF, 3, 4, 8, 0, 0, 16, 0, 0, 0, 0, 0});
+  const std::vector<std::string> heard666 = {"info 666 2 1 F ", "play 4660 9 300 at 1,2,3",
+                                             "baseline 5 256 4 at 1,2,0"};
+  for (bool on : {false, true}) {
+    EXPECT_EQ(RunWithListener(wire15, AllSwitches(on)).scoreboard, heard15);
+    EXPECT_EQ(RunWithListener(wire666, AllSwitches(on)).scoreboard, heard666);
+  }
+}
+
+TEST(DecoderTest, HooksHearTheViewTheFollowedPlayersStatusAndItsDamage) {
+  // Protocol 15: SetView 3; ClientData with the armour (mask 0x2000): items 0x2001, armour 150,
+  // health 87, ammo 20, shells 20, nails 30, rockets 4, cells 5, weapon 1; Damage 3 and 7.
+  const WireFormat quake;
+  const std::string wire15 =
+      Bytes({5, 3, 0}) +
+      demobytes::ClientData(quake, 0x2000, {0x2001, 150, 87, 20, 20, 30, 4, 5, 1}) +
+      Bytes({19, 3, 7, 0, 0, 0, 0, 0, 0});
+  const std::vector<std::string> heard15 = {
+      "view 3", "status items 8193 health 87 armor 150 weapon 1 ammo 20 30 4 5", "damage 3 7"};
+  // 666: the high bytes of the armour (0x020000) and of the shells (0x080000) add 256 times
+  // their value.
+  const WireFormat fitz = WireFormat::Of(kProtocolFitzQuake, 0);
+  const std::string wire666 =
+      Bytes({11, 0x9A, 0x02, 0, 0, 2, 1}) + Text("F") + Text("") + Text("") +
+      demobytes::ClientData(fitz, 0x2000 | 0x020000 | 0x080000,
+                            {1, 44, 100, 0, 2, 0, 0, 0, 64, 1, 3});
+  const std::vector<std::string> heard666 = {
+      "info 666 2 1 F ", "status items 1 health 100 armor 300 weapon 64 ammo 770 0 0 0"};
+  for (bool on : {false, true}) {
+    EXPECT_EQ(RunWithListener(wire15, AllSwitches(on)).scoreboard, heard15);
+    EXPECT_EQ(RunWithListener(wire666, AllSwitches(on)).scoreboard, heard666);
   }
 }
 

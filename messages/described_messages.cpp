@@ -113,6 +113,14 @@ void MessageDecoder::DecodeDescribed() {
       listener_->OnMatchEnd(kind.kind);
     }
   }
+  if (itemListener_) {
+    if constexpr (kind.kind == MessageKind::SetView) {
+      itemListener_->OnSetView(static_cast<uint16_t>(values.integers[0]));
+    } else if constexpr (kind.kind == MessageKind::Damage) {
+      itemListener_->OnDamage(static_cast<uint8_t>(values.integers[0]),
+                              static_cast<uint8_t>(values.integers[1]));
+    }
+  }
   if (!Dumps(kind.kind)) return;
   if (json_) return WriteDescribedJson(*json_, kind, values, text_);
   LineText line = line_.Start(kind.opening);

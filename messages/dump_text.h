@@ -2,15 +2,9 @@
 #pragma once
 
 #include "messages/dump_line.h"
+#include "messages/triple.h"
 
 namespace demotools {
-
-// Three reals of one position or one set of angles.
-struct Triple {
-  double x = 0;
-  double y = 0;
-  double z = 0;
-};
 
 // Appends the three values with `decimals` decimals, comma-separated.
 inline void AppendTriple(LineText& line, const Triple& t, int decimals) {

@@ -13,7 +13,12 @@ void MessageDecoder::DecodeServerInfo() {
   uint8_t multi = reader_.ReadByte();
   reader_.ReadString(text_);  // the level's title
   bool dump = Dumps(MessageKind::ServerInfo);
-  if (listener_) title_ = text_;
+  if (listener_) {
+    title_ = text_;
+    serverVersion_ = version;
+    serverMaxClients_ = maxClients;
+    serverGameType_ = multi;
+  }
   if (dump && json_) {
     json_->Start(MessageKind::ServerInfo).Integer("version", version);
     if (version == kProtocolRmq) json_->Integer("flags", flags);
@@ -35,24 +40,26 @@ void MessageDecoder::DecodeServerInfo() {
     line_.Finish(line);
   }
   // The model names, the map file first.
-  DecodeTextList(dump, "models", listener_ ? &mapFile_ : nullptr);
-  if (listener_) listener_->OnServerInfo(version, maxClients, multi, title_, mapFile_);
-  DecodeTextList(dump, "sounds");
+  DecodeTextList(dump, "models", ServerList::Models);
+  DecodeTextList(dump, "sounds", ServerList::Sounds);
   if (dump && json_) json_->Finish();
 }
 
 // One list of texts ended by an empty text; with `dump`, one line of its entries, each followed by
 // a blank and written as soon as it is read, for the list has no length limit.
-void MessageDecoder::DecodeTextList(bool dump, std::string_view key, std::string* first) {
+void MessageDecoder::DecodeTextList(bool dump, std::string_view key, ServerList list) {
   const bool json = dump && json_;
   const bool text = dump && !json_;
+  const bool models = list == ServerList::Models;
   if (json) json_->OpenList(key);
   if (text) output_.Write("    > ");
-  if (first) first->clear();
   for (bool isFirst = true;; isFirst = false) {
     reader_.ReadString(text_);
+    if (listener_ && models && isFirst) {
+      listener_->OnServerInfo(serverVersion_, serverMaxClients_, serverGameType_, title_, text_);
+    }
     if (text_.empty()) break;
-    if (first && isFirst) *first = text_;
+    if (itemListener_) itemListener_->OnServerListEntry(list, text_);
     if (json) json_->Entry(text_);
     if (text) {
       output_.DemoText(text_);

@@ -21,11 +21,13 @@ namespace {
 constexpr int64_t kLongestClientDataFields = 8 + 4 + 3 + 2 + 6 + 9;
 
 // Reads the ClientData fields that `mask` calls for; with a line, appends label + value + blank,
-// with JSON lines, the fields.
+// with JSON lines, the fields; with `values`, keeps each field's value at its place in
+// kClientDataFields (fields left out keep theirs).
 template <class Source>
 void ReadClientDataFields(Source& reader, uint32_t mask, LineText* line,
-                          JsonLines* json = nullptr) {
-  for (const LayoutField& field : kClientDataFields) {
+                          JsonLines* json = nullptr, int32_t* values = nullptr) {
+  for (size_t i = 0; i < kClientDataFieldCount; ++i) {
+    const LayoutField& field = kClientDataFields[i];
     if (field.bit != 0 && (mask & field.bit) == 0) continue;
     int32_t value = 0;
     switch (field.wire) {
@@ -33,6 +35,7 @@ void ReadClientDataFields(Source& reader, uint32_t mask, LineText* line,
       case FieldWire::Long: value = reader.ReadLong(); break;
       default: value = reader.ReadByte(); break;  // no coords or angles in ClientData
     }
+    if (values) values[i] = value;
     if (json) json->Integer(JsonFieldKey(field), value);
     if (line == nullptr) continue;
     line->PaddedText(field.label, field.labelLength);
@@ -41,12 +44,58 @@ void ReadClientDataFields(Source& reader, uint32_t mask, LineText* line,
   }
 }
 
-// Reads the ClientData fields after the mask and writes the message's object (out of line: see
-// WriteJsonObject).
-[[gnu::noinline]] void WriteJsonClientData(DemoReader& reader, JsonLines& json, uint32_t mask) {
-  ReadClientDataFields(reader, mask, nullptr, &json.Start(MessageKind::ClientData)
-                                                   .Integer("mask", mask));
-  json.Finish();
+// The place in kClientDataFields of the field with `label` (its characters before the padding).
+constexpr size_t ClientDataField(std::string_view label) {
+  for (size_t i = 0; i < kClientDataFieldCount; ++i) {
+    const LayoutField& field = kClientDataFields[i];
+    if (std::string_view(field.label, field.labelLength) == label) return i;
+  }
+  return kClientDataFieldCount;
+}
+
+// The places of the status fields, low and high byte where FitzQuake has one.
+struct StatusField {
+  size_t low;
+  size_t high;  // kClientDataFieldCount: none
+};
+constexpr StatusField Field(std::string_view low, std::string_view high = {}) {
+  return {ClientDataField(low), high.empty() ? kClientDataFieldCount : ClientDataField(high)};
+}
+constexpr StatusField kItemsField = Field("item:");
+constexpr StatusField kHealthField = Field("hlth:");
+constexpr StatusField kArmorField = Field("armr:", "armr2:");
+constexpr StatusField kWeaponField = Field("weap:");
+constexpr StatusField kAmmoFields[] = {Field("shell:", "shell2:"), Field("nail:", "nail2:"),
+                                       Field("rckt:", "rckt2:"), Field("cell:", "cell2:")};
+
+constexpr bool StatusFieldsFound() {
+  for (const StatusField& f : {kItemsField, kHealthField, kArmorField, kWeaponField,
+                               kAmmoFields[0], kAmmoFields[1], kAmmoFields[2], kAmmoFields[3]}) {
+    if (f.low == kClientDataFieldCount) return false;
+  }
+  return kArmorField.high != kClientDataFieldCount;
+}
+static_assert(StatusFieldsFound(), "every status field is in the ClientData layout");
+
+// The followed player's status from the fields of a ClientData message (an array one longer than
+// the fields, its last entry 0); FitzQuake's high bytes add 256 times their value.
+ClientStatus StatusOf(const int32_t (&values)[kClientDataFieldCount + 1]) {
+  const auto value = [&](const StatusField& f) { return values[f.low] + 256 * values[f.high]; };
+  ClientStatus status;
+  status.items = value(kItemsField);
+  status.health = value(kHealthField);
+  status.armor = value(kArmorField);
+  status.weapon = value(kWeaponField);
+  for (size_t i = 0; i < status.ammo.size(); ++i) status.ammo[i] = value(kAmmoFields[i]);
+  return status;
+}
+
+// Reads the ClientData fields after the mask into the message's object, which the caller
+// finishes, keeping their values in `values` when given (out of line: see WriteJsonObject).
+[[gnu::noinline]] void StartJsonClientData(DemoReader& reader, JsonLines& json, uint32_t mask,
+                                           int32_t* values) {
+  ReadClientDataFields(reader, mask, nullptr,
+                       &json.Start(MessageKind::ClientData).Integer("mask", mask), values);
 }
 
 // Appends the three values in exponent-17, comma-separated.
@@ -138,6 +187,7 @@ void MessageDecoder::DecodePlaySound() {
                              ? uint32_t{static_cast<uint16_t>(reader_.ReadShort())}
                              : uint32_t{reader_.ReadByte()};
   Triple position = ReadPosition();
+  if (itemListener_) itemListener_->OnPlaySound(entity, channel, sound, position);
   if (!Dumps(MessageKind::PlaySound)) return;
   if (json_) {
     return WriteJsonObject(*json_, MessageKind::PlaySound, JsonOf("mask", mask),
@@ -174,19 +224,41 @@ void MessageDecoder::DecodeClientData() {
     mask |= uint32_t{reader_.ReadByte()} << 16;
     if (mask & kClientDataExtend2) mask |= uint32_t{reader_.ReadByte()} << 24;
   }
+  // The values are kept for the listener, which hears them before the dump line is written.
+  MessageListener* const heard = itemListener_;
+  int32_t values[kClientDataFieldCount + 1] = {};
+  int32_t* const kept = heard ? values : nullptr;
+  const bool loaded = reader_.chunkEnd() - reader_.cursor() >= kLongestClientDataFields;
   if (!Dumps(MessageKind::ClientData)) {
-    ReadClientDataFields(reader_, mask, nullptr);
+    if (heard == nullptr) {
+      ReadClientDataFields(reader_, mask, nullptr);
+      return;
+    }
+    if (loaded) {
+      LoadedBytes bytes(reader_.cursor());
+      ReadClientDataFields(bytes, mask, nullptr, nullptr, kept);
+      reader_.AdvanceTo(bytes.position());
+    } else {
+      ReadClientDataFields(reader_, mask, nullptr, nullptr, kept);
+    }
+    heard->OnClientData(StatusOf(values));
     return;
   }
-  if (json_) return WriteJsonClientData(reader_, *json_, mask);
+  if (json_) {
+    StartJsonClientData(reader_, *json_, mask, kept);
+    if (heard) heard->OnClientData(StatusOf(values));
+    json_->Finish();
+    return;
+  }
   LineText line = line_.Start("15 - ClientData:");
-  if (reader_.chunkEnd() - reader_.cursor() >= kLongestClientDataFields) {
+  if (loaded) {
     LoadedBytes bytes(reader_.cursor());
-    ReadClientDataFields(bytes, mask, &line);
+    ReadClientDataFields(bytes, mask, &line, nullptr, kept);
     reader_.AdvanceTo(bytes.position());
   } else {
-    ReadClientDataFields(reader_, mask, &line);
+    ReadClientDataFields(reader_, mask, &line, nullptr, kept);
   }
+  if (heard) heard->OnClientData(StatusOf(values));
   line_.Finish(line);
 }
 
@@ -212,6 +284,9 @@ void MessageDecoder::DecodeSpawnDynamic() {
   int16_t entity = reader_.ReadShort();
   const Placement p =
       ReadByteBody(reader_, [this] { return ReadCoord(); }, [this] { return ReadAngle(); });
+  if (itemListener_) {
+    itemListener_->OnBaseline(static_cast<uint16_t>(entity), p.model, p.skin, p.origin);
+  }
   if (!Dumps(MessageKind::SpawnDynamic)) return;
   if (json_) {
     return WriteJsonObject(*json_, MessageKind::SpawnDynamic, JsonOf("entity", entity),
@@ -241,6 +316,9 @@ void MessageDecoder::DecodeSpawnBody(MessageKind kind) {
   ReadPairs(p, [this] { return ReadCoord(); }, [this] { return ReadAngle(); });
   const uint8_t alpha = (bits & kBodyAlpha) ? reader_.ReadByte() : uint8_t{0};
   const uint8_t scale = (bits & kBodyScale) ? reader_.ReadByte() : uint8_t{0};
+  if (itemListener_ && baseline) {
+    itemListener_->OnBaseline(static_cast<uint16_t>(entity), p.model, p.skin, p.origin);
+  }
   if (!Dumps(kind)) return;
   if (json_) {
     return WriteJsonObject(*json_, kind, JsonOf("bits", bits), JsonOf("entity", entity, baseline),

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "messages/message_kind.h"
+#include "messages/triple.h"
 
 namespace demotools {
 
@@ -27,12 +28,33 @@ constexpr int SwitchOfKind(MessageKind kind) {
   return kind == MessageKind::CutScene ? kCutSceneSwitch : static_cast<int>(kind);
 }
 
+// The two lists of a ServerInfo message: the models (the level's map file first) and the sounds
+// that later messages name by their index, counted from 1.
+enum class ServerList : uint8_t { Models, Sounds };
+
+// What a ClientData message says of the player the recording client's view follows.
+struct ClientStatus {
+  int32_t items = 0;   // the items bits
+  int32_t health = 0;
+  int32_t armor = 0;   // the armour's value; 0 when the message leaves it out
+  int32_t weapon = 0;  // the active weapon's items bit, as far as the byte on the wire holds it
+  std::array<int32_t, 4> ammo{};  // shells, nails, rockets, cells
+};
+
 // The kinds a listener hears (the hooks below). The block loop passes messages of other kinds
-// over unread when they have no dump line: a hook for another kind must add it here.
+// over unread when they have no dump line: a hook for another kind must add it here or below.
 inline constexpr MessageKind kHeardKinds[] = {
     MessageKind::Time,         MessageKind::Message,      MessageKind::ServerInfo,
     MessageKind::UpdateName,   MessageKind::UpdateFrags,  MessageKind::UpdateColors,
     MessageKind::Intermission, MessageKind::Finale,
+};
+
+// The kinds only a listener that asks hears (HearsItems): the sounds, the baselines, the view and
+// the followed player's status and damage, which the items and the recording player's figures
+// read and the text report does not.
+inline constexpr MessageKind kItemKinds[] = {
+    MessageKind::PlaySound, MessageKind::SpawnDynamic, MessageKind::SpawnBaseline2,
+    MessageKind::SetView,   MessageKind::ClientData,   MessageKind::Damage,
 };
 
 // True when a listener hears the messages of `kind`.
@@ -41,6 +63,15 @@ constexpr bool ListenerHears(MessageKind kind) {
     if (heard == kind) return true;
   }
   return false;
+}
+
+// True when a listener that hears the items (or, with `items` false, any listener) hears the
+// messages of `kind`.
+constexpr bool ListenerHears(MessageKind kind, bool items) {
+  for (MessageKind heard : kItemKinds) {
+    if (items && heard == kind) return true;
+  }
+  return ListenerHears(kind);
 }
 
 // The analyzer's hooks into the decoder. Every hook is called whatever the dump switches say,
@@ -59,6 +90,29 @@ class MessageListener {
   // that name.
   virtual void OnServerInfo(int32_t /*version*/, uint8_t /*maxClients*/, uint8_t /*gameType*/,
                             std::string_view /*title*/, std::string_view /*mapFile*/) {}
+  // The hooks from here to OnDamage are called only when HearsItems().
+  // Called after OnServerInfo for every entry of the ServerInfo's model list, the map file
+  // first, and then of its sound list, in the order they stand.
+  virtual void OnServerListEntry(ServerList /*list*/, std::string_view /*name*/) {}
+  // Called for every PlaySound message: the entity the sound is played on, its channel, the
+  // sound's index into the level's sound list and the position it is played at.
+  virtual void OnPlaySound(uint32_t /*entity*/, uint32_t /*channel*/, uint32_t /*sound*/,
+                           const Triple& /*position*/) {}
+  // Called for every SpawnBaseline (the kind of id 22) and SpawnBaseline2 message: the entity,
+  // its model's index into the level's model list, its skin and its origin.
+  virtual void OnBaseline(uint32_t /*entity*/, int32_t /*model*/, uint8_t /*skin*/,
+                          const Triple& /*origin*/) {}
+  // Called for every SetView message: the entity the recording client's view follows.
+  virtual void OnSetView(uint32_t /*entity*/) {}
+  // True for a listener that hears the kinds of kItemKinds: only then are their hooks called
+  // and their messages read (else the block loop passes them over, as every kind nobody hears).
+  // Asked once, when the decoder is made.
+  virtual bool HearsItems() const { return false; }
+  // Called for every ClientData message with the fields of the followed player's status.
+  virtual void OnClientData(const ClientStatus& /*status*/) {}
+  // Called for every Damage message: the damage the followed player's armour took and the damage
+  // to health ("blood").
+  virtual void OnDamage(uint8_t /*armor*/, uint8_t /*blood*/) {}
   // Called for every Intermission and Finale message, before its dump line: the level's match is
   // over; `kind` says which of the two.
   virtual void OnMatchEnd(MessageKind /*kind*/) {}

@@ -342,4 +342,19 @@ GameFigures BuildFigures(const GameState& state, const GraphCounts& counts, Demo
   return g;
 }
 
+void AddItemFigures(GameFigures& figures, std::vector<LevelItems> levels) {
+  for (size_t i = 0; i < levels.size() && i < figures.levels.size(); ++i) {
+    figures.levels[i].items = std::move(levels[i]);
+  }
+}
+
+void AddRecorderFigures(GameFigures& figures,
+                        const std::vector<std::vector<ViewedPlayer>>& levels) {
+  for (size_t level = 0; level < levels.size(); ++level) {
+    for (const ViewedPlayer& player : levels[level]) {
+      figures.recorder.push_back({static_cast<int32_t>(level + 1), player});
+    }
+  }
+}
+
 }  // namespace analyzer

@@ -15,6 +15,8 @@
 
 #include "report/graph_counts.h"
 #include "stats/game_state.h"
+#include "stats/items.h"
+#include "stats/recorder.h"
 
 namespace analyzer {
 
@@ -98,6 +100,7 @@ struct LevelFigures {
   std::vector<LevelPlayerFigures> players;
   std::vector<int32_t> winners;  // indices in GameFigures::players sharing the best standing
   std::vector<TeamFigures> teams;  // by summed standing, best first; empty without team play
+  LevelItems items{};  // read from the sounds: a lower bound
 
   // The seconds of the match span.
   double matchLength() const { return matchEnd - matchStart; }
@@ -215,6 +218,12 @@ struct EventFigures {
   uint8_t code = 0;     // WeaponCode of a kill, SuicideCause of a suicide
 };
 
+// One player the recording client's view followed on one level.
+struct FollowedFigures {
+  int32_t level = 0;  // 1-based level number
+  ViewedPlayer player;
+};
+
 // The whole game.
 struct GameFigures {
   DemoFacts demo;
@@ -225,6 +234,8 @@ struct GameFigures {
   int64_t columns = 0;                // graph columns, 0 .. length div timeUnit
   std::vector<PlayerFigures> players;  // in report order
   std::vector<EventFigures> events;    // in log order
+  // The exact figures of every player the recording client's view followed, level by level.
+  std::vector<FollowedFigures> recorder;
 };
 
 // Builds the model of a state after FinishGame; `counts` are that state's graph counts. Without
@@ -243,6 +254,14 @@ bool ServerFragsDiffer(const LevelPlayerFigures& p);
 // The level's record of the player at `index` in GameFigures::players; null when the player has
 // none on that level.
 const LevelPlayerFigures* FindLevelPlayer(const LevelFigures& level, int32_t index);
+
+// Gives each level of the figures its items, level by level in the order of the ServerInfo
+// messages; a level without an entry keeps none.
+void AddItemFigures(GameFigures& figures, std::vector<LevelItems> levels);
+
+// Gives the figures the players the view followed on each level, in level order.
+void AddRecorderFigures(GameFigures& figures,
+                        const std::vector<std::vector<ViewedPlayer>>& levels);
 
 // The figures of one weapon code of the player's record, not folded with any other code.
 WeaponFigures WeaponFiguresOf(const PlayerStats& p, int code);

@@ -9,7 +9,9 @@
 #include <utility>
 
 #include "report/cells.h"
+#include "report/item_section.h"
 #include "report/player_section.h"
+#include "report/recorder_section.h"
 #include "support/numbers.h"
 #include "support/quake_chars.h"
 #include "support/text.h"
@@ -86,7 +88,7 @@ svg.race .axis{stroke:var(--ink);stroke-width:1}svg.race .grid{stroke:#e6e9ee;st
 svg.race path.line{fill:none;stroke-width:2.2}svg.race path.faded{stroke:#c9ced6;stroke-width:1.2}
 svg.race rect.unrecorded{fill:#eef0f3}svg.race rect.intermission{fill:#f4efe2}
 svg.race circle.lead{fill:#fff;stroke:var(--ink);stroke-width:1.5}
-svg.race text.end{font-weight:600}
+svg.race text.end{font-weight:600}svg.race rect.powerup{opacity:.16}
 .headline{font-size:1.12em;margin:.2em 0 .6em}
 table.standings{width:100%}table.standings tbody tr{border-top:1px solid var(--line)}
 table.standings tr.winner{background:#fff8e1;font-weight:600}
@@ -101,6 +103,12 @@ svg.timeline .s{stroke:var(--suicide);stroke-width:.6}
 svg.timeline .axis{stroke:var(--ink);stroke-width:1}
 svg.timeline .grid,svg.timeline .mark{stroke:#e6e9ee;stroke-width:1}
 svg.timeline .tick{stroke:var(--ink);stroke-width:1}
+svg.status{display:block;width:100%;height:auto}
+svg.status text{font:11px system-ui,sans-serif;fill:var(--muted)}svg.status .axis{stroke:var(--ink)}
+svg.status polyline{fill:none;stroke-width:1.6}svg.status .health{stroke:var(--kill)}
+svg.status .armor{stroke:var(--death);stroke-dasharray:5 3}
+span.health{color:var(--kill)}span.armor{color:var(--death)}
+table.items{width:100%}table.items tbody tr{border-top:1px solid var(--line)}
 svg.timeline line.level{stroke:var(--level);stroke-width:1.5;stroke-dasharray:4 3}
 svg.timeline text.level{fill:var(--level);font-weight:600}
 .cards{display:grid;grid-template-columns:repeat(auto-fill,minmax(6.2em,1fr));gap:6px;
@@ -128,7 +136,7 @@ ul.plain{margin:.2em 0;padding-left:1.2em}
 footer{color:var(--muted);font-size:.82em;text-align:center;padding:8px}
 a{color:var(--accent)}
 @media (max-width:600px){main{padding:8px}header.game,section.box,section.player{padding:10px}
-body{font-size:14px}svg.timeline text{font-size:17px}svg.race text{font-size:30px}
+body{font-size:14px}svg.timeline text,svg.status text{font-size:17px}svg.race text{font-size:30px}
 table.bars td,table.bars th{padding:2px 3px}table.bars td.bar{min-width:40px}}
 @media print{body{background:#fff;font-size:11px}main{max-width:none;padding:0}
 header.game,section.box,section.player{border:none;box-shadow:none;padding:0;margin:0 0 12px}
@@ -1168,6 +1176,38 @@ void WriteScoreRace(Page& page, const GameFigures& g, size_t levelIndex) {
     page.Text(demotools::FormatTime(static_cast<int32_t>(level.matchEnd)));
     page.Raw("</title>\n");
   }
+  // The powerups' runs, each a band in its holder's colour from the pickup to the run's end.
+  for (const PowerupRun& run : level.items.runs) {
+    std::string_view color = "#c9ced6";
+    for (size_t place = 0; place < level.players.size(); ++place) {
+      const bool faded = level.players.size() > kRaceAllColored && place >= kRaceColored;
+      if (!faded && g.players[static_cast<size_t>(level.players[place].player)].name ==
+                        run.holder) {
+        color = kRaceColors[place % kRaceColored];
+      }
+    }
+    page.Raw("<rect class=\"powerup\" fill=\"");
+    page.Raw(color);
+    page.Raw("\" x=\"");
+    page.Coord(x(run.pickup));
+    page.Raw("\" y=\"");
+    page.Coord(kTop);
+    page.Raw("\" width=\"");
+    page.Coord(std::max(x(run.end) - x(run.pickup), 1.0));
+    page.Raw("\" height=\"");
+    page.Coord(kBottom - kTop);
+    page.Raw("\"><title>");
+    page.Demo(run.holder);
+    page.Raw(" holds the ");
+    page.Text(WordsOf(run.powerup).label);
+    page.Raw(" from ");
+    page.Text(demotools::FormatTime(static_cast<int32_t>(run.pickup)));
+    page.Raw(" to ");
+    page.Text(demotools::FormatTime(static_cast<int32_t>(run.end)));
+    page.Raw(": ");
+    page.Text(Counted(run.kills, "kill"));
+    page.Raw("</title></rect>\n");
+  }
   // The score axis: a grid line and its value at round steps, at most six.
   int32_t step = 1;
   for (int32_t base = 1; (high - low) / step > 6; base *= 10) {
@@ -1269,6 +1309,10 @@ void WriteScoreRace(Page& page, const GameFigures& g, size_t levelIndex) {
   if (intermission) {
     page.Raw("<span><span class=\"key\" style=\"background:#f4efe2\"></span>the "
              "intermission</span>");
+  }
+  if (!level.items.runs.empty()) {
+    page.Raw("<span><span class=\"key\" style=\"background:#c9ced6;opacity:.5\"></span>a "
+             "quad, pentagram or ring held, in its holder's colour</span>");
   }
   page.Raw("</div>\n</figure>\n");
 }
@@ -1618,6 +1662,8 @@ void WriteHtmlReport(const GameFigures& figures, demotools::TextOutput& out) {
   WriteSummary(page, figures);
   WriteKillMatrix(page, figures);
   WriteTimelines(page, figures);
+  WriteItemControl(figures, out);
+  WriteRecorderSection(figures, out);
   if (!figures.players.empty()) {
     page.Raw("<h2 id=\"players\">Players</h2>\n");
     for (size_t i = 0; i < figures.players.size(); ++i) WritePlayer(page, figures, i);

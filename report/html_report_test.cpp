@@ -331,5 +331,35 @@ TEST(HtmlReport, ARecordedStartAndTeams) {
             std::string::npos);
 }
 
+// The powerups' runs lie on the score race as bands in their holders' colours, with what they
+// brought on hover.
+TEST(HtmlReport, PowerupRunsAreBandsOnTheScoreRace) {
+  GameFigures g = Game({"Ann", "Ben"});
+  LevelFigures level = LevelWith({{3, 3}, {2, 2}});
+  level.items.runs = {{"Ben", ItemClass::Quad, 60, 90, RunEnd::Expired, 0, 2, 0},
+                      {"Zed", ItemClass::Ring, 100, 110, RunEnd::Death, 0, 0, 1}};
+  g.levels = {level};
+  EventFigures kill;
+  kill.level = 1;
+  kill.levelTime = 70;
+  kill.player = 1;
+  kill.victim = 0;
+  g.events = {kill};
+  const std::string page = HtmlReportText(g);
+  EXPECT_EQ(Count(page, "<rect class=\"powerup\""), 2u);
+  // Ben is second in the standings: the race's second colour; a holder without a line is grey.
+  const std::string band = "<rect class=\"powerup\" fill=\"";
+  const size_t ben = page.find(band);
+  ASSERT_NE(ben, std::string::npos);
+  const size_t lineOfBen = page.find("data-player=\"1\" stroke=\"");
+  ASSERT_NE(lineOfBen, std::string::npos);
+  const size_t color = lineOfBen + std::string("data-player=\"1\" stroke=\"").size();
+  EXPECT_EQ(page.substr(ben + band.size(), 7), page.substr(color, 7));
+  EXPECT_NE(page.find("<title>Ben holds the quad damage from 1:00 to 1:30: 2 kills</title>"),
+            std::string::npos);
+  EXPECT_NE(page.find("fill=\"#c9ced6\""), std::string::npos);
+  EXPECT_NE(page.find("a quad, pentagram or ring held"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace analyzer

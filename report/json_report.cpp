@@ -180,6 +180,98 @@ Json LevelPlayerJson(const LevelPlayerFigures& p) {
   return j;
 }
 
+Json ItemCounts(const PlayerItems& player) {
+  Json counts = Json::object();
+  for (size_t c = 0; c < kItemClasses; ++c) {
+    counts[std::string(WordsOf(static_cast<ItemClass>(c)).key)] = player.counts[c];
+  }
+  return counts;
+}
+
+Json ItemShares(const LevelItems& level, const PlayerItems& player) {
+  Json shares = Json::object();
+  for (size_t c = 0; c < kItemClasses; ++c) {
+    const auto item = static_cast<ItemClass>(c);
+    if (WordsOf(item).major) shares[std::string(WordsOf(item).key)] = level.ShareOf(player, item);
+  }
+  return shares;
+}
+
+// The level's item figures: who took what, the powerups' runs and the major items' respawns.
+void AddItems(const LevelItems& level, Json& l) {
+  l["item_figures"] = level.itemSounds;
+  Json players = Json::array();
+  for (const PlayerItems& player : level.players) {
+    players.push_back({{"player", ReadableName(player.player)},
+                       {"player_raw", RawName(player.player)},
+                       {"counts", ItemCounts(player)},
+                       {"shares", ItemShares(level, player)}});
+  }
+  l["items"] = std::move(players);
+  Json runs = Json::array();
+  for (const PowerupRun& run : level.runs) {
+    runs.push_back({{"powerup", WordsOf(run.powerup).key},
+                    {"holder", ReadableName(run.holder)},
+                    {"holder_raw", RawName(run.holder)},
+                    {"pickup", run.pickup},
+                    {"end", run.end},
+                    {"ended_by", WordsOf(run.endedBy).key},
+                    {"renewals", run.renewals},
+                    {"kills", run.kills},
+                    {"deaths", run.deaths}});
+  }
+  l["powerups"] = std::move(runs);
+  Json spots = Json::array();
+  for (const ItemSpot& spot : level.majorItems) {
+    Json respawns = Json::array();
+    for (double time : spot.respawns) respawns.push_back(time);
+    spots.push_back({{"entity", spot.entity},
+                     {"item", WordsOf(spot.item).key},
+                     {"origin", {spot.origin.x, spot.origin.y, spot.origin.z}},
+                     {"respawns", std::move(respawns)}});
+  }
+  l["major_items"] = std::move(spots);
+  Json pickups = Json::array();
+  for (const Pickup& pickup : level.pickups) {
+    pickups.push_back({{"time", pickup.time},
+                       {"player", ReadableName(pickup.player)},
+                       {"item", WordsOf(pickup.item).key},
+                       {"entity", pickup.entity >= 0 ? Json(pickup.entity) : Json(nullptr)}});
+  }
+  l["pickups"] = std::move(pickups);
+}
+
+// One player the view followed: the exact figures of the status and damage messages.
+Json FollowedJson(const FollowedFigures& f) {
+  const ViewedPlayer& v = f.player;
+  Json pickups = Json::object();
+  for (size_t c = 0; c < kItemClasses; ++c) {
+    if (v.pickups[c] > 0) {
+      pickups[std::string(WordsOf(static_cast<ItemClass>(c)).key)] = v.pickups[c];
+    }
+  }
+  Json weapons = Json::object();
+  for (size_t w = 0; w < kFiringWeapons; ++w) {
+    weapons[std::string(FiringWeaponKey(w))] = {{"ammo_spent", v.ammoSpent[w]},
+                                                {"shots", v.Shots(w)}};
+  }
+  Json status = Json::array();
+  for (const StatusPoint& p : v.status) status.push_back({p.time, p.health, p.armor});
+  Json j;
+  j["level"] = f.level;
+  j["entity"] = v.entity;
+  j["player"] = ReadableName(v.player);
+  j["player_raw"] = RawName(v.player);
+  j["damage"] = {{"armor", v.armorDamage}, {"blood", v.bloodDamage}};
+  j["pickups"] = std::move(pickups);
+  j["health_rises"] = v.healthRises;
+  j["weapons"] = std::move(weapons);
+  j["pickup_sounds"] = v.soundPickups;
+  j["pickup_sounds_shown"] = v.confirmedPickups;
+  j["status"] = std::move(status);
+  return j;
+}
+
 Json LevelJson(const LevelFigures& level) {
   Json l;
   l["map"] = ReadableName(level.mapFile);
@@ -212,6 +304,7 @@ Json LevelJson(const LevelFigures& level) {
                      {"team_kills", t.teamKills}});
   }
   l["teams"] = std::move(teams);
+  AddItems(level.items, l);
   return l;
 }
 
@@ -257,6 +350,8 @@ void WriteJsonReport(const GameFigures& figures, demotools::TextOutput& output, 
   WriteArray("players", figures.players, Player, out);
   out.Frame(",\n");
   WriteArray("events", figures.events, Event, out);
+  out.Frame(",\n");
+  WriteArray("recorder", figures.recorder, FollowedJson, out);
   out.Frame("\n}");
   out.End();
 }

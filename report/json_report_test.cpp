@@ -133,6 +133,86 @@ TEST(JsonReportTest, NoExplosiveKillsGiveNoGibShareAndACutoffItsSeconds) {
   EXPECT_EQ(doc["game"]["cutoff"], 90);
 }
 
+TEST(JsonReportTest, ALevelsItemsPowerupsAndMajorItems) {
+  GameState state = TwoLevelGame();
+  GameFigures figures =
+      BuildFigures(state, GraphCounts(state), testing::DemoOf("x.dem", 10, 2, true));
+  LevelItems items;
+  items.itemSounds = true;
+  PlayerItems alice{"Al\xe9", {}};
+  alice.counts[static_cast<size_t>(ItemClass::RedArmor)] = 3;
+  alice.counts[static_cast<size_t>(ItemClass::Backpack)] = 2;
+  PlayerItems bob{"Bob", {}};
+  bob.counts[static_cast<size_t>(ItemClass::RedArmor)] = 1;
+  items.players = {alice, bob};
+  items.pickups = {{"Bob", 1, ItemClass::RedArmor, 12.300000190734863, 40},
+                   {"Al\xe9", 0, ItemClass::Backpack, 13.0, -1}};
+  items.majorItems = {{40, ItemClass::RedArmor, {64, -480.5, 0}, {32.3, 60.125}}};
+  items.runs = {{"Bob", ItemClass::Quad, 20.5, 31.25, RunEnd::Death, 1, 3, 1}};
+  AddItemFigures(figures, {items});
+  const Json doc = Json::parse(JsonReportText(figures));
+  const Json& level = doc["levels"][0];
+  EXPECT_EQ(level["item_figures"], true);
+  EXPECT_EQ(doc["levels"][1]["item_figures"], false);
+  ASSERT_EQ(level["items"].size(), 2u);
+  const Json& first = level["items"][0];
+  EXPECT_EQ(first["player"], "Ali");
+  EXPECT_EQ(first["player_raw"], "Al\u00e9");
+  EXPECT_EQ(first["counts"].size(), kItemClasses);
+  EXPECT_EQ(first["counts"]["red_armor"], 3);
+  EXPECT_EQ(first["counts"]["backpack"], 2);
+  EXPECT_EQ(first["counts"]["unknown"], 0);
+  EXPECT_EQ(first["shares"], Json({{"yellow_armor", 0.0},
+                                   {"red_armor", 0.75},
+                                   {"mega_health", 0.0},
+                                   {"quad", 0.0},
+                                   {"pentagram", 0.0}}));
+  EXPECT_EQ(level["items"][1]["shares"]["red_armor"], 0.25);
+  EXPECT_EQ(level["pickups"], Json::parse(R"([
+      {"time": 12.300000190734863, "player": "Bob", "item": "red_armor", "entity": 40},
+      {"time": 13.0, "player": "Ali", "item": "backpack", "entity": null}])"));
+  EXPECT_EQ(level["major_items"], Json::parse(R"([
+      {"entity": 40, "item": "red_armor", "origin": [64.0, -480.5, 0.0],
+       "respawns": [32.3, 60.125]}])"));
+  EXPECT_EQ(level["powerups"], Json::parse(R"([
+      {"powerup": "quad", "holder": "Bob", "holder_raw": "Bob", "pickup": 20.5, "end": 31.25,
+       "ended_by": "death", "renewals": 1, "kills": 3, "deaths": 1}])"));
+}
+
+TEST(JsonReportTest, TheRecordersExactFigures) {
+  GameState state = TwoLevelGame();
+  GameFigures figures =
+      BuildFigures(state, GraphCounts(state), testing::DemoOf("x.dem", 10, 2, true));
+  EXPECT_EQ(Json::parse(JsonReportText(figures))["recorder"], Json::array());
+  ViewedPlayer v;
+  v.entity = 1;
+  v.player = "Rec";
+  v.armorDamage = 12;
+  v.bloodDamage = 34;
+  v.status = {{1.5, 100, 0}, {2.25, 80, 50}};
+  v.pickups[static_cast<size_t>(ItemClass::RedArmor)] = 2;
+  v.healthRises = 3;
+  v.ammoSpent[1] = 5;  // the double-barrelled shotgun: two shells a shot
+  v.soundPickups = 4;
+  v.confirmedPickups = 3;
+  AddRecorderFigures(figures, {{}, {v}});
+  const Json recorder = Json::parse(JsonReportText(figures))["recorder"];
+  ASSERT_EQ(recorder.size(), 1u);
+  const Json& r = recorder[0];
+  EXPECT_EQ(r["level"], 2);
+  EXPECT_EQ(r["entity"], 1);
+  EXPECT_EQ(r["player"], "Rec");
+  EXPECT_EQ(r["damage"], Json({{"armor", 12}, {"blood", 34}}));
+  EXPECT_EQ(r["pickups"], Json({{"red_armor", 2}}));
+  EXPECT_EQ(r["health_rises"], 3);
+  EXPECT_EQ(r["weapons"].size(), kFiringWeapons);
+  EXPECT_EQ(r["weapons"]["double_shotgun"], Json({{"ammo_spent", 5}, {"shots", 3}}));
+  EXPECT_EQ(r["weapons"]["shotgun"], Json({{"ammo_spent", 0}, {"shots", 0}}));
+  EXPECT_EQ(r["pickup_sounds"], 4);
+  EXPECT_EQ(r["pickup_sounds_shown"], 3);
+  EXPECT_EQ(r["status"], Json::parse("[[1.5, 100, 0], [2.25, 80, 50]]"));
+}
+
 TEST(JsonReportTest, ThePathOfTheDemoNeverBreaksTheDocument) {
   // A path that is not UTF-8 still gives a document; its stray byte becomes U+FFFD.
   const Json doc = Document(testing::ExampleGame(), testing::DemoOf("d\xe9mo.dem", 1, 1, true));

@@ -201,7 +201,7 @@ void ObituaryClassifier::OnPrint(std::string_view text) {
 void ObituaryClassifier::ClassifyCompletedLine() {
   GameState& state = state_;
   std::string& pending = pendingLine_;
-  if (state.cutoff > 0 && state.gameClock > state.cutoff) {
+  if (PastCutoff(state)) {
     pending.clear();
     return;
   }

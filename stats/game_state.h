@@ -191,6 +191,11 @@ struct GameState {
   int32_t count() const { return static_cast<int32_t>(names.size()) - 1; }
 };
 
+// True once the game clock has passed the cutoff: obituaries and items are no longer counted.
+inline bool PastCutoff(const GameState& state) {
+  return state.cutoff > 0 && state.gameClock > state.cutoff;
+}
+
 // Sets the whole state to its start values: no players, zero records and matrices, a kill log
 // holding only its sentinel, clock, cutoff and graph unit 0.
 void InitKillTracking(GameState& state);

@@ -1,6 +1,8 @@
 // The analyzer's hooks into the message decoder: Time messages keep the game clock current across
 // the levels, print messages feed the obituary classifier, ServerInfo messages open the levels and
-// the scoreboard messages keep the server's own names, frags and colours.
+// the scoreboard messages keep the server's own names, frags and colours. With an item tracker,
+// the ServerInfo's lists, the baselines, the sounds and the obituaries feed it as well, and with a
+// recorder tracker the view, the followed player's status, its damage and its pickups.
 #pragma once
 
 #include <cstdint>
@@ -9,23 +11,43 @@
 #include "messages/message_listener.h"
 #include "stats/classifier.h"
 #include "stats/game_state.h"
+#include "stats/items.h"
+#include "stats/recorder.h"
 
 namespace analyzer {
 
 class AnalyzerListener : public demotools::MessageListener {
  public:
-  // Fills `state`, which must outlive the listener.
-  explicit AnalyzerListener(GameState& state) : state_(state), classifier_(state) {}
+  // Fills `state`, and `items` and `recorder` unless they are null; all must outlive the
+  // listener.
+  explicit AnalyzerListener(GameState& state, ItemTracker* items = nullptr,
+                            RecorderTracker* recorder = nullptr)
+      : state_(state), classifier_(state), items_(items), recorder_(recorder) {}
 
   // Sets the game clock from the time truncated toward zero and the level offset (SetGameTime);
   // run-time error 207 when it does not fit.
   void OnTime(double time) override;
-  // Hands the printed text to the obituary classifier.
+  // Hands the printed text to the obituary classifier, and the kills and suicides it books to the
+  // item tracker.
   void OnPrint(std::string_view text) override;
-  // Opens the next level (BeginLevel).
+  // Opens the next level (BeginLevel), and the item tracker's.
   void OnServerInfo(int32_t version, uint8_t maxClients, uint8_t gameType, std::string_view title,
                     std::string_view mapFile) override;
-  // Ends the current level's match (EndMatch).
+  // Hands the level's models and sounds to the item tracker.
+  void OnServerListEntry(demotools::ServerList list, std::string_view name) override;
+  // Hands the sound to the item tracker with the level's time and the scoreboard's names, unless
+  // the game has passed the cutoff.
+  void OnPlaySound(uint32_t entity, uint32_t channel, uint32_t sound,
+                   const demotools::Triple& position) override;
+  // Hands the followed entity, its status and its damage to the recorder tracker.
+  void OnSetView(uint32_t entity) override;
+  bool HearsItems() const override { return items_ != nullptr || recorder_ != nullptr; }
+  void OnClientData(const demotools::ClientStatus& status) override;
+  void OnDamage(uint8_t armor, uint8_t blood) override;
+  // Hands the baseline to the item tracker.
+  void OnBaseline(uint32_t entity, int32_t model, uint8_t skin,
+                  const demotools::Triple& origin) override;
+  // Ends the current level's match (EndMatch) and the powerups still running.
   void OnMatchEnd(demotools::MessageKind kind) override;
   // Keeps the block's number for the kill log.
   void OnBlock(int64_t number) override { state_.block = number; }
@@ -36,9 +58,15 @@ class AnalyzerListener : public demotools::MessageListener {
   // Keeps the colours as the client slot's latest.
   void OnUpdateColors(uint8_t slot, uint8_t colors) override;
 
+  // After the last block: the item tracker's last level ends at its last Time.
+  void FinishItems();
+
  private:
   GameState& state_;
   ObituaryClassifier classifier_;  // the print texts' lines and the classifier's caches
+  ItemTracker* items_;
+  RecorderTracker* recorder_;
+  double levelTime_ = 0;  // the latest Time value of the current level
 };
 
 }  // namespace analyzer

@@ -150,6 +150,39 @@ Bytes ClientData(const WireFormat& format, uint32_t mask, const std::vector<int3
   return out;
 }
 
+Bytes PlaySound(const WireFormat& format, int32_t entity, int32_t channel, int32_t sound,
+                double x, double y, double z) {
+  const bool longEntity = format.fitzQuake && entity > 8191;
+  const bool longSound = format.fitzQuake && sound > 255;
+  Bytes out(1, '\x06');
+  AppendByte(out, static_cast<uint8_t>((longEntity ? 0x08 : 0) | (longSound ? 0x10 : 0)));
+  if (longEntity) {
+    AppendShort(out, static_cast<int16_t>(entity));
+    AppendByte(out, static_cast<uint8_t>(channel));
+  } else {
+    AppendShort(out, static_cast<int16_t>((entity << 3) | (channel & 7)));
+  }
+  if (longSound) {
+    AppendShort(out, static_cast<int16_t>(sound));
+  } else {
+    AppendByte(out, static_cast<uint8_t>(sound));
+  }
+  for (double value : {x, y, z}) AppendCoord(out, format, value);
+  return out;
+}
+
+Bytes SpawnBaseline(const WireFormat& format, int32_t entity, int32_t model, int32_t skin,
+                    double x, double y, double z) {
+  Bytes out(1, '\x16');
+  AppendShort(out, static_cast<int16_t>(entity));
+  for (int32_t value : {model, 0, 0, skin}) AppendByte(out, static_cast<uint8_t>(value));
+  for (double value : {x, y, z}) {
+    AppendCoord(out, format, value);
+    AppendAngle(out, format, 0);
+  }
+  return out;
+}
+
 Bytes DescribedMessage(const WireFormat& format, demotools::MessageKind kind,
                        const std::vector<double>& values, std::string_view text) {
   const demotools::KindDescription* description =

@@ -63,6 +63,17 @@ Bytes UpdateEntity(const demotools::WireFormat& format, uint32_t mask, int32_t e
 Bytes ClientData(const demotools::WireFormat& format, uint32_t mask,
                  const std::vector<int32_t>& values);
 
+// PlaySound in `format`: no volume or attenuation; the entity and channel packed in a short (in
+// FitzQuake, past entity 8191 or sound 255, the long forms and their mask bits), the sound's
+// index and the position.
+Bytes PlaySound(const demotools::WireFormat& format, int32_t entity, int32_t channel, int32_t sound,
+                double x, double y, double z);
+
+// The baseline of an entity in `format` (the kind of id 22): the entity, its model index, frame
+// 0, colormap 0, its skin, then its origin with angles 0.
+Bytes SpawnBaseline(const demotools::WireFormat& format, int32_t entity, int32_t model,
+                    int32_t skin, double x, double y, double z);
+
 // A message of a kind described in messages/message_description.h, from its description: the id,
 // then one value for every value of its fields in wire order (three for a triple), a scaled value
 // given as the value read (a volume of 0.5 is the byte 127.5 rounded), coordinates and angles as

@@ -21,7 +21,9 @@
 #include "report/report.h"
 #include "stats/derived.h"
 #include "stats/game_state.h"
+#include "stats/items.h"
 #include "stats/listener.h"
+#include "stats/recorder.h"
 #include "support/run_end.h"
 #include "support/sha256.h"
 
@@ -54,18 +56,25 @@ struct Analysis {
 // the scan (its size kUnknownSize when not known beforehand); the scan adds the size read, its
 // blocks and, with a `digest` fed by the source, its SHA-256. The
 // figures come back for the JSON report and the HTML page; only these read the kill log of the
-// figures, so it is built only with a `digest`, which they need as well.
+// figures, so it is built only with a `digest`, which they need as well; so are the figures of
+// the items and of the recording player, whose status costs the scan the reading of every
+// ClientData message.
 Analysis Analyze(demotools::ByteSource& source, analyzer::DemoFacts demo,
                  analyzer::GameState& state, demotools::TextOutput& report, Console& console,
                  demotools::FileSource* demoFile, demotools::Sha256* digest,
                  bool writeReport = true) {
   demotools::DemoReader reader(source, demo.bytes, demo.file);
-  analyzer::AnalyzerListener listener(state);
+  const bool sideReports = digest != nullptr;
+  analyzer::ItemTracker items;
+  analyzer::RecorderTracker recorder;
+  analyzer::AnalyzerListener listener(state, sideReports ? &items : nullptr,
+                                      sideReports ? &recorder : nullptr);
   demotools::DumpSwitches switches{};
   demotools::MessageDecoder decoder(reader, report, switches, &listener);
   const demotools::ScanResult scan = demotools::ScanDemoUntilCut(reader, decoder, console, nullptr);
   if (!scan.complete && scan.blocks == 0) throw scan.cut;
   if (demoFile) demoFile->Close();
+  listener.FinishItems();
   analyzer::FinishGame(state);
   demo.bytes = scan.bytes;  // known only now for a demo of unknown size (a pipe)
   demo.blocks = scan.blocks;
@@ -73,7 +82,9 @@ Analysis Analyze(demotools::ByteSource& source, analyzer::DemoFacts demo,
   if (digest) demo.sha256 = digest->HexDigest();
   // One model of the figures feeds the report, the JSON report and the HTML page.
   Analysis analysis{scan, analyzer::BuildFigures(state, analyzer::GraphCounts(state),
-                                                 std::move(demo), digest != nullptr)};
+                                                 std::move(demo), sideReports)};
+  analyzer::AddItemFigures(analysis.figures, items.TakeLevels());
+  analyzer::AddRecorderFigures(analysis.figures, recorder.levels());
   if (writeReport) analyzer::WriteReport(analysis.figures, report);
   report.Flush();
   return analysis;
