@@ -371,7 +371,7 @@ TEST(CommandLines, EachStopSignalEndsByItselfAndLeavesTheOlderReport) {
     const char* program;
     std::vector<std::string> args;
   };
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE})
   for (const Case& c : {Case{MORVANE_BIN, {"big"}}, Case{MORVANE_BIN, {"big", "again"}},
                         Case{MORVANE_BIN, {"big", "--json", "--html"}},
                         Case{MSGDUMP_BIN, {"BIG", "7", "-o", "dump.txt"}}}) {
@@ -406,7 +406,7 @@ TEST(CommandLines, AStopSignalEndsARunWaitingOnAPipe) {
   const Bytes demo = TwoKillDemo();
   const Bytes half = demo.substr(0, demo.size() / 2);
   ASSERT_EQ(mkfifo((dir / "live.dem").c_str(), 0600), 0);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE})
   for (const auto& [program, args] : std::vector<std::pair<const char*, std::vector<std::string>>>{
            {MORVANE_BIN, {"-", "-o", "R.txt", "--json", "--html"}},
            {MORVANE_BIN, {"-", "-o", "-", "--json=R.json"}},
