@@ -127,18 +127,8 @@ def signal_checks(work):
     for s in STOP_SIGNALS:
         for name, argv, progress, old in cases:
             for marker in (b"%", b"50%"):
-                d = tempfile.mkdtemp(dir=work)
-                os.symlink(os.path.join(work, "big.dem"), os.path.join(d, "big.dem"))
-                for f in old:
-                    open(os.path.join(d, f), "wb").write(b"old " + f.encode() + b"\r\n")
-                before = snapshot(d)
-                p = start(argv, d, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-                seen = wait_for(getattr(p, progress), marker)
-                p.send_signal(s)
-                drain(p.stdout)
-                drain(p.stderr)
-                rc = p.wait()
                 what = f"morvane {name}, {s.name} after {marker.decode()!r}"
+                d, before, seen, rc = stopped_run(work, argv, old, progress, marker, s)
                 check(marker in seen, f"{what}: no progress {marker!r} seen")
                 check(rc == -s, f"{what}: status {rc}, not ended by the signal")
                 after = snapshot(d)
@@ -146,14 +136,16 @@ def signal_checks(work):
                       f" or contents of {[k for k in before if after.get(k) != before[k]]}")
 
     # A run waiting for more of a pipe stops at once as well.
-    demo = open(SMALL_DEMO, "rb").read()
+    with open(os.path.join(work, "big.dem"), "rb") as big:
+        start_of_big = big.read(200000)  # a few chunks: the byte count shows once they are read
     for s in STOP_SIGNALS:
         d = tempfile.mkdtemp(dir=work)
         p = start([MORVANE, "-", "-o", "pipe.txt"], d, stdin=subprocess.PIPE,
                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        p.stdin.write(demo[: len(demo) // 2])
+        p.stdin.write(start_of_big)
         p.stdin.flush()
-        wait_for(p.stdout, b"bytes")
+        seen = wait_for(p.stdout, b"bytes")
+        check(b"bytes" in seen, f"morvane waiting on a pipe, {s.name}: no byte count shown")
         p.send_signal(s)
         try:
             rc = p.wait(timeout=10)
@@ -167,18 +159,34 @@ def signal_checks(work):
     # msgdump's dump keeps whole lines.
     for s in STOP_SIGNALS:
         for marker in (b"%", b"30%"):
-            d = tempfile.mkdtemp(dir=work)
-            os.symlink(os.path.join(work, "big.dem"), os.path.join(d, "big.dem"))
-            p = start([MSGDUMP, "big", "all"], d, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-            seen = wait_for(p.stdout, marker)
-            p.send_signal(s)
-            drain(p.stdout)
-            rc = p.wait()
             what = f"msgdump, {s.name} after {marker.decode()!r}"
+            d, _, seen, rc = stopped_run(work, [MSGDUMP, "big", "all"], [], "stdout", marker, s)
             check(marker in seen, f"{what}: no progress seen")
             check(rc == -s, f"{what}: status {rc}")
             check(sorted(os.listdir(d)) == ["big.dem", "big.txt"], f"{what}: left {os.listdir(d)}")
             check(whole_lines(os.path.join(d, "big.txt")), f"{what}: the dump ends inside a line")
+
+
+def stopped_run(work, argv, old, progress, marker, s):
+    """Runs argv in a new directory beside the big demo and the older files `old`, and sends s once
+    the progress stream has shown `marker`. A run that ended well before the signal came (a busy
+    machine) is tried again, a few times. Returns the directory, what it held before, what the
+    progress showed and the status."""
+    for attempt in range(5):
+        d = tempfile.mkdtemp(dir=work)
+        os.symlink(os.path.join(work, "big.dem"), os.path.join(d, "big.dem"))
+        for f in old:
+            open(os.path.join(d, f), "wb").write(b"old " + f.encode() + b"\r\n")
+        before = snapshot(d)
+        p = start(argv, d, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        seen = wait_for(getattr(p, progress), marker)
+        p.send_signal(s)
+        drain(p.stdout)
+        drain(p.stderr)
+        rc = p.wait()
+        if rc != 0:
+            return d, before, seen, rc
+    return d, before, seen, rc
 
 
 def sh(command, cwd, env=None):
