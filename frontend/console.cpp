@@ -21,6 +21,17 @@ extern "C" void OnInterruptSignal(int signal) {
   gInterruptRequested = 1;
 }
 
+// SIGPIPE that the kernel raises for a write of ours into a pipe whose reader went away comes as
+// sent by this process itself, and is let pass: the write fails with EPIPE, which closes a console
+// and stops a run whose report goes there. One sent by another process (kill -PIPE) stops the
+// run as the other stop signals do.
+extern "C" void OnPipeSignal(int signal, siginfo_t* info, void*) {
+  if (info == nullptr || info->si_code > 0 || info->si_pid == 0 || info->si_pid == ::getpid()) {
+    return;
+  }
+  OnInterruptSignal(signal);
+}
+
 int64_t SteadyNanoseconds() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
@@ -139,10 +150,13 @@ void InstallInterruptHandler() {
     action.sa_flags = 0;  // no SA_RESTART: a blocked read or write returns, and gives up
     sigaction(signal, &action, nullptr);
   }
-  struct sigaction ignore = {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGPIPE, &ignore, nullptr);
+  struct sigaction before = {};
+  if (sigaction(SIGPIPE, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) return;
+  struct sigaction pipe = {};
+  pipe.sa_sigaction = OnPipeSignal;
+  sigemptyset(&pipe.sa_mask);
+  pipe.sa_flags = SA_SIGINFO;
+  sigaction(SIGPIPE, &pipe, nullptr);
 }
 
 void EndByInterruptSignal() {

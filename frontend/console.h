@@ -137,8 +137,9 @@ inline constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 // Makes each of kStopSignals a request that the next PollConsole acts on (a signal that the
 // process was started with ignored stays ignored, as nohup wants); a read or write that one
-// interrupts gives up (Interrupted), so that a run blocked on a pipe stops as well. SIGPIPE is
-// ignored: a console whose reader went away is closed, a report's destination stops the run.
+// interrupts gives up (Interrupted), so that a run blocked on a pipe stops as well. A SIGPIPE of
+// the process's own write is let pass (a console whose reader went away is closed, a report's
+// destination stops the run); one sent by another process stops the run as kStopSignals do.
 void InstallInterruptHandler();
 
 // Ends the process by the signal that stopped the run (StopSignal; SIGINT when none was

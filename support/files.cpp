@@ -84,6 +84,10 @@ FileEntry LookUpFile(const std::string& path) {
   return entry;
 }
 
+bool IsSystemFileName(const std::string& path) {
+  return path.starts_with("/dev/") || path.starts_with("/proc/");
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
   struct stat sa;
   struct stat sb;

@@ -28,6 +28,11 @@ struct FileEntry {
 // error 2, a missing or non-directory path component error 3.
 FileEntry LookUpFile(const std::string& path);
 
+// True for a name under /dev/ or /proc/ (/dev/stdin, /dev/fd/3, /proc/self/fd/0): a file that the
+// system shows, such as an open descriptor, read under the name as given even where it leads to a
+// regular file, and never the base of another file's name.
+bool IsSystemFileName(const std::string& path);
+
 // True when both names stand for the same existing file (the same inode on the same device).
 bool SameFile(const std::string& a, const std::string& b);
 

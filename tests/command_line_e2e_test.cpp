@@ -371,7 +371,7 @@ TEST(CommandLines, EachStopSignalEndsByItselfAndLeavesTheOlderReport) {
     const char* program;
     std::vector<std::string> args;
   };
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE})
   for (const Case& c : {Case{MORVANE_BIN, {"big"}}, Case{MORVANE_BIN, {"big", "again"}},
                         Case{MORVANE_BIN, {"big", "--json", "--html"}},
                         Case{MSGDUMP_BIN, {"BIG", "7", "-o", "dump.txt"}}}) {
@@ -406,7 +406,7 @@ TEST(CommandLines, AStopSignalEndsARunWaitingOnAPipe) {
   const Bytes demo = TwoKillDemo();
   const Bytes half = demo.substr(0, demo.size() / 2);
   ASSERT_EQ(mkfifo((dir / "live.dem").c_str(), 0600), 0);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE})
   for (const auto& [program, args] : std::vector<std::pair<const char*, std::vector<std::string>>>{
            {MORVANE_BIN, {"-", "-o", "R.txt", "--json", "--html"}},
            {MORVANE_BIN, {"-", "-o", "-", "--json=R.json"}},
@@ -542,6 +542,29 @@ TEST(CommandLines, StandardInputAndAPipeGiveTheReportOfTheFile) {
   run = RunProgram(MSGDUMP_BIN, {"-", "all"}, dir.path(), fromInput);
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_EQ(run.console, dump);
+
+  // /dev/stdin and /dev/fd/N read as named, also where they lead to the regular file itself;
+  // no report or dump name is derived from them.
+  const std::string m = std::string("'") + MORVANE_BIN + "'";
+  const std::string d = std::string("'") + MSGDUMP_BIN + "'";
+  for (const auto& [command, output, expected] :
+       std::vector<std::tuple<std::string, std::string, std::string>>{
+           {m + " -q /dev/stdin -o s.txt < demo.dem", "s.txt", report},
+           {"cat demo.dem | " + m + " -q /dev/stdin -o s.txt", "s.txt", report},
+           {m + " -q /dev/fd/3 -o s.txt 3< demo.dem", "s.txt", report},
+           {d + " -q /dev/stdin all -o s.txt < demo.dem", "s.txt", dump},
+           {d + " -q /dev/fd/3 all -o s.txt 3< demo.dem", "s.txt", dump}}) {
+    SCOPED_TRACE(command);
+    std::remove((dir / output).c_str());
+    EXPECT_EQ(Shell(dir.path(), command + "; echo $?"), "0\n");
+    EXPECT_EQ(ReadFile(dir / output), expected);
+  }
+  for (const std::string& command : {m + " /dev/stdin < demo.dem", d + " /dev/stdin 7 < demo.dem"}) {
+    SCOPED_TRACE(command);
+    EXPECT_EQ(Shell(dir.path(), command + " 2>/dev/null; echo $?"), "2\n");
+  }
+  EXPECT_EQ(FileNames(dir.path()), (std::set<std::string>{"DEMO.json", "DEMO.txt", "demo.dem",
+                                                          "in.json", "in.txt", "s.txt"}));
 
   // A named pipe, written by another process: the report of the file, under the -o name.
   ASSERT_EQ(mkfifo((dir / "live.dem").c_str(), 0600), 0);

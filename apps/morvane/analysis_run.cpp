@@ -121,7 +121,9 @@ int ReportCutDemo(const demotools::ScanResult& scan, Console& console) {
 
 // The demo that the names stand for: the name as spelled when such a file exists, else the
 // upper-cased name matched regardless of case, else the parameter as typed when it names a file
-// that is not a regular one (a pipe or a device: /dev/stdin, <(...)); nothing when none is a file.
+// that is not a regular one (a pipe or a device: <(...)) or one the system shows (/dev/stdin, even
+// when it leads to a regular file, which then counts as none: no name is derived from it);
+// nothing when none is a file.
 std::optional<std::string> FindDemo(const DemoNames& names, demotools::FileEntry& entry) {
   entry = demotools::LookUpFile(names.spelledFileName);
   if (entry.error == 0 && !entry.isDirectory) return names.spelledFileName;
@@ -129,7 +131,11 @@ std::optional<std::string> FindDemo(const DemoNames& names, demotools::FileEntry
   if (demoPath) entry = demotools::LookUpFile(*demoPath);
   if (demoPath && entry.error == 0 && !entry.isDirectory) return demoPath;
   entry = demotools::LookUpFile(names.typed);
-  if (entry.error == 0 && !entry.isDirectory && !entry.isRegular) return names.typed;
+  if (entry.error == 0 && !entry.isDirectory &&
+      (!entry.isRegular || demotools::IsSystemFileName(names.typed))) {
+    entry.isRegular = false;
+    return names.typed;
+  }
   return std::nullopt;
 }
 

@@ -72,10 +72,13 @@ int DumpDemo(const DumpSettings& settings, Console& console, Console& errors,
       demoFile.emplace(0, "standard input");
     } else {
       demotools::FileEntry entry = demotools::LookUpFile(demoName);
-      // A pipe or a device (/dev/stdin, <(...)) is read under the name as typed.
-      if (const demotools::FileEntry typed = demotools::LookUpFile(settings.demoParameter);
-          entry.error != 0 && typed.error == 0 && !typed.isRegular && !typed.isDirectory) {
+      // A pipe or a device (<(...)), or a file the system shows (/dev/stdin, even when it leads
+      // to a regular file), is read under the name as typed, and no dump name is derived from it.
+      if (demotools::FileEntry typed = demotools::LookUpFile(settings.demoParameter);
+          entry.error != 0 && typed.error == 0 && !typed.isDirectory &&
+          (!typed.isRegular || demotools::IsSystemFileName(settings.demoParameter))) {
         demoName = settings.demoParameter;
+        typed.isRegular = false;
         entry = typed;
       }
       if (entry.error != 0) demotools::FailRunBecause(entry.error, "open " + demoName, entry.reason);
