@@ -11,6 +11,7 @@ long enough to be stopped in the middle. Prints one line for every failed check 
 any failed.
 """
 
+import json
 import os
 import pty
 import re
@@ -313,6 +314,14 @@ def sidecar_checks(work):
           "morvane match2 did not replace match2.txt")
 
 
+def demo_identity_left_out(report):
+    """The JSON report without the demo's name, path and file time."""
+    document = json.loads(report)
+    for key in ("file", "name", "modified"):
+        document["demo"].pop(key, None)
+    return json.dumps(document, sort_keys=True).encode()
+
+
 def any_file_checks(work):
     d = tempfile.mkdtemp(dir=work)
     open(os.path.join(d, "duel1.dem"), "wb").write(open(SMALL_DEMO, "rb").read())
@@ -340,8 +349,9 @@ def any_file_checks(work):
         rc, out, err = sh(command, d)
         got = open(os.path.join(d, name), "rb").read() if os.path.exists(os.path.join(d, name)) else None
         if got is not None and name.endswith(".json"):
-            # The JSON report names the demo as it was given.
-            got = re.sub(rb'"file":"[^"]*"', b'"file":"duel1.dem"', got)
+            # The JSON report names the demo as it was given, and only a file on disk has a time.
+            got = demo_identity_left_out(got)
+            expected = demo_identity_left_out(expected)
         check(rc == 0 and got == expected, f"{command}: status {rc} {err[:200]!r}, "
               f"{'no file' if got is None else 'other bytes'}" if got != expected else f"{command}: status {rc}")
 
