@@ -1,11 +1,10 @@
 #include "fuzz/fuzz_inputs.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "apps/morvane/analysis_run.h"
 #include "apps/morvane/command_line.h"
@@ -14,6 +13,7 @@
 #include "frontend/console.h"
 #include "frontend/file_names.h"
 #include "frontend/option_value.h"
+#include "fuzz/fuzz_checks.h"
 #include "report/report.h"
 #include "stats/bookkeeping.h"
 #include "stats/classifier.h"
@@ -21,7 +21,6 @@
 #include "stats/game_state.h"
 #include "support/files.h"
 #include "support/text.h"
-#include "tests/utf8_lines.h"
 
 namespace fuzzing {
 namespace {
@@ -106,30 +105,6 @@ const char* CheckAnalyzerCommandLine(const std::vector<std::string>& parameters)
     }
   }
   return nullptr;
-}
-
-// --- JSON lines
-
-// What is wrong with a dump of JSON lines, or nullptr: every line is an object that parses, with
-// "block" and "kind", an "id" for each message; block headers are numbered 1 up and every message
-// is in the block of the header before it.
-const char* JsonLinesMismatch(const std::string& dump) {
-  int64_t block = 0;
-  size_t start = 0;
-  for (size_t end; (end = dump.find('\n', start)) != std::string::npos; start = end + 1) {
-    const std::string_view line(dump.data() + start, end - start);
-    if (!nlohmann::json::accept(line)) return "a line that does not parse";
-    const nlohmann::json j = nlohmann::json::parse(line);
-    if (!j.is_object() || !j.contains("block") || !j.contains("kind")) {
-      return "an object without block or kind";
-    }
-    if (j["kind"] == "BlockHeader") {
-      if (j["block"] != ++block) return "block headers out of order";
-    } else if (!j.contains("id") || j["block"] != block) {
-      return "a message without its id or its block";
-    }
-  }
-  return start == dump.size() ? nullptr : "the last line has no end";
 }
 
 // --- Print texts
@@ -236,7 +211,7 @@ const char* DumpInput(std::string_view bytes) {
   // The UTF-8 view shows the same dump line for line, every demo text as readable characters.
   const DumpRun utf8 = RunDump(bytes, switches, demotools::TextView::kUtf8);
   if (utf8.code != code || utf8.console != shown) return "msgdump: the UTF-8 view changes the scan";
-  if (!utf8_testing::Utf8ViewMismatch(run.dump, utf8.dump).empty()) {
+  if (!ShowsInUtf8View(run.dump, utf8.dump)) {
     return "msgdump: the UTF-8 view is not the dump line for line";
   }
   // The JSON lines read the same, and every line parses; with every switch off there are none.
@@ -264,8 +239,9 @@ const char* AnalyzeInput(std::string_view bytes) {
   demotools::Console console(consoleBytes, false);
   std::string report;
   std::string json;
-  const int code =
-      morvane::AnalyzeBytes(bytes, options.cutoff, options.graphTimeUnit, report, console, &json);
+  std::string html;
+  const int code = morvane::AnalyzeBytes(bytes, options.cutoff, options.graphTimeUnit, report,
+                                         console, &json, demotools::TextView::kCodePage437, &html);
   console.Flush();
   const std::string& shown = consoleBytes.bytes;
   // Both programs walk the demo through the same loop; only a game time beyond 32-bit seconds
@@ -289,12 +265,22 @@ const char* AnalyzeInput(std::string_view bytes) {
                             nullptr, demotools::TextView::kUtf8) != code) {
     return "morvane: the UTF-8 view changes the outcome";
   }
-  if (!utf8_testing::Utf8ViewMismatch(report, utf8).empty()) {
+  if (!ShowsInUtf8View(report, utf8)) {
     return "morvane: the UTF-8 view is not the report line for line";
+  }
+  // The JSON report and the page come with the text report or not at all.
+  if (json.empty() != report.empty() || html.empty() != report.empty()) {
+    return "morvane: a text report without its JSON report or page, or the other way round";
+  }
+  if (!report.empty()) {
+    if (!IsJsonDocument(json)) return "morvane: a JSON report that does not parse";
+    if (const std::string fault = HtmlPageMismatch(html); !fault.empty()) {
+      std::fprintf(stderr, "%s\n", fault.c_str());
+      return "morvane: a page that is not a well-formed page of its own";
+    }
   }
   if (code == 0) {
     if (!hasTable) return "morvane: a report without its table";
-    if (!nlohmann::json::accept(json)) return "morvane: a JSON report that does not parse";
   } else if (code == 100 || code == 207) {
     // The report receives its content only after the last block; a demo cut after a whole block
     // is reported on what was read.

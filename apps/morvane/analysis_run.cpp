@@ -242,7 +242,8 @@ int RunAnalyzer(const std::vector<std::string>& parameters, demotools::StandardS
 }
 
 int AnalyzeBytes(std::string_view demo, int32_t cutoff, int32_t graphTimeUnit, std::string& report,
-                 Console& console, std::string* json, demotools::TextView view) {
+                 Console& console, std::string* json, demotools::TextView view,
+                 std::string* html) {
   analyzer::GameState state;
   analyzer::InitKillTracking(state);
   state.cutoff = cutoff;
@@ -255,9 +256,11 @@ int AnalyzeBytes(std::string_view demo, int32_t cutoff, int32_t graphTimeUnit, s
     const Analysis analysis =
         Analyze(source, static_cast<int64_t>(demo.size()), "demo", state, output, console, nullptr);
     const demotools::ScanResult& scan = analysis.scan;
-    if (json) {
-      *json = analyzer::JsonReportText(
-          Figures(state, "demo", static_cast<int64_t>(demo.size()), analysis));
+    if (json || html) {
+      const analyzer::GameFigures figures =
+          Figures(state, "demo", static_cast<int64_t>(demo.size()), analysis);
+      if (json) *json = analyzer::JsonReportText(figures);
+      if (html) *html = analyzer::HtmlReportText(figures);
     }
     analyzer::FreeKillLog(state.killLog, [&] { demotools::PollConsole(console); });
     if (!scan.complete) code = ReportCutDemo(scan, console);
