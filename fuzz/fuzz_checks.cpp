@@ -13,6 +13,16 @@ namespace {
 
 // --- JSON
 
+// Whether two short texts are equal, compared in place: the sanitizers' memcmp, which the
+// library's comparison calls even where the caller is not instrumented, cost more than this.
+bool Same(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 // Deeper nesting than any of the programs' documents is taken for a fault.
 constexpr int kDeepestNesting = 64;
 
@@ -80,7 +90,7 @@ class JsonReader {
   }
 
   bool Word(std::string_view word) {
-    if (text_.substr(at_, word.size()) != word) return false;
+    if (!Same(text_.substr(at_, word.size()), word)) return false;
     at_ += word.size();
     return true;
   }
@@ -95,7 +105,9 @@ class JsonReader {
       Space();
       std::string_view key;
       if (!String(&key)) return false;
-      for (size_t i = firstKey; i < keys_.size(); ++i) duplicateKey_ = duplicateKey_ || keys_[i] == key;
+      for (size_t i = firstKey; i < keys_.size(); ++i) {
+        duplicateKey_ = duplicateKey_ || Same(keys_[i], key);
+      }
       keys_.push_back(key);
       Space();
       if (!Take(':')) return false;
@@ -112,7 +124,7 @@ class JsonReader {
 
   // A value of the top-level object: "block" counts only as an integer, "kind" only as a string.
   bool TopLevelValue(std::string_view key) {
-    if (key == "block" && More() && Next() != '"') {
+    if (Same(key, "block") && More() && Next() != '"') {
       int64_t value = 0;
       bool integer = false;
       if (!Number(&value, &integer)) return false;
@@ -120,11 +132,11 @@ class JsonReader {
       block_ = value;
       return true;
     }
-    if (key == "kind" && More() && Next() == '"') {
+    if (Same(key, "kind") && More() && Next() == '"') {
       hasKind_ = true;
       return String(&kind_);
     }
-    hasId_ = hasId_ || key == "id";
+    hasId_ = hasId_ || Same(key, "id");
     return Value(1);
   }
 
@@ -531,7 +543,7 @@ const char* JsonLinesMismatch(std::string_view dump) {
     if (!reader.topIsObject()) return "a line that is not an object";
     if (reader.duplicateKey()) return "an object with a key twice";
     if (!reader.hasBlock() || !reader.hasKind()) return "an object without block or kind";
-    if (reader.kind() == "BlockHeader") {
+    if (Same(reader.kind(), "BlockHeader")) {
       if (reader.block() != ++block) return "block headers out of order";
     } else if (!reader.hasId() || reader.block() != block) {
       return "a message without its id or its block";
