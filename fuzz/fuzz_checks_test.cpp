@@ -114,7 +114,7 @@ const std::string kPage =
     "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
     "<title>A &amp; B \xe2\x80\x93 morvane</title>\n<style>td>b{color:red}</style>\n"
     "<script>if(a<b&&c>d){}</script>\n</head>\n"
-    "<body><p class=\"x\" title=\"&quot;Q&quot;\" hidden>1 &lt; 2&nbsp;&#39;&#x41;</p>\n"
+    "<body><p class=\"x\" title=\"&quot;Q&quot;\" hidden>1 &lt; 2&nbsp;&#39;&#x41;&middot;</p>\n"
     "<a href=\"#top\">top</a><svg viewBox=\"0 0 1 1\"><rect x=\"0\" y=\"0\"/>"
     "<g><line x1=\"0\"/></g></svg>\n<!-- <b> -->\n</body>\n</html>\n";
 
