@@ -28,9 +28,7 @@ campaign="${MORVANE_FUZZ_CAMPAIGN:-$root/build-fuzz-campaign}"
 # shellcheck source=fuzz_build.sh
 source "$here/fuzz_build.sh"
 
-work="$(mktemp -d /tmp/morvane-fuzz-campaign.XXXXXX)"
-trap 'rm -rf "$work"' EXIT
-reason="$(fuzz_unavailable "$work")"
+reason="$(fuzz_unavailable)"
 if [ -n "$reason" ]; then
   echo "fuzz campaign impossible: $reason" >&2
   exit 1

@@ -12,9 +12,7 @@ seconds="${1:-12}"
 # shellcheck source=fuzz_build.sh
 source "$here/fuzz_build.sh"
 
-work="$(mktemp -d /tmp/morvane-fuzz-smoke.XXXXXX)"
-trap 'rm -rf "$work"' EXIT
-reason="$(fuzz_unavailable "$work")"
+reason="$(fuzz_unavailable)"
 if [ -n "$reason" ]; then
   echo "fuzz smoke skipped: $reason"
   exit 0
