@@ -299,11 +299,12 @@ std::string LowerCase(std::string_view text) {
   return lower;
 }
 
-// True when CSS text loads nothing: no url(), @import or expression().
+// True when CSS text loads nothing: no @import, and none of the functions that name an image or
+// a file: url(), image(), image-set() and expression().
 bool CssLoadsNothing(std::string_view css) {
   const std::string lower = LowerCase(css);
   if (lower.find("@import") != std::string::npos) return false;
-  for (std::string_view function : {"url", "expression"}) {
+  for (std::string_view function : {"url", "image", "image-set", "expression"}) {
     for (size_t at = lower.find(function); at != std::string::npos;
          at = lower.find(function, at + 1)) {
       size_t next = at + function.size();

@@ -137,6 +137,7 @@ TEST(HtmlPageMismatch, FindsMarkupThatDoesNotBelong) {
       {"class=\"x\"", "onclick=\"x()\"", "has the event handler onclick"},
       {"class=\"x\"", "style=\"background:URL (a.png)\"", "a style that loads a resource"},
       {"color:red", "@import 'a.css'", "a style sheet that loads a resource"},
+      {"color:red", "background:image-set(\"a.png\" 1x)", "a style sheet that loads a resource"},
       {"href=\"#top\"", "href=\"https://example.org/\"", "refers outside the page"},
       {"<a href", "<img src=\"a.png\"><a href", "refers outside the page"},
       {"<a href", "<link rel=\"stylesheet\"><a href", "a <link> element"},
