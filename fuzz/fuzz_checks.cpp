@@ -277,10 +277,21 @@ constexpr std::string_view kReferenceAttributes[] = {
     "href", "src", "xlink:href", "action", "formaction", "srcset", "poster",
     "data", "background", "cite", "ping", "manifest", "srcdoc"};
 
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Whether `text` is `lower`, a lower-case word, in any case.
+bool SameIgnoringCase(std::string_view text, std::string_view lower) {
+  if (text.size() != lower.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (Lower(text[i]) != lower[i]) return false;
+  }
+  return true;
+}
+
 template <size_t N>
 bool OneOf(std::string_view word, const std::string_view (&words)[N]) {
   for (std::string_view w : words) {
-    if (w == word) return true;
+    if (SameIgnoringCase(word, w)) return true;
   }
   return false;
 }
@@ -291,25 +302,20 @@ bool IsHexDigit(char c) {
   return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 bool IsSpace(char c) { return c == ' ' || c == '\n'; }
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string LowerCase(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = Lower(c);
-  return lower;
-}
 
 // True when CSS text loads nothing: no @import, and none of the functions that name an image or
 // a file: url(), image(), image-set() and expression().
 bool CssLoadsNothing(std::string_view css) {
-  const std::string lower = LowerCase(css);
-  if (lower.find("@import") != std::string::npos) return false;
-  for (std::string_view function : {"url", "image", "image-set", "expression"}) {
-    for (size_t at = lower.find(function); at != std::string::npos;
-         at = lower.find(function, at + 1)) {
+  constexpr std::string_view kFunctions[] = {"url", "image", "image-set", "expression"};
+  for (size_t at = 0; at < css.size(); ++at) {
+    const char first = Lower(css[at]);
+    if (first != '@' && first != 'u' && first != 'i' && first != 'e') continue;
+    if (SameIgnoringCase(css.substr(at, 7), "@import")) return false;
+    for (std::string_view function : kFunctions) {
+      if (!SameIgnoringCase(css.substr(at, function.size()), function)) continue;
       size_t next = at + function.size();
-      while (next < lower.size() && (lower[next] == ' ' || lower[next] == '\n')) ++next;
-      if (next < lower.size() && lower[next] == '(') return false;
+      while (next < css.size() && (css[next] == ' ' || css[next] == '\n')) ++next;
+      if (next < css.size() && css[next] == '(') return false;
     }
   }
   return true;
@@ -401,7 +407,7 @@ class PageReader {
   // A comment, an end tag or a start tag at at_.
   bool Markup() {
     const std::string_view rest = page_.substr(at_);
-    if (rest.substr(0, 4) == "<!--") {
+    if (Same(rest.substr(0, 4), "<!--")) {
       const size_t close = page_.find("-->", at_ + 4);
       if (close == std::string_view::npos) return Fail("a comment that does not end");
       at_ = close + 3;
@@ -438,17 +444,18 @@ class PageReader {
       return Fail("</" + std::string(name) + "> closes <" + std::string(open_.back()) + ">");
     }
     open_.pop_back();
-    if (name == "svg") --svgDepth_;
+    if (SameIgnoringCase(name, "svg")) --svgDepth_;
     return true;
   }
 
   bool StartTag() {
     ++at_;
     const std::string_view name = Name();
-    const std::string lowerName = LowerCase(name);
-    if (OneOf(lowerName, kForeignElements)) return Fail("a <" + lowerName + "> element");
-    if (lowerName == "script" && ++scripts_ > 1) return Fail("a second script");
-    if (lowerName == "html") sawHtml_ = true;
+    const bool svg = SameIgnoringCase(name, "svg");
+    const bool script = SameIgnoringCase(name, "script");
+    if (OneOf(name, kForeignElements)) return Fail("a <" + std::string(name) + "> element");
+    if (script && ++scripts_ > 1) return Fail("a second script");
+    if (SameIgnoringCase(name, "html")) sawHtml_ = true;
     bool selfClosing = false;
     for (;;) {
       const size_t before = at_;
@@ -458,37 +465,44 @@ class PageReader {
         ++at_;
         break;
       }
-      if (page_.substr(at_, 2) == "/>") {
+      if (Same(page_.substr(at_, 2), "/>")) {
         at_ += 2;
         selfClosing = true;
         break;
       }
-      if (at_ == before) return Fail("attributes run together in <" + lowerName + ">");
-      if (!Attribute(lowerName)) return false;
+      if (at_ == before) return Fail("attributes run together in <" + std::string(name) + ">");
+      if (!Attribute(name)) return false;
     }
-    if (lowerName == "svg") ++svgDepth_;
+    if (svg) ++svgDepth_;
     if (selfClosing) {
-      if (svgDepth_ == 0) return Fail("<" + lowerName + "/> closes itself outside SVG");
-      if (lowerName == "svg") --svgDepth_;
+      if (svgDepth_ == 0) return Fail("<" + std::string(name) + "/> closes itself outside SVG");
+      if (svg) --svgDepth_;
       return true;
     }
-    if (OneOf(lowerName, kVoidElements)) return true;
+    if (OneOf(name, kVoidElements)) return true;
     open_.push_back(name);
-    if (lowerName == "script" || lowerName == "style") return RawText(lowerName);
+    if (script) return RawText("script");
+    if (SameIgnoringCase(name, "style")) return RawText("style");
     return true;
   }
 
-  bool Attribute(const std::string& element) {
-    const std::string name = LowerCase(Name());
+  bool Attribute(std::string_view tag) {
+    const std::string element(tag);
+    const std::string_view name = Name();
     if (name.empty()) return Fail("a character that starts no attribute in <" + element + ">");
-    if (name.starts_with("on")) return Fail("<" + element + "> has the event handler " + name);
+    if (SameIgnoringCase(name.substr(0, 2), "on")) {
+      return Fail("<" + element + "> has the event handler " + std::string(name));
+    }
     if (at_ >= page_.size() || page_[at_] != '=') {
-      if (OneOf(name, kReferenceAttributes)) return Fail("a " + name + " without its value");
+      if (OneOf(name, kReferenceAttributes)) {
+        return Fail("a " + std::string(name) + " without its value");
+      }
       return true;  // an attribute without a value
     }
     ++at_;
     if (at_ >= page_.size() || page_[at_] != '"') {
-      return Fail("the value of " + name + " in <" + element + "> is not double-quoted");
+      return Fail("the value of " + std::string(name) + " in <" + element +
+                  "> is not double-quoted");
     }
     const size_t begin = at_ + 1;
     const size_t end = page_.find('"', begin);
@@ -497,11 +511,15 @@ class PageReader {
     const std::string_view value = page_.substr(begin, end - begin);
     at_ = end + 1;
     if (OneOf(name, kReferenceAttributes) && !value.starts_with("#")) {
-      return Fail("<" + element + " " + name + "=\"" + std::string(value) +
+      return Fail("<" + element + " " + std::string(name) + "=\"" + std::string(value) +
                   "\"> refers outside the page");
     }
-    if (name == "style" && !CssLoadsNothing(value)) return Fail("a style that loads a resource");
-    if (name == "http-equiv" && LowerCase(value) == "refresh") return Fail("a refresh");
+    if (SameIgnoringCase(name, "style") && !CssLoadsNothing(value)) {
+      return Fail("a style that loads a resource");
+    }
+    if (SameIgnoringCase(name, "http-equiv") && SameIgnoringCase(value, "refresh")) {
+      return Fail("a refresh");
+    }
     if (at_ < page_.size() && !IsSpace(page_[at_]) && page_[at_] != '>' && page_[at_] != '/') {
       return Fail("a value in <" + element + "> followed by more than its quote");
     }
@@ -509,13 +527,15 @@ class PageReader {
   }
 
   // The content of a script or style element, up to its end tag.
-  bool RawText(const std::string& element) {
-    const std::string close = "</" + element;
+  bool RawText(std::string_view element) {
+    const std::string close = "</" + std::string(element);
     size_t end = at_;
     for (;; ++end) {
       end = page_.find("</", end);
-      if (end == std::string_view::npos) return Fail("<" + element + "> is never closed");
-      if (LowerCase(page_.substr(end, close.size())) == close) break;
+      if (end == std::string_view::npos) {
+        return Fail("<" + std::string(element) + "> is never closed");
+      }
+      if (SameIgnoringCase(page_.substr(end, close.size()), close)) break;
     }
     if (element == "style" && !CssLoadsNothing(page_.substr(at_, end - at_))) {
       return Fail("a style sheet that loads a resource");

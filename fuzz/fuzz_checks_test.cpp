@@ -141,7 +141,7 @@ TEST(HtmlPageMismatch, FindsMarkupThatDoesNotBelong) {
       {"href=\"#top\"", "href=\"https://example.org/\"", "refers outside the page"},
       {"<a href", "<img src=\"a.png\"><a href", "refers outside the page"},
       {"<a href", "<link rel=\"stylesheet\"><a href", "a <link> element"},
-      {"<a href", "<IFRAME><a href", "a <iframe> element"},
+      {"<a href", "<IFRAME><a href", "a <IFRAME> element"},
       {"<a href", "<script></script><a href", "a second script"},
       {"<a href", "<div/><a href", "closes itself outside SVG"},
       {"</p>", "</b>", "</b> closes <p>"},
