@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/obituary_prints.h"
+#include "support/coding.h"
 
 namespace {
 
@@ -29,8 +30,7 @@ struct SourceDemo {
 };
 
 uint32_t LittleEndianWord(const char* p) {
-  const auto* b = reinterpret_cast<const unsigned char*>(p);
-  return uint32_t{b[0]} | (uint32_t{b[1]} << 8) | (uint32_t{b[2]} << 16) | (uint32_t{b[3]} << 24);
+  return demotools::DecodeFixed32(reinterpret_cast<const uint8_t*>(p));
 }
 
 void AppendWord(std::string& out, uint32_t w) {

@@ -11,6 +11,7 @@
 #include "demo/reader.h"
 #include "frontend/console.h"
 #include "frontend/demo_scan.h"
+#include "messages/block_loop.h"
 #include "messages/decoder.h"
 #include "support/files.h"
 
@@ -54,11 +55,12 @@ void BM_DecodeBlocks(benchmark::State& state, const char* name, bool dumpAll) {
     demotools::MemorySource source(demo);
     demotools::DemoReader reader(source, static_cast<int64_t>(demo.size()), "bench");
     demotools::MessageDecoder decoder(reader, output, switches, nullptr);
+    demotools::BlockLoop loop(decoder);
     reader.LoadNextChunk();
     reader.SkipHeaderLine();
     while (reader.totalConsumed() < reader.fileSize()) {
       const demotools::BlockHeader header = reader.ReadBlockHeader();
-      decoder.DecodeBlockMessages(header.blockSize, [] {});
+      loop.DecodeBlockMessages(header.blockSize, [] {});
     }
     output.Flush();
   }

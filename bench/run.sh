@@ -143,3 +143,7 @@ echo "|---|---:|---:|---:|"
 for label in "${order[@]}"; do
   echo "| $label | ${mbps[$label]} | ${ratio[$label]} | ${rss[$label]} |"
 done
+
+# The season: import speed with one and eight threads, and the page of a large season.
+echo
+"$here/season.sh" -b "$build"

@@ -25,6 +25,7 @@
 #include <memory>
 #include <string>
 
+#include "support/coding.h"
 #include "support/files.h"
 
 namespace demotools {
@@ -65,16 +66,14 @@ class LoadedBytes {
   explicit LoadedBytes(const uint8_t* p) : p_(p) {}
   uint8_t ReadByte() { return *p_++; }
   int16_t ReadShort() {
-    const auto value = static_cast<uint16_t>(p_[0] | (p_[1] << 8));
+    const int16_t value = DecodeSigned16(p_);
     p_ += 2;
-    return static_cast<int16_t>(value);
+    return value;
   }
   int32_t ReadLong() {
-    const uint32_t value = static_cast<uint32_t>(p_[0]) | (static_cast<uint32_t>(p_[1]) << 8) |
-                           (static_cast<uint32_t>(p_[2]) << 16) |
-                           (static_cast<uint32_t>(p_[3]) << 24);
+    const int32_t value = DecodeSigned32(p_);
     p_ += 4;
-    return static_cast<int32_t>(value);
+    return value;
   }
   // The next byte to read.
   const uint8_t* position() const { return p_; }
@@ -132,7 +131,7 @@ class DemoReader {
   int16_t ReadShort() {
     uint8_t b[2];
     ReadBytes(b, 2);
-    return static_cast<int16_t>(static_cast<uint16_t>(b[0] | (b[1] << 8)));
+    return DecodeSigned16(b);
   }
   int32_t ReadLong() { return static_cast<int32_t>(ReadWord()); }
   double ReadFloat() { return DecodeFloat(ReadWord()); }
@@ -169,8 +168,7 @@ class DemoReader {
   uint32_t ReadWord() {
     uint8_t b[4];
     ReadBytes(b, 4);
-    return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
-           (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
+    return DecodeFixed32(b);
   }
   void ReadBytes(uint8_t* out, int n) {
     if (end_ - pos_ >= n) {

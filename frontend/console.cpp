@@ -17,6 +17,13 @@ namespace {
 
 extern "C" void OnInterruptSignal(int) { gInterruptRequested = 1; }
 
+// SIGTERM after InstallTerminationHandler: the same request, and the end by SIGTERM.
+volatile std::sig_atomic_t gTerminationRequested = 0;
+extern "C" void OnTerminationSignal(int) {
+  gTerminationRequested = 1;
+  gInterruptRequested = 1;
+}
+
 int64_t SteadyNanoseconds() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
@@ -79,17 +86,26 @@ void InstallInterruptHandler() {
   sigaction(SIGINT, &action, nullptr);
 }
 
+void InstallTerminationHandler() {
+  struct sigaction action = {};
+  action.sa_handler = OnTerminationSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &action, nullptr);
+}
+
 void EndByInterruptSignal() {
+  const int signal = gTerminationRequested ? SIGTERM : SIGINT;
   struct sigaction action = {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
+  sigaction(signal, &action, nullptr);
   sigset_t interrupt;
   sigemptyset(&interrupt);
-  sigaddset(&interrupt, SIGINT);
+  sigaddset(&interrupt, signal);
   sigprocmask(SIG_UNBLOCK, &interrupt, nullptr);
-  raise(SIGINT);
-  _exit(128 + SIGINT);  // only if the signal could not end the process
+  raise(signal);
+  _exit(128 + signal);  // only if the signal could not end the process
 }
 
 void RequestInterrupt() { gInterruptRequested = 1; }

@@ -103,8 +103,13 @@ StandardStreams ProcessStreams();
 // was started with ignored stays ignored.
 void InstallInterruptHandler();
 
-// Ends the process by SIGINT itself, so that the shell sees an interrupted program (status 130)
-// and stops a loop; the caller has flushed and closed what it must.
+// Makes SIGTERM the same request as Ctrl-C, for runs that must finish or undo the piece of work in
+// hand before they end (the season import); the process then ends by SIGTERM.
+void InstallTerminationHandler();
+
+// Ends the process by SIGINT itself (SIGTERM when that was the request), so that the shell sees an
+// interrupted program (status 130) and stops a loop; the caller has flushed and closed what it
+// must.
 [[noreturn]] void EndByInterruptSignal();
 
 // Sets the pending interrupt request, as Ctrl-C does.

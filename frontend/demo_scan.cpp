@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "messages/block_loop.h"
 #include "support/numbers.h"
 
 namespace demotools {
@@ -78,15 +79,17 @@ ScanResult ScanDemoUntilCut(DemoReader& reader, MessageDecoder& decoder, Console
                                            "number.");
                             }
                           });
+    BlockLoop loop(decoder);
     int64_t blockNumber = 0;
     do {
       PollConsole(console);
       BlockHeader header = reader.ReadBlockHeader();
       ++blockNumber;
+      decoder.StartBlock(blockNumber);
       if (blockHeaderLines && !decoder.TakeBlock(blockNumber, header)) {
         WriteBlockHeaderLine(*blockHeaderLines, blockNumber, header);
       }
-      decoder.DecodeBlockMessages(header.blockSize, [&] { PollConsole(console); });
+      loop.DecodeBlockMessages(header.blockSize, [&] { PollConsole(console); });
       if (int32_t version = 0; decoder.TakeProtocolWarning(version)) {
         console.Warn(UnknownProtocolWarning(version));
       }

@@ -10,6 +10,7 @@
 
 #include "demo/reader.h"
 #include "messages/decode_testing.h"
+#include "messages/block_loop.h"
 #include "messages/decoder.h"
 #include "support/files.h"
 #include "support/run_end.h"
@@ -23,6 +24,8 @@ class RecordingListener final : public MessageListener {
  public:
   void OnTime(double time) override { heard += "T" + std::to_string(time) + ";"; }
   void OnPrint(std::string_view text) override { heard.append("P").append(text).append(";"); }
+  // A Time passed over ahead is still heard after its own block starts.
+  void OnBlock(int64_t number) override { heard += "B" + std::to_string(number) + ";"; }
   std::string heard;
 };
 
@@ -124,14 +127,17 @@ LoopRun RunLoop(const std::string& demo, const DumpSwitches& switches, bool with
   TextOutput output(sink, "dump");
   RecordingListener listener;
   MessageDecoder decoder(reader, output, switches, withListener ? &listener : nullptr);
+  BlockLoop loop(decoder);
   int polls = 0;
   try {
     reader.LoadNextChunk();
     reader.SkipHeaderLine();
+    int64_t blockNumber = 0;
     do {
       const BlockHeader header = reader.ReadBlockHeader();
+      decoder.StartBlock(++blockNumber);
       if (blockLoop) {
-        decoder.DecodeBlockMessages(header.blockSize, [&polls] { ++polls; });
+        loop.DecodeBlockMessages(header.blockSize, [&polls] { ++polls; });
       } else {
         do {
           decoder.DispatchMessage(reader.ReadChar());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "demo/reader.h"
+#include "messages/block_loop.h"
 #include "messages/decoder.h"
 #include "messages/json_lines.h"
 #include "support/files.h"
@@ -130,8 +131,9 @@ inline DecodeRun DecodeBlock(std::string_view wire, const DumpSwitches& switches
   TextOutput output(sink, "dump");
   MessageDecoder decoder(reader, output, switches, nullptr);
   decoder.SetFormat(format);
+  BlockLoop loop(decoder);
   const BlockHeader header = reader.ReadBlockHeader();
-  decoder.DecodeBlockMessages(header.blockSize, [] {});
+  loop.DecodeBlockMessages(header.blockSize, [] {});
   output.Flush();
   DecodeRun run;
   run.dump = sink.bytes;

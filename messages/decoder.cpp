@@ -2,6 +2,7 @@
 
 #include "messages/json_lines.h"
 #include "messages/message_kind.h"
+#include "support/reference_mode.h"
 
 namespace demotools {
 
@@ -12,14 +13,11 @@ MessageDecoder::MessageDecoder(DemoReader& reader, TextOutput& output, const Dum
       switches_(switches),
       listener_(listener),
       json_(json),
-      skipUpdateEntity_(!switches[kUpdateEntitySwitch]),
-      skipClientData_(!Dumps(MessageKind::ClientData)),
-      skipTime_(!Dumps(MessageKind::Time) && listener == nullptr),
-      timeOnlyHeard_(!Dumps(MessageKind::Time) && listener != nullptr),
-      dumpMessage_(Dumps(MessageKind::Message)),
+      fastDumps_(!ReferenceMode()),
       line_(output) {
   text_.reserve(kMaxTextLength);
-  fastEntityDump_ = json == nullptr;  // the fast UpdateEntity dump writes dump lines
+  // The fast UpdateEntity dump writes dump lines, of protocol 15's coordinates and angles.
+  fastEntityDump_ = fastDumps_ && json == nullptr;
 }
 
 void MessageDecoder::JsonBlock(int64_t number, const BlockHeader& header) {
@@ -61,8 +59,14 @@ void MessageDecoder::DispatchMessage(uint8_t id) {
     case KilledMonster: DecodeNoPayload(KilledMonster, "27 - KilledMonster"); return;
     case FoundSecret: DecodeNoPayload(FoundSecret, "28 - FoundSecret"); return;
     case SpawnStaticSound: DecodeSpawnStaticSound(SpawnStaticSound); return;
-    case Intermission: DecodeNoPayload(Intermission, "30 - Intermission"); return;
-    case Finale: DecodeQuotedText(Finale, "31 - Finale: \""); return;
+    case Intermission:
+      if (listener_) listener_->OnMatchEnd(Intermission);
+      DecodeNoPayload(Intermission, "30 - Intermission");
+      return;
+    case Finale:
+      if (listener_) listener_->OnMatchEnd(Finale);
+      DecodeQuotedText(Finale, "31 - Finale: \"");
+      return;
     case CDTrack: DecodeCDTrack(); return;
     case SellScreen: DecodeNoPayload(SellScreen, "33 - SellScreen"); return;
     case CutScene: DecodeQuotedText(CutScene, "34 - CutScene: \""); return;
@@ -105,15 +109,10 @@ void MessageDecoder::SetFormat(const WireFormat& format) {
     warningDue_ = true;
     unknownVersion_ = format.version;
   }
-  // A demo made of repeated levels names the same format again and again: the tables stay.
+  // A demo made of repeated levels names the same format again and again: the block loop's
+  // tables stay.
   if (sameLayout) return;
-  if (format.plainNumbers()) {
-    lengths_ =
-        format.fitzQuake ? message_lengths::kFitzQuakeLengths : message_lengths::kQuakeLengths;
-  } else {
-    lengths_ = message_lengths::MakeLengthTables(format);
-  }
-  fastEntityDump_ = format.plainNumbers() && json_ == nullptr;
+  fastEntityDump_ = fastDumps_ && format.plainNumbers() && json_ == nullptr;
   ++formatChanges_;
 }
 

@@ -152,9 +152,14 @@ class RecordingListener final : public MessageListener {
     prints.emplace_back(text);
     dumpedBefore.push_back(Dumped());
   }
-  void OnServerInfo(int32_t version, std::string_view title, std::string_view mapFile) override {
-    scoreboard.push_back("info " + std::to_string(version) + " " + std::string(title) + " " +
+  void OnServerInfo(int32_t version, uint8_t maxClients, uint8_t gameType, std::string_view title,
+                    std::string_view mapFile) override {
+    scoreboard.push_back("info " + std::to_string(version) + " " + std::to_string(maxClients) +
+                         " " + std::to_string(gameType) + " " + std::string(title) + " " +
                          std::string(mapFile));
+  }
+  void OnMatchEnd(MessageKind kind) override {
+    scoreboard.push_back("end " + std::to_string(static_cast<int>(kind)));
   }
   void OnUpdateName(uint8_t slot, std::string_view name) override {
     scoreboard.push_back("name " + std::to_string(slot) + " " + std::string(name));
@@ -228,18 +233,19 @@ TEST(DecoderTest, HooksAreCalledBeforeTheDumpLineOfTheirMessage) {
 
 TEST(DecoderTest, HooksHearEveryLevelAndTheScoreboardWhateverTheSwitches) {
   // ServerInfo of version 15 (title "The Pit", models "maps/dm9.bsp" and "progs/p.mdl", no
-  // sounds), an empty model list, then a name, frags -2 and colours 0x4d for slot 3.
+  // sounds), an empty model list, then a name, frags -2 and colours 0x4d for slot 3, an
+  // Intermission and a Finale.
   const std::string wire = Bytes({11, 15, 0, 0, 0, 8, 1}) + Text("The Pit") +
                            Text("maps/dm9.bsp") + Text("progs/p.mdl") + Text("") + Text("") +
                            Bytes({11, 0x0a, 0x0d, 0, 0, 1, 0}) + Text("") + Text("") + Text("") +
                            Bytes({13, 3}) + Text("Bob") + Bytes({14, 3, 0xfe, 0xff}) +
-                           Bytes({17, 3, 0x4d}) +
+                           Bytes({17, 3, 0x4d}) + Bytes({30, 31}) + Text("The End") +
                            // 999: the flags come between the version and the title.
                            Bytes({11, 0xE7, 0x03, 0, 0, 0x82, 0, 0, 0, 8, 1}) + Text("Pit") +
                            Text("maps/x.bsp") + Text("") + Text("");
-  const std::vector<std::string> heard = {"info 15 The Pit maps/dm9.bsp", "info 3338  ",
-                                          "name 3 Bob", "frags 3 -2", "colors 3 77",
-                                          "info 999 Pit maps/x.bsp"};
+  const std::vector<std::string> heard = {
+      "info 15 8 1 The Pit maps/dm9.bsp", "info 3338 1 0  ", "name 3 Bob", "frags 3 -2",
+      "colors 3 77", "end 30", "end 31", "info 999 8 1 Pit maps/x.bsp"};
   for (bool on : {false, true}) {
     ListenerRun run = RunWithListener(wire, AllSwitches(on));
     EXPECT_EQ(run.scoreboard, heard);

@@ -63,7 +63,7 @@ class LineText {
   // Fixed(raw * 0.125, 0) for a coord's raw count of eighths, by integer arithmetic: the
   // magnitude rounded half up, a "-" for any negative count.
   void WholeCoord(int16_t raw) {
-    if (raw < 0) *p_++ = '-';
+    OptionalChar('-', raw < 0);
     const uint32_t eighths = raw < 0 ? static_cast<uint32_t>(-raw) : static_cast<uint32_t>(raw);
     p_ = number_text::PutBelow100000(p_, (eighths + 4) >> 3);
   }

@@ -178,7 +178,7 @@ void MessageDecoder::DecodeServerInfo() {
   }
   // The model names, the map file first.
   DecodeTextList(dump, "models", listener_ ? &mapFile_ : nullptr);
-  if (listener_) listener_->OnServerInfo(version, title_, mapFile_);
+  if (listener_) listener_->OnServerInfo(version, maxClients, multi, title_, mapFile_);
   DecodeTextList(dump, "sounds");
   if (dump && json_) json_->Finish();
 }

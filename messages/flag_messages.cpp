@@ -10,6 +10,7 @@
 #include "messages/dump_line.h"
 #include "messages/dump_text.h"
 #include "messages/json_lines.h"
+#include "messages/loaded_entity_dump.h"
 #include "messages/wire_layout.h"
 
 namespace demotools {
@@ -409,118 +410,6 @@ void MessageDecoder::DecodeSpawnStaticSound(MessageKind kind) {
   line.Text(" attn:");
   line.Fixed(attenuation, 3);
   line_.Finish(line);
-}
-
-namespace {
-
-// The longest UpdateEntity after its id in a format of plain coordinates and angles: three mask
-// bytes, a long entity, five bytes, three coords, three angles and five FitzQuake bytes. The
-// block loop has a message of kLongestSkippedMessage bytes loaded, which covers it and the byte
-// beyond that the dump may look at.
-constexpr int64_t kLongestUpdateEntityBody = 3 + 2 + 5 + 6 + 3 + 5;
-
-// One UpdateEntity field of kEntityFields in a format of plain coordinates and angles: its label
-// and how its raw value becomes the dumped whole number, (|raw| x multiplier + addend) >> shift.
-struct WholeField {
-  char label[17];
-  uint8_t labelLength;
-  uint8_t width;  // bytes on the wire: 1, or 2 for a coord (signed)
-  uint8_t multiplier;
-  uint8_t addend;
-  uint8_t shift;
-};
-
-// Bytes as they are; coords, raw eighths, rounded half up; angles, raw x 45/32, rounded half up:
-// the whole-number texts of ReadCoord and ReadAngle (see LineText).
-constexpr std::array<WholeField, kEntityFieldCount> kWholeFields = [] {
-  std::array<WholeField, kEntityFieldCount> t{};
-  for (size_t i = 0; i < kEntityFieldCount; ++i) {
-    const LayoutField& field = kEntityFields[i];
-    for (size_t c = 0; c < sizeof field.label; ++c) t[i].label[c] = field.label[c];
-    t[i].labelLength = field.labelLength;
-    t[i].width = 1;
-    t[i].multiplier = 1;
-    if (field.wire == FieldWire::Coord) {
-      t[i].width = 2;
-      t[i].addend = 4;
-      t[i].shift = 3;
-    } else if (field.wire == FieldWire::Angle) {
-      t[i].multiplier = 45;
-      t[i].addend = 16;
-      t[i].shift = 5;
-    }
-  }
-  return t;
-}();
-static_assert(kEntityFieldCount <= 16, "the fields of one UpdateEntity fit in 16 bits");
-
-// For each value of mask byte `index` (0 for bits 0..7), the fields it brings as bits in wire
-// order: bit i for kEntityFields[i].
-constexpr std::array<uint16_t, 256> EntityFieldsOfMaskByte(unsigned index) {
-  std::array<uint16_t, 256> fields{};
-  for (unsigned byte = 0; byte < 256; ++byte) {
-    const uint32_t mask = uint32_t{byte} << (8 * index);
-    for (size_t i = 0; i < kEntityFieldCount; ++i) {
-      if (mask & kEntityFields[i].bit) fields[byte] |= static_cast<uint16_t>(1u << i);
-    }
-  }
-  return fields;
-}
-constexpr std::array<uint16_t, 256> kEntityFieldsLow = EntityFieldsOfMaskByte(0);
-constexpr std::array<uint16_t, 256> kEntityFieldsHigh = EntityFieldsOfMaskByte(1);
-constexpr std::array<uint16_t, 256> kEntityFieldsExtend = EntityFieldsOfMaskByte(2);
-
-// The dump line of an UpdateEntity whose bytes after the id lie at `in`, with at least
-// kLongestUpdateEntityBody + 1 bytes loaded from there, in a format of plain coordinates and
-// angles (FitzQuake's extension bytes when `fitzQuake`); returns the end of the message. Reads
-// the same bytes in the same order as the plain reader and writes the same text, in one loop
-// over the fields present that takes their labels and roundings from the table.
-const uint8_t* WriteLoadedUpdateEntity(const uint8_t* in, uint8_t id, bool fitzQuake,
-                                       DumpLine& line) {
-  const uint32_t more = id & kEntityMoreBits;
-  uint32_t mask = (id & 0x7Fu) | ((uint32_t{in[0]} << 8) & (0u - more));
-  in += more;
-  if (fitzQuake && (mask & kEntityExtend1)) {
-    mask |= uint32_t{*in++} << 16;
-    if (mask & kEntityExtend2) mask |= uint32_t{*in++} << 24;
-  }
-  const uint32_t longEntity = (mask & kEntityLongNumber) ? 1 : 0;
-  const uint32_t pair = uint32_t{in[0]} | (uint32_t{in[1]} << 8);
-  const int32_t entity = longEntity ? int32_t{static_cast<int16_t>(pair)} : int32_t{in[0]};
-  in += 1 + longEntity;
-
-  LineText text = line.Start();
-  text.Integer(id);
-  text.Text(" - UpdateEntity: mask:");
-  text.Unsigned32(mask);
-  text.Text(" ent:");
-  text.Integer(entity);
-  uint32_t fields = kEntityFieldsLow[mask & 0xFF] | kEntityFieldsHigh[(mask >> 8) & 0xFF] |
-                    kEntityFieldsExtend[(mask >> 16) & 0xFF];
-  while (fields != 0) {
-    const WholeField& field = kWholeFields[static_cast<size_t>(std::countr_zero(fields))];
-    fields &= fields - 1;
-    const uint32_t word = uint32_t{in[0]} | (uint32_t{in[1]} << 8);
-    const int32_t raw = field.width == 2 ? int32_t{static_cast<int16_t>(word)} : int32_t{in[0]};
-    in += field.width;
-    const uint32_t magnitude = static_cast<uint32_t>(raw < 0 ? -raw : raw);
-    text.PaddedText(field.label, field.labelLength);
-    text.OptionalChar('-', raw < 0);
-    text.Unsigned((magnitude * field.multiplier + field.addend) >> field.shift);
-  }
-  text.PaddedText(" new    ", (mask & kEntityNew) ? 4 : 0);
-  line.Finish(text);
-  return in;
-}
-
-}  // namespace
-
-static_assert(MessageDecoder::kLongestSkippedMessage >= 1 + kLongestUpdateEntityBody + 1);
-
-const uint8_t* MessageDecoder::DumpLoadedUpdateEntity(const uint8_t* p) {
-  const uint8_t* end = WriteLoadedUpdateEntity(p + 1, p[0], format_.fitzQuake, line_);
-  reader_.AdvanceTo(end);
-  return end;
 }
 
 void MessageDecoder::DecodeUpdateEntity(uint8_t id) {

@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "messages/decoder.h"
+#include "messages/message_listener.h"
 
 namespace demotools {
 

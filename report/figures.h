@@ -1,7 +1,9 @@
 // Every figure of a finished game as plain values: the demo, its levels, the game's length and
 // graph unit, each player's figures in report order, and the kill log. The JSON report and the
 // HTML page are written from this one model; it takes the derived figures of the text report as
-// they are and adds no figure of its own but sums of counters the text report also sums.
+// they are. Each level is also a game of its own: its match span, its players' figures counted
+// from the kill log's events of that level, the server's scoreboard at its end, its winners and
+// its teams; the text report shows none of these.
 #pragma once
 
 #include <array>
@@ -19,9 +21,54 @@ namespace analyzer {
 // What the run knows of the demo file itself.
 struct DemoFacts {
   std::string file;       // the demo's path as it was found on disk
+  std::string name;       // the file's name without its directories
+  std::string sha256;     // the digest of the file's bytes, 64 lower-case hex digits
+  std::optional<int64_t> modified;  // the file's time, seconds since 1970 UTC; none in memory
   int64_t bytes = 0;      // the file's size
   int64_t blocks = 0;     // whole blocks read
   bool complete = true;   // false when the demo ended inside a block
+};
+
+// The server's scoreboard entry of the client slot that carried the player's name.
+struct ServerFigures {
+  int32_t frags = 0;
+  uint8_t colors = 0;  // top colour in the high four bits, bottom (team) in the low four
+};
+
+// A level's first Time later than this (seconds) means the recording began during the game.
+inline constexpr double kRecordedFromAfter = 5.0;
+
+// What ended a level's match span.
+enum class MatchEndKind : uint8_t { kIntermission, kFinale, kLevelEnd, kCutoff };
+
+// One player's figures on one level, counted from the kill log's events of the level.
+struct LevelPlayerFigures {
+  int32_t player = 0;     // index in GameFigures::players
+  int32_t frags = 0;      // kills of others
+  int32_t deaths = 0;     // by others' hands
+  int32_t suicides = 0;   // the kill command's included
+  int32_t score = 0;      // frags minus suicides
+  int32_t teamKills = 0;
+  int32_t killCommandSuicides = 0;  // "X suicides": the kill command, which costs the server 2
+  // Frags and deaths with suicides per minute of the match span; none when the span is empty.
+  std::optional<double> killsPerMinute;
+  std::optional<double> deathsPerMinute;
+  // The level's scoreboard at its end for the lowest client slot named as the player; none when
+  // no slot carried the name then.
+  std::optional<ServerFigures> server;
+  // What the standard deathmatch rules make of the obituaries on the server's scoreboard:
+  // frags - suicides - kill-command suicides - team kills.
+  int32_t expectedServerFrags = 0;
+};
+
+// The players of one bottom colour on a level where team play is evident.
+struct TeamFigures {
+  uint8_t color = 0;             // the bottom colour, 0..15 of the Quake palette
+  std::vector<int32_t> members;  // indices in GameFigures::players, in standing order
+  int32_t frags = 0;             // the members' summed level figures
+  int32_t score = 0;
+  int32_t serverFrags = 0;
+  int32_t teamKills = 0;
 };
 
 // One level: from one ServerInfo message to the next or the demo's end.
@@ -29,8 +76,31 @@ struct LevelFigures {
   std::string mapFile;  // demo bytes, e.g. "maps/dm4.bsp"
   std::string title;    // demo bytes
   int32_t protocol = 0;
+  int32_t maxClients = 0;
+  int32_t gameType = 0;  // 0 cooperative, 1 deathmatch
   int32_t start = 0;    // game clock seconds
   int32_t end = 0;
+  // The level's own clock (Time values, seconds), when a Time message came on it.
+  std::optional<double> firstTime;
+  std::optional<double> lastTime;
+  // The match span on the level's clock: from its first Time to its Intermission or Finale, else
+  // to its last Time, and never past the cutoff; both 0 without a Time.
+  double matchStart = 0;
+  double matchEnd = 0;
+  MatchEndKind matchEndKind = MatchEndKind::kLevelEnd;
+  int32_t matchEndClock = 0;  // the game clock second where the match span ends
+  // The first Time when it is later than kRecordedFromAfter: the recording began mid-game, and
+  // the rates cover what was recorded.
+  std::optional<double> recordedFrom;
+  // Every player with an event on the level or a slot on its final scoreboard, best first: by
+  // the server's frags where the scoreboard names the player, else by score; then by frags,
+  // then in report order.
+  std::vector<LevelPlayerFigures> players;
+  std::vector<int32_t> winners;  // indices in GameFigures::players sharing the best standing
+  std::vector<TeamFigures> teams;  // by summed standing, best first; empty without team play
+
+  // The seconds of the match span.
+  double matchLength() const { return matchEnd - matchStart; }
 };
 
 // One weapon code of one player, not folded with its gib or discharge code.
@@ -40,12 +110,6 @@ struct WeaponFigures {
   int32_t doubles = 0;   // bursts of two kills in one second
   int32_t triples = 0;   // bursts of three
   int32_t quadPlus = 0;  // bursts of four or more
-};
-
-// The server's scoreboard entry of the client slot that carried the player's name.
-struct ServerFigures {
-  int32_t frags = 0;
-  uint8_t colors = 0;  // top colour in the high four bits, bottom (team) in the low four
 };
 
 // One graph column in which the player has events.
@@ -143,6 +207,8 @@ enum class EventKind : uint8_t { kKill, kSuicide, kTeamKill };
 struct EventFigures {
   EventKind kind = EventKind::kKill;
   int32_t time = 0;     // game clock seconds
+  double levelTime = 0; // the Time value then, fractions kept: the level's own clock
+  int64_t block = 0;    // the number of the block that held the obituary, 1 first
   int32_t level = 0;    // 1-based level number, 0 before any level
   int32_t player = 0;   // index of the killer, or of the player of a suicide or team kill
   int32_t victim = -1;  // index of the victim of a kill, -1 otherwise
@@ -161,17 +227,36 @@ struct GameFigures {
   std::vector<EventFigures> events;    // in log order
 };
 
-// Builds the model of a state after FinishGame; `counts` are that state's graph counts.
-GameFigures BuildFigures(const GameState& state, const GraphCounts& counts, DemoFacts demo);
+// Builds the model of a state after FinishGame; `counts` are that state's graph counts. Without
+// `withEvents` the model's kill log stays empty (the per-level figures are counted all the same),
+// for a run whose only report is the text report, which does not read it.
+GameFigures BuildFigures(const GameState& state, const GraphCounts& counts, DemoFacts demo,
+                         bool withEvents = true);
 
-// The figures of one weapon code of the player, as the weapon lines of the report count them.
+// The value a level's standings rank by: the server's frags where the scoreboard names the
+// player, else the score.
+int32_t StandingValue(const LevelPlayerFigures& p);
+
+// True when the server's frags are known and differ from what the obituaries make them.
+bool ServerFragsDiffer(const LevelPlayerFigures& p);
+
+// The level's record of the player at `index` in GameFigures::players; null when the player has
+// none on that level.
+const LevelPlayerFigures* FindLevelPlayer(const LevelFigures& level, int32_t index);
+
+// The figures of one weapon code of the player's record, not folded with any other code.
 WeaponFigures WeaponFiguresOf(const PlayerStats& p, int code);
 
+// The player's figures of a weapon code (1..12).
+inline const WeaponFigures& WeaponOf(const PlayerFigures& p, int code) {
+  return p.weapons[static_cast<size_t>(code - 1)];
+}
+
 // Grenade and rocket gib kills of the player.
-int32_t GibKills(const PlayerStats& p);
+int32_t GibKills(const PlayerFigures& p);
 
 // All grenade and rocket kills of the player, gibs included.
-int32_t ExplosiveKills(const PlayerStats& p);
+int32_t ExplosiveKills(const PlayerFigures& p);
 
 // The lower-case key of a weapon code ("axe", ..., "telefrag"); empty outside 1..12.
 std::string_view WeaponKey(int code);

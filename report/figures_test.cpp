@@ -14,8 +14,8 @@ constexpr PlayerSlot kAlice = 2;
 // first, Bob kills a team mate on the second. Only Alice's name is on the server's scoreboard.
 GameState TwoLevelGame() {
   GameState state = testing::ExampleGame();
-  state.levels = {{"maps/dm4.bsp", "The Bad Place", 15, 0, 400},
-                  {"maps/start.bsp", "Introduction", 15, 1, 205}};
+  state.levels = {testing::MakeLevel("maps/dm4.bsp", "The Bad Place", 15, 0, 400),
+                  testing::MakeLevel("maps/start.bsp", "Introduction", 15, 1, 205)};
   state.cutoff = 605;
   testing::SetKillLog(state, {
                                  {kAlice, kBob, kRockets, 1, 17},
@@ -159,7 +159,7 @@ TEST(FiguresTest, LevelsAndTheEventsOfEveryLevel) {
 
 TEST(FiguresTest, GameLengthCutoffAndTheGraphColumnsWithEvents) {
   const GameState state = TwoLevelGame();
-  const GameFigures g = Figures(state, {"cut.dem", 1234, 56, false});
+  const GameFigures g = Figures(state, testing::DemoOf("cut.dem", 1234, 56, false));
   EXPECT_EQ(g.demo.file, "cut.dem");
   EXPECT_EQ(g.demo.bytes, 1234);
   EXPECT_EQ(g.demo.blocks, 56);

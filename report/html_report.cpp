@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
+#include "report/cells.h"
 #include "report/player_section.h"
 #include "support/numbers.h"
 #include "support/quake_chars.h"
@@ -14,12 +17,13 @@
 namespace analyzer {
 namespace {
 
-// The page's style: cards on a light background, tables that scroll sideways inside their box on
-// a narrow screen, charts at least wide enough for their labels, and a print form without
-// shadows and with every colour kept.
+// The page's style: boxes on a light background, tables that scroll sideways inside their box on
+// a narrow screen, charts that scale to the page's width, and a print form without shadows and
+// with every colour kept. Kills are blue and deaths orange, which readers with any common colour
+// blindness tell apart; suicides are hatched as well as coloured.
 constexpr std::string_view kStyle = R"css(
 :root{--ink:#1c232c;--muted:#5e6875;--line:#d9dde3;--card:#fff;--page:#f3f5f8;--accent:#2f5bd3;
---kill:#2f8f4e;--death:#cf4037;--suicide:#e39a10;--level:#7a4fc0}
+--kill:#0072b2;--death:#e69f00;--suicide:#a63d00;--level:#6a3d9a}
 *{box-sizing:border-box}
 html{-webkit-text-size-adjust:100%}
 body{margin:0;background:var(--page);color:var(--ink);
@@ -69,16 +73,31 @@ td.self{background:#fbe7c2;color:#6b4300;font-weight:600}td.self.h0{background:#
 .keys{display:flex;flex-wrap:wrap;gap:6px 16px;font-size:.86em;color:var(--muted);margin:.4em 0}
 .key{display:inline-block;width:.9em;height:.9em;border-radius:2px;vertical-align:-.1em;
 margin-right:4px}
-.key.k{background:var(--kill)}.key.d{background:var(--death)}.key.s{background:var(--suicide)}
+.key.k{background:var(--kill)}.key.d{background:var(--death)}
+.key.s{background:repeating-linear-gradient(45deg,var(--suicide) 0 2px,#fff 2px 4px)}
 .key.l{background:var(--level)}
 figure.timeline{margin:0 0 14px}
 figure.timeline figcaption{font-weight:600;margin-bottom:2px;overflow-wrap:anywhere}
 figure.timeline figcaption span{font-weight:400;color:var(--muted);font-size:.88em}
-.chart{overflow-x:auto}
-svg.timeline{display:block;width:100%;min-width:620px;height:auto}
+.chart{max-width:100%}
+svg.timeline,svg.race{display:block;width:100%;height:auto}
+svg.race text{font:12px system-ui,sans-serif;fill:var(--muted)}
+svg.race .axis{stroke:var(--ink);stroke-width:1}svg.race .grid{stroke:#e6e9ee;stroke-width:1}
+svg.race path.line{fill:none;stroke-width:2.2}svg.race path.faded{stroke:#c9ced6;stroke-width:1.2}
+svg.race rect.unrecorded{fill:#eef0f3}svg.race rect.intermission{fill:#f4efe2}
+svg.race circle.lead{fill:#fff;stroke:var(--ink);stroke-width:1.5}
+svg.race text.end{font-weight:600}
+.headline{font-size:1.12em;margin:.2em 0 .6em}
+table.standings{width:100%}table.standings tbody tr{border-top:1px solid var(--line)}
+table.standings tr.winner{background:#fff8e1;font-weight:600}
+.swatch{display:inline-block;width:1em;height:1em;border-radius:2px;vertical-align:-.15em;
+margin-right:5px;border:1px solid rgba(0,0,0,.25)}
+.noname{font-style:italic;color:var(--muted)}
+sup.why{color:var(--muted);cursor:help}
+details.legend summary{cursor:pointer;color:var(--accent);font-size:.9em;margin-top:.6em}
 svg.timeline text{font:11px system-ui,sans-serif;fill:var(--muted)}
 svg.timeline .k{fill:var(--kill)}svg.timeline .d{fill:var(--death)}
-svg.timeline .s{fill:var(--suicide)}
+svg.timeline .s{stroke:var(--suicide);stroke-width:.6}
 svg.timeline .axis{stroke:var(--ink);stroke-width:1}
 svg.timeline .grid,svg.timeline .mark{stroke:#e6e9ee;stroke-width:1}
 svg.timeline .tick{stroke:var(--ink);stroke-width:1}
@@ -109,12 +128,12 @@ ul.plain{margin:.2em 0;padding-left:1.2em}
 footer{color:var(--muted);font-size:.82em;text-align:center;padding:8px}
 a{color:var(--accent)}
 @media (max-width:600px){main{padding:8px}header.game,section.box,section.player{padding:10px}
-body{font-size:14px}svg.timeline text{font-size:17px}
+body{font-size:14px}svg.timeline text{font-size:17px}svg.race text{font-size:30px}
 table.bars td,table.bars th{padding:2px 3px}table.bars td.bar{min-width:40px}}
 @media print{body{background:#fff;font-size:11px}main{max-width:none;padding:0}
 header.game,section.box,section.player{border:none;box-shadow:none;padding:0;margin:0 0 12px}
 section.player,figure.timeline{break-inside:avoid}
-.scroll,.chart{overflow:visible}svg.timeline{min-width:0}
+.scroll,.chart{overflow:visible}
 *{-webkit-print-color-adjust:exact;print-color-adjust:exact}
 table.summary tbody tr:hover{background:none}a{color:inherit;text-decoration:none}
 table.summary{font-size:.92em}table.summary th,table.summary td{padding:2px 3px}
@@ -178,6 +197,27 @@ class Page {
   void Text(std::string_view text) { out_.Write(EscapeHtml(text)); }
   // A text of the demo.
   void Demo(std::string_view bytes) { out_.Write(HtmlDemoText(bytes)); }
+  // A player's name as the page shows it in running text and cells: "(no name)" for an empty
+  // one, and one of more than kLongName characters cut, with the whole name on hover.
+  void Name(std::string_view bytes) {
+    if (bytes.empty()) {
+      out_.Write("<span class=\"noname\">(no name)</span>");
+      return;
+    }
+    const std::string readable = demotools::ReadableQuakeText(bytes);
+    if (readable.size() <= kLongName) {
+      out_.Write(EscapeHtml(readable));
+      return;
+    }
+    out_.Write("<span title=\"");
+    out_.Write(EscapeHtml(readable));
+    out_.Write("\">");
+    // One character per byte: the cut splits no character.
+    out_.Write(EscapeHtml(std::string_view(readable).substr(0, kLongName - 1)));
+    out_.Write("\xE2\x80\xA6</span>");
+  }
+  // The longest name shown whole.
+  static constexpr size_t kLongName = 24;
   void Int(int64_t value) { out_.Write(std::to_string(value)); }
   // An SVG coordinate: one decimal, no locale.
   void Coord(double value) {
@@ -265,11 +305,92 @@ constexpr size_t kMatrixPlayers = 64;
 
 bool IsWinner(const Page& page, const PlayerFigures& p) { return page.topScore == p.score; }
 
+// The demo's file name: never a directory, which would tell where the page was made.
+std::string DemoName(const DemoFacts& demo) {
+  return Utf8Path(demo.name.empty() ? BaseName(demo.file) : std::string_view(demo.name));
+}
+
+// The player's suicides by the kill command over the whole game.
+int32_t KillCommandSuicides(const PlayerFigures& p) {
+  for (const auto& [cause, count] : p.suicideCauses) {
+    if (cause == kKillCommand) return count;
+  }
+  return 0;
+}
+
 // The mark of a player with the highest score, in the summary and at the player's section.
 constexpr std::string_view kWinnerStar =
     "<span class=\"star\" title=\"the highest score\">\xE2\x98\x85</span>";
 
-bool ServerDiffers(const PlayerFigures& p) { return p.server && p.server->frags != p.score; }
+// What the standard deathmatch rules put on the server's scoreboard for the whole game.
+int32_t ExpectedServerFrags(const PlayerFigures& p) {
+  return p.score - KillCommandSuicides(p) - p.teamKills;
+}
+
+// The server's frags against the obituaries, for one cell: what the frags and the expected frags
+// are, and the counts that explain a difference from the score.
+struct ServerCheck {
+  std::optional<ServerFigures> server;
+  int32_t score = 0;
+  int32_t expected = 0;
+  int32_t killCommands = 0;
+  int32_t teamKills = 0;
+};
+
+// Writes the cell of the server's frags: "–" without a scoreboard slot, flagged with ≠ only when
+// the frags differ from what the deathmatch rules make of the obituaries, and with a note of why
+// where they differ from the score by just those rules.
+void ServerCell(Page& page, const ServerCheck& c) {
+  if (!c.server) {
+    page.Raw("<td data-value=\"\" title=\"no scoreboard slot had this name\">\xE2\x80\x93</td>");
+    return;
+  }
+  const int32_t frags = c.server->frags;
+  if (frags != c.expected) {
+    page.Raw("<td class=\"differs\" data-value=\"");
+    page.Int(frags);
+    page.Raw("\" title=\"the server counted ");
+    page.Int(frags);
+    page.Raw(" frags; the obituaries and the deathmatch rules give ");
+    page.Int(c.expected);
+    page.Raw("\">");
+    page.Int(frags);
+    page.Raw("<span class=\"flag\">\xE2\x89\xA0</span></td>");
+    return;
+  }
+  if (frags == c.score) {
+    page.Raw("<td>");
+    page.Int(frags);
+    page.Raw("</td>");
+    return;
+  }
+  page.Raw("<td data-value=\"");
+  page.Int(frags);
+  page.Raw("\">");
+  page.Int(frags);
+  page.Raw("<sup class=\"why\" title=\"");
+  page.Int(c.score - frags);
+  page.Raw(" below the score, as the deathmatch rules charge:");
+  if (c.killCommands > 0) {
+    page.Raw(" the kill command ");
+    page.Text(FormatTimes(c.killCommands));
+    page.Raw(" (2 frags each)");
+  }
+  if (c.teamKills > 0) {
+    page.Raw(c.killCommands > 0 ? " and" : "");
+    page.Raw(" ");
+    page.Text(Counted(c.teamKills, "team kill"));
+    page.Raw(" (1 frag each)");
+  }
+  page.Raw("\">*</sup></td>");
+}
+
+// The note below a table with ServerCell cells.
+constexpr std::string_view kServerNote =
+    "<p class=\"note\">Server: the frags on the server's own scoreboard. The standard deathmatch "
+    "rules charge 2 frags for the kill command (its obituary reads \xE2\x80\x9CX suicides\xE2\x80"
+    "\x9D) and 1 for a team kill; * marks frags below the score by just that, and "
+    "\xE2\x89\xA0 frags that the obituaries do not explain.</p>\n";
 
 void WriteHead(Page& page, const GameFigures& g) {
   page.Raw("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n");
@@ -278,19 +399,25 @@ void WriteHead(Page& page, const GameFigures& g) {
            "style-src 'unsafe-inline'; script-src 'sha256-");
   page.Raw(kScriptHash);
   page.Raw("'\">\n<meta name=\"generator\" content=\"morvane\">\n<title>");
-  page.Text(Utf8Path(BaseName(g.demo.file)));
+  page.Text(DemoName(g.demo));
   if (!g.levels.empty()) {
     page.Raw(" \xE2\x80\x93 ");  // en dash
     page.Demo(g.levels.front().title);
   }
   page.Raw(" \xE2\x80\x93 morvane</title>\n<style>");
   page.Raw(kStyle);
-  page.Raw("</style>\n</head>\n<body>\n<main>\n");
+  page.Raw("</style>\n</head>\n<body>\n");
+  // The hatching of suicides, for every chart of the page.
+  page.Raw("<svg class=\"defs\" width=\"0\" height=\"0\" style=\"position:absolute\" "
+           "aria-hidden=\"true\"><defs><pattern id=\"suicide-hatch\" width=\"4\" height=\"4\" "
+           "patternUnits=\"userSpaceOnUse\" patternTransform=\"rotate(45)\"><rect width=\"4\" "
+           "height=\"4\" fill=\"#fff\"/><rect width=\"2.2\" height=\"4\" fill=\"#a63d00\"/>"
+           "</pattern></defs></svg>\n<main>\n");
 }
 
 void WriteHeader(Page& page, const GameFigures& g) {
   page.Raw("<header class=\"game\">\n<h1>");
-  page.Text(Utf8Path(BaseName(g.demo.file)));
+  page.Text(DemoName(g.demo));
   page.Raw("</h1>\n<ul class=\"facts\">\n<li>Game length <b>");
   page.Text(demotools::FormatTime(g.length));
   page.Raw("</b></li>\n<li>Players <b>");
@@ -301,7 +428,20 @@ void WriteHeader(Page& page, const GameFigures& g) {
   page.Int(g.demo.bytes);
   page.Raw("</b> bytes, <b>");
   page.Int(g.demo.blocks);
-  page.Raw("</b> blocks</li>\n</ul>\n");
+  page.Raw("</b> blocks</li>\n");
+  if (g.demo.modified) {
+    page.Raw("<li>File dated <b>");
+    page.Text(demotools::FormatUtcTime(*g.demo.modified));
+    page.Raw("</b></li>\n");
+  }
+  if (!g.demo.sha256.empty()) {
+    page.Raw("<li title=\"SHA-256 ");
+    page.Text(g.demo.sha256);
+    page.Raw("\">SHA-256 <b>");
+    page.Text(g.demo.sha256.substr(0, 12));
+    page.Raw("\xE2\x80\xA6</b></li>\n");
+  }
+  page.Raw("</ul>\n");
   if (!g.levels.empty()) {
     page.Raw("<ol class=\"levels\">\n");
     for (const LevelFigures& level : g.levels) {
@@ -329,13 +469,10 @@ void WriteHeader(Page& page, const GameFigures& g) {
     page.Int(g.demo.blocks);
     page.Raw(" whole blocks before its end.</p>\n");
   }
-  if (BaseName(g.demo.file) != g.demo.file) {
-    page.Raw("<p class=\"note\">Read from ");
-    page.Text(Utf8Path(g.demo.file));
-    page.Raw("</p>\n");
-  }
   if (!g.players.empty()) {
-    page.Raw("<nav class=\"sections\"><a href=\"#summary\">Summary</a>");
+    page.Raw("<nav class=\"sections\">");
+    if (!g.levels.empty()) page.Raw("<a href=\"#results\">Results</a>");
+    page.Raw("<a href=\"#summary\">Summary</a>");
     if (g.players.size() <= kMatrixPlayers) page.Raw("<a href=\"#matrix\">Who killed whom</a>");
     page.Raw("<a href=\"#timelines\">Timelines</a><a href=\"#players\">Players</a></nav>\n");
   }
@@ -355,11 +492,13 @@ constexpr SummaryColumn kSummaryColumns[] = {
     {"Suicides", "suicides", "deaths by the player's own hand or by the world"},
     {"Score", "score", "frags minus suicides"},
     {"Server", "server_frags",
-     "the frags on the server's own scoreboard; marked \xE2\x89\xA0 where they differ from the "
-     "score (the server takes 2 frags for the kill command, and counts kills whose obituary no "
-     "table knows)"},
+     "the frags on the server's own scoreboard (in a demo of one level); * where the deathmatch "
+     "rules put them below the score (2 frags for the kill command, 1 for a team kill), "
+     "\xE2\x89\xA0 where the obituaries do not explain them"},
     {"K\xE2\x88\x92" "D", "kill_death_difference", "frags minus all deaths, suicides included"},
-    {"K/D", "kill_death_ratio", "frags per death, suicides included"},
+    {"K/D", "kill_death_ratio",
+     "frags per death, suicides included; \xE2\x80\x93 for a player who never died (the text "
+     "report prints 0.000)"},
     {"Kills /min", "kills_per_minute", "frags per minute of the game"},
     {"Deaths /min", "deaths_per_minute", "all deaths per minute of the game"},
     {"Best kill streak", "kill_streak_best", "most frags without dying in between"},
@@ -384,6 +523,10 @@ void FixedCell(Page& page, double value) {
   page.Raw("</td>");
 }
 
+// The summary shows the server's frags in a demo of one level: over several, the scoreboard
+// starts again on each, and the levels' standings show it.
+bool ShowsServerColumn(const GameFigures& g) { return g.levels.size() <= 1; }
+
 void WriteSummaryRow(Page& page, const GameFigures& g, size_t index) {
   const PlayerFigures& p = g.players[index];
   const bool winner = IsWinner(page, p);
@@ -398,32 +541,29 @@ void WriteSummaryRow(Page& page, const GameFigures& g, size_t index) {
   page.Int(static_cast<int64_t>(index + 1));
   page.Raw("</td><td class=\"name\" title=\"");
   page.Demo(p.name);
+  page.Raw("\" data-value=\"");
+  page.Demo(p.name);
   page.Raw("\"><a href=\"#player-");
   page.Int(static_cast<int64_t>(index + 1));
   page.Raw("\">");
-  page.Demo(p.name);
+  page.Name(p.name);
   page.Raw("</a></td>");
   Cell(page, p.frags);
   Cell(page, p.deaths);
   Cell(page, p.suicides);
   Cell(page, p.score);
-  if (!p.server) {
-    page.Raw("<td data-value=\"\" title=\"no scoreboard slot had this name\">\xE2\x80\x93</td>");
-  } else if (ServerDiffers(p)) {
-    page.Raw("<td class=\"differs\" data-value=\"");
-    page.Int(p.server->frags);
-    page.Raw("\" title=\"the server counted ");
-    page.Int(p.server->frags);
-    page.Raw(" frags, the obituaries give a score of ");
-    page.Int(p.score);
-    page.Raw("\">");
-    page.Int(p.server->frags);
-    page.Raw("<span class=\"flag\">\xE2\x89\xA0</span></td>");
-  } else {
-    Cell(page, p.server->frags);
+  if (ShowsServerColumn(g)) {
+    ServerCell(page, {p.server, p.score, ExpectedServerFrags(p), KillCommandSuicides(p),
+                      p.teamKills});
   }
   Cell(page, p.killDeathDifference);
-  FixedCell(page, p.killDeathRatio);
+  if (p.deathsAll == 0) {
+    page.Raw("<td data-value=\"");
+    page.Raw(Fixed3(p.killDeathRatio));
+    page.Raw("\" title=\"never died\">\xE2\x80\x93</td>");
+  } else {
+    FixedCell(page, p.killDeathRatio);
+  }
   FixedCell(page, p.killsPerMinute);
   FixedCell(page, p.deathsPerMinute);
   Cell(page, p.bestKillStreaks[0]);
@@ -453,6 +593,7 @@ void WriteSummary(Page& page, const GameFigures& g) {
            "<th data-sort=\"asc\">#</th><th class=\"name\" data-field=\"name\" data-sort=\"asc\">"
            "Name</th>");
   for (const SummaryColumn& column : kSummaryColumns) {
+    if (column.field == "server_frags" && !ShowsServerColumn(g)) continue;
     page.Raw("<th data-field=\"");
     page.Raw(column.field);
     page.Raw("\" data-sort=\"desc\">");
@@ -461,18 +602,20 @@ void WriteSummary(Page& page, const GameFigures& g) {
   }
   page.Raw("</tr></thead>\n<tbody>\n");
   for (size_t i = 0; i < g.players.size(); ++i) WriteSummaryRow(page, g, i);
-  page.Raw("</tbody>\n</table>\n</div>\n<dl class=\"legend\">\n"
+  page.Raw("</tbody>\n</table>\n</div>\n<details class=\"legend\"><summary>What the columns "
+           "mean</summary>\n<dl class=\"legend\">\n"
            "<div><dt>#</dt><dd>the order of the text report: by frags; \xE2\x98\x85 marks the "
            "highest score</dd></div>\n");
   for (const SummaryColumn& column : kSummaryColumns) {
+    if (column.field == "server_frags" && !ShowsServerColumn(g)) continue;
     page.Raw("<div><dt>");
     page.Raw(column.head);
     page.Raw("</dt><dd>");
     page.Raw(column.legend);
     page.Raw("</dd></div>\n");
   }
-  page.Raw("</dl>\n<p class=\"note hint\">Click a column's head to sort the table by it.</p>\n"
-           "</section>\n");
+  page.Raw("</dl>\n</details>\n<p class=\"note hint\">Click a column's head to sort the table by "
+           "it.</p>\n</section>\n");
 }
 
 // The shade class of a heat-map cell: h0 for 0, h1..h8 in proportion to the largest cell, which
@@ -490,7 +633,7 @@ void NameHead(Page& page, std::string_view cls, std::string_view name) {
   page.Raw("\" title=\"");
   page.Demo(name);
   page.Raw("\">");
-  page.Demo(name);
+  page.Name(name);
   page.Raw("</th>");
 }
 
@@ -605,6 +748,8 @@ int64_t GridStep(int32_t most) {
 void Rect(Page& page, std::string_view cls, double x, double y, double w, double h) {
   page.Raw("<rect class=\"");
   page.Raw(cls);
+  // Suicides are hatched, so that they stand apart from deaths in any colour vision.
+  if (cls == "s") page.Raw("\" fill=\"url(#suicide-hatch)");
   page.Raw("\" x=\"");
   page.Coord(x);
   page.Raw("\" y=\"");
@@ -653,7 +798,7 @@ void WriteTimeline(Page& page, const GameFigures& g, const TimelineFrame& f, siz
   page.Raw("<figure class=\"timeline\" id=\"timeline-");
   page.Int(static_cast<int64_t>(index + 1));
   page.Raw("\">\n<figcaption>");
-  page.Demo(p.name);
+  page.Name(p.name);
   page.Raw(" <span>");
   page.Text(Counted(p.frags, "frag"));
   page.Raw(", ");
@@ -693,6 +838,23 @@ void WriteTimeline(Page& page, const GameFigures& g, const TimelineFrame& f, siz
   for (const TimelineColumn& c : p.timeline) {
     if (c.column < 0 || c.column >= f.columns) continue;
     const double x = f.ColumnX(c.column) + inset;
+    // The column's figures on hover.
+    const int64_t from = c.column * f.unit;
+    page.Raw("<g><title>");
+    page.Text(demotools::FormatTime(static_cast<int32_t>(std::min<int64_t>(from, INT32_MAX))));
+    page.Raw("\xE2\x80\x93");
+    page.Text(demotools::FormatTime(
+        static_cast<int32_t>(std::min<int64_t>(from + f.unit, INT32_MAX))));
+    page.Raw(": ");
+    page.Text(Counted(c.counts.kills, "kill"));
+    page.Raw(", ");
+    page.Text(Counted(c.counts.deaths, "death"));
+    if (c.counts.suicides > 0) {
+      page.Raw(" (");
+      page.Text(Counted(c.counts.suicides, "suicide"));
+      page.Raw(")");
+    }
+    page.Raw("</title>");
     if (c.counts.kills > 0) {
       Rect(page, "k", x, f.axis - c.counts.kills * f.row, barWidth, c.counts.kills * f.row);
     }
@@ -702,6 +864,7 @@ void WriteTimeline(Page& page, const GameFigures& g, const TimelineFrame& f, siz
     if (c.counts.suicides > 0) {
       Rect(page, "s", x, f.axis, barWidth, std::min(c.counts.suicides, c.counts.deaths) * f.row);
     }
+    page.Raw("</g>");
   }
   page.Raw("\n");
 
@@ -762,12 +925,396 @@ void WriteTimelines(Page& page, const GameFigures& g) {
   page.Raw("</section>\n");
 }
 
-void Card(Page& page, std::string_view label, const std::string& value, bool differs = false) {
-  page.Raw(differs ? "<div class=\"card differs\"><b>" : "<div class=\"card\"><b>");
-  page.Raw(value);
-  page.Raw("</b><small>");
-  page.Raw(label);
-  page.Raw("</small></div>");
+// The level's name in running text: its title and, in brackets, its map; the map alone without
+// a title.
+void LevelName(Page& page, const LevelFigures& level) {
+  if (!level.title.empty()) {
+    page.Demo(level.title);
+    page.Raw(" (");
+  }
+  page.Demo(MapName(level.mapFile));
+  if (!level.title.empty()) page.Raw(")");
+}
+
+// The players at these indices as a list in running text: "A", "A and B", "A, B and C", and past
+// four "A, B, C and 5 others".
+void NameList(Page& page, const GameFigures& g, const std::vector<int32_t>& indices) {
+  constexpr size_t kNamed = 4;
+  const size_t shown = indices.size() > kNamed ? kNamed - 1 : indices.size();
+  for (size_t i = 0; i < shown; ++i) {
+    if (i > 0) page.Raw(i + 1 == indices.size() ? " and " : ", ");
+    page.Name(g.players[static_cast<size_t>(indices[i])].name);
+  }
+  if (shown < indices.size()) {
+    page.Raw(" and ");
+    page.Int(static_cast<int64_t>(indices.size() - shown));
+    page.Raw(" others");
+  }
+}
+
+// "Nomad wins Torture Pit (lqdm2) with 19 frags, ahead of Lore and Vincent with 15".
+void WriteHeadline(Page& page, const GameFigures& g, const LevelFigures& level) {
+  int32_t frags = 0;
+  for (const LevelPlayerFigures& p : level.players) frags += p.frags;
+  page.Raw("<p class=\"headline\">");
+  if (level.winners.empty() || frags == 0) {
+    page.Raw("Nobody scored a frag on ");
+    LevelName(page, level);
+    page.Raw(".</p>\n");
+    return;
+  }
+  const int32_t best = StandingValue(level.players.front());
+  NameList(page, g, level.winners);
+  page.Raw(level.winners.size() == 1 ? " wins " : " share the win on ");
+  LevelName(page, level);
+  page.Raw(" with ");
+  page.Text(Counted(best, "frag"));
+  std::vector<int32_t> next;
+  int32_t second = 0;
+  for (const LevelPlayerFigures& p : level.players) {
+    const int32_t value = StandingValue(p);
+    if (value == best) continue;
+    if (next.empty()) second = value;
+    if (value != second) break;
+    next.push_back(p.player);
+  }
+  if (!next.empty()) {
+    page.Raw(", ahead of ");
+    NameList(page, g, next);
+    page.Raw(" with ");
+    page.Int(second);
+  }
+  page.Raw(".</p>\n");
+}
+
+// A rate of a level, three decimals; "–" without a match span.
+void RateCell(Page& page, const std::optional<double>& rate) {
+  if (rate) {
+    FixedCell(page, *rate);
+  } else {
+    page.Raw("<td data-value=\"\">\xE2\x80\x93</td>");
+  }
+}
+
+// The level's standings: its players best first, with the server's frags at its end.
+void WriteStandings(Page& page, const GameFigures& g, const LevelFigures& level) {
+  if (level.players.empty()) return;
+  page.Raw("<div class=\"scroll\">\n<table class=\"standings\">\n<thead><tr><th>#</th>"
+           "<th class=\"name\">Name</th><th>Frags</th><th>Deaths</th><th>Suicides</th>"
+           "<th>Score</th><th>Server</th><th>Team kills</th><th>Kills /min</th>"
+           "<th>Deaths /min</th></tr></thead>\n<tbody>\n");
+  for (size_t i = 0; i < level.players.size(); ++i) {
+    const LevelPlayerFigures& p = level.players[i];
+    const bool winner = std::find(level.winners.begin(), level.winners.end(), p.player) !=
+                        level.winners.end();
+    page.Raw(winner ? "<tr class=\"winner\">" : "<tr>");
+    Cell(page, static_cast<int64_t>(i + 1));
+    const PlayerFigures& player = g.players[static_cast<size_t>(p.player)];
+    page.Raw("<td class=\"name\" title=\"");
+    page.Demo(player.name);
+    page.Raw("\"><a href=\"#player-");
+    page.Int(p.player + 1);
+    page.Raw("\">");
+    page.Name(player.name);
+    page.Raw("</a></td>");
+    Cell(page, p.frags);
+    Cell(page, p.deaths);
+    Cell(page, p.suicides);
+    Cell(page, p.score);
+    ServerCell(page, {p.server, p.score, p.expectedServerFrags, p.killCommandSuicides, p.teamKills});
+    Cell(page, p.teamKills);
+    RateCell(page, p.killsPerMinute);
+    RateCell(page, p.deathsPerMinute);
+    page.Raw("</tr>\n");
+  }
+  page.Raw("</tbody>\n</table>\n</div>\n");
+  page.Raw(kServerNote);
+}
+
+// The 16 shirt and pants colours, each the middle shade of its row of the Quake palette.
+constexpr std::string_view kQuakeColors[16] = {
+    "#8b8b8b", "#7b5f37", "#73739b", "#4b6b23", "#9b1f1f", "#9b7323", "#c78b5f", "#b7738b",
+    "#9b5f87", "#bf9b83", "#7fa78f", "#d7c72f", "#5353cf", "#f7971f", "#e7531f", "#6b4b2f",
+};
+
+void WriteTeams(Page& page, const GameFigures& g, const LevelFigures& level) {
+  if (level.teams.empty()) return;
+  page.Raw("<h3>Teams</h3>\n<div class=\"scroll\">\n<table class=\"standings teams\">\n<thead><tr>"
+           "<th class=\"name\">Team</th><th class=\"name\">Members</th><th>Frags</th>"
+           "<th>Score</th><th>Server</th><th>Team kills</th></tr></thead>\n<tbody>\n");
+  for (const TeamFigures& team : level.teams) {
+    page.Raw("<tr><td class=\"name\"><span class=\"swatch\" style=\"background:");
+    page.Raw(kQuakeColors[team.color & 15]);
+    page.Raw("\"></span>colour ");
+    page.Int(team.color);
+    page.Raw("</td><td class=\"name\">");
+    NameList(page, g, team.members);
+    page.Raw("</td>");
+    Cell(page, team.frags);
+    Cell(page, team.score);
+    Cell(page, team.serverFrags);
+    Cell(page, team.teamKills);
+    page.Raw("</tr>\n");
+  }
+  page.Raw("</tbody>\n</table>\n</div>\n<p class=\"note\">A team is the players of one bottom "
+           "(pants) colour, shown as the game's palette draws it.</p>\n");
+}
+
+// Up to this many players each get a line of their own colour in the score race; past it the
+// best kRaceColored do, and the rest are faded.
+constexpr size_t kRaceAllColored = 12;
+constexpr size_t kRaceColored = 8;
+constexpr std::string_view kRaceColors[kRaceColored] = {
+    "#0072b2", "#e69f00", "#009e73", "#cc79a7", "#56b4e9", "#d55e00", "#1c232c", "#999933",
+};
+
+// One step of a race line: the time and the player's score from then on.
+struct RaceStep {
+  double time;
+  int32_t score;
+};
+
+// The score race of one level: every player's score over the level's clock, from its first Time
+// to its last, as steps; where the lead changed hands, a mark; the start before the recording and
+// the intermission shaded.
+void WriteScoreRace(Page& page, const GameFigures& g, size_t levelIndex) {
+  const LevelFigures& level = g.levels[levelIndex];
+  if (!level.firstTime || !level.lastTime || level.players.empty() || !(*level.lastTime > 0)) {
+    return;
+  }
+  const int32_t levelNumber = static_cast<int32_t>(levelIndex + 1);
+  std::unordered_map<int32_t, size_t> placeOf;  // player index -> place in level.players
+  for (size_t i = 0; i < level.players.size(); ++i) placeOf[level.players[i].player] = i;
+  std::vector<std::vector<RaceStep>> steps(level.players.size());
+  std::vector<int32_t> score(level.players.size(), 0);
+  // The lead: the one player with the highest score, once someone has it alone.
+  std::map<int32_t, int32_t> holding;  // score -> players at it
+  holding[0] = static_cast<int32_t>(level.players.size());
+  std::optional<size_t> leader;
+  struct LeadChange {
+    double time;
+    size_t place;
+    int32_t score;
+  };
+  std::vector<LeadChange> changes;
+  int32_t low = 0;
+  int32_t high = 0;
+  for (const EventFigures& e : g.events) {
+    if (e.level != levelNumber || e.kind == EventKind::kTeamKill) continue;
+    const auto found = placeOf.find(e.player);
+    if (found == placeOf.end()) continue;
+    const size_t place = found->second;
+    if (--holding[score[place]] == 0) holding.erase(score[place]);
+    score[place] += e.kind == EventKind::kKill ? 1 : -1;
+    ++holding[score[place]];
+    steps[place].push_back({e.levelTime, score[place]});
+    low = std::min(low, score[place]);
+    high = std::max(high, score[place]);
+    const auto top = std::prev(holding.end());
+    if (top->second == 1 && score[place] == top->first && leader != place) {
+      leader = place;
+      changes.push_back({e.levelTime, place, score[place]});
+    }
+  }
+  // A level without a frag or a suicide has no race to draw.
+  if (std::all_of(steps.begin(), steps.end(), [](const auto& s) { return s.empty(); })) return;
+  if (high == low) high = low + 1;
+
+  constexpr double kWidth = 1000, kLeft = 44, kRight = 950, kTop = 12, kBottom = 212;
+  const double end = *level.lastTime;
+  const auto x = [&](double t) { return kLeft + std::clamp(t / end, 0.0, 1.0) * (kRight - kLeft); };
+  const double unit = (kBottom - kTop) / (high - low);
+  const auto y = [&](int32_t v) { return kBottom - (v - low) * unit; };
+  page.Raw("<figure class=\"timeline\">\n<figcaption>Score race <span>score (frags minus "
+           "suicides) over the level's clock");
+  if (changes.size() > 1) {
+    page.Raw("; the lead changed hands ");
+    page.Text(FormatTimes(static_cast<int32_t>(changes.size() - 1)));
+  }
+  page.Raw("</span></figcaption>\n<div class=\"chart\">\n<svg class=\"race\" viewBox=\"0 0 ");
+  page.Coord(kWidth);
+  page.Raw(" 250.0\" role=\"img\" data-level=\"");
+  page.Int(levelNumber);
+  page.Raw("\" data-y0=\"");
+  page.Coord(y(0));
+  page.Raw("\" data-unit=\"");
+  page.Raw(std::to_string(unit));
+  page.Raw("\"><title>Score race on ");
+  page.Demo(level.title.empty() ? MapName(level.mapFile) : std::string_view(level.title));
+  page.Raw("</title>\n");
+  if (level.recordedFrom) {
+    Rect(page, "unrecorded", x(0), kTop, x(*level.firstTime) - x(0), kBottom - kTop);
+    page.Raw("<title>not recorded: the recording began at ");
+    page.Text(demotools::FormatTime(static_cast<int32_t>(*level.firstTime)));
+    page.Raw("</title>\n");
+  }
+  const bool intermission = (level.matchEndKind == MatchEndKind::kIntermission ||
+                             level.matchEndKind == MatchEndKind::kFinale) &&
+                            end > level.matchEnd;
+  if (intermission) {
+    Rect(page, "intermission", x(level.matchEnd), kTop, x(end) - x(level.matchEnd),
+         kBottom - kTop);
+    page.Raw("<title>the intermission: the match ended at ");
+    page.Text(demotools::FormatTime(static_cast<int32_t>(level.matchEnd)));
+    page.Raw("</title>\n");
+  }
+  // The score axis: a grid line and its value at round steps, at most six.
+  int32_t step = 1;
+  for (int32_t base = 1; (high - low) / step > 6; base *= 10) {
+    for (int32_t f : {1, 2, 5}) {
+      step = base * f;
+      if ((high - low) / step <= 6) break;
+    }
+  }
+  for (int32_t v = (low / step) * step; v <= high; v += step) {
+    if (v < low) continue;
+    Line(page, v == 0 ? "axis" : "grid", kLeft, y(v), kRight, y(v));
+    Label(page, "", "end", kLeft - 5, y(v) + 4);
+    page.Int(v);
+    page.Raw("</text>");
+  }
+  Label(page, "", "start", 2, kTop - 2);
+  page.Raw("score</text>\n");
+  const int32_t timeStep = LabelStep(static_cast<int64_t>(end));
+  for (int64_t t = 0; t <= static_cast<int64_t>(end); t += timeStep) {
+    const double tx = x(static_cast<double>(t));
+    Line(page, "axis", tx, kBottom, tx, kBottom + 4);
+    Label(page, "", t == 0 ? "start" : "middle", tx, kBottom + 18);
+    page.Text(demotools::FormatTime(static_cast<int32_t>(t)));
+    page.Raw("</text>");
+  }
+  Label(page, "", "end", kWidth - 2, kBottom + 34);
+  page.Raw("level clock, minutes:seconds</text>\n");
+  // The lines, the faded ones first so that the coloured ones lie on top.
+  const bool fade = level.players.size() > kRaceAllColored;
+  for (int pass = fade ? 0 : 1; pass < 2; ++pass) {
+    for (size_t place = 0; place < level.players.size(); ++place) {
+      const bool faded = fade && place >= kRaceColored;
+      if (faded != (pass == 0)) continue;
+      const int32_t index = level.players[place].player;
+      page.Raw("<path class=\"line");
+      if (faded) page.Raw(" faded");
+      page.Raw("\" data-player=\"");
+      page.Int(index);
+      page.Raw("\"");
+      if (!faded) {
+        page.Raw(" stroke=\"");
+        page.Raw(kRaceColors[place % kRaceColored]);
+        page.Raw(place >= kRaceColored ? "\" stroke-dasharray=\"7 4\"" : "\"");
+      }
+      page.Raw(" d=\"M");
+      page.Coord(x(*level.firstTime));
+      page.Raw(" ");
+      page.Coord(y(0));
+      for (const RaceStep& at : steps[place]) {
+        page.Raw("H");
+        page.Coord(x(at.time));
+        page.Raw("V");
+        page.Coord(y(at.score));
+      }
+      page.Raw("H");
+      page.Coord(x(end));
+      page.Raw("\"><title>");
+      page.Demo(g.players[static_cast<size_t>(index)].name);
+      page.Raw(": score ");
+      page.Int(score[place]);
+      page.Raw("</title></path>");
+      if (!faded) {
+        Label(page, "end", "start", x(end) + 4, y(score[place]) + 4);
+        page.Int(score[place]);
+        page.Raw("</text>");
+      }
+      page.Raw("\n");
+    }
+  }
+  for (const LeadChange& c : changes) {
+    page.Raw("<circle class=\"lead\" r=\"4\" cx=\"");
+    page.Coord(x(c.time));
+    page.Raw("\" cy=\"");
+    page.Coord(y(c.score));
+    page.Raw("\"><title>");
+    page.Text(demotools::FormatTime(static_cast<int32_t>(c.time)));
+    page.Raw(" ");
+    page.Demo(g.players[static_cast<size_t>(level.players[c.place].player)].name);
+    page.Raw(" takes the lead with ");
+    page.Int(c.score);
+    page.Raw("</title></circle>\n");
+  }
+  page.Raw("</svg>\n</div>\n<div class=\"keys\">");
+  for (size_t place = 0; place < level.players.size() && place < (fade ? kRaceColored : place + 1);
+       ++place) {
+    page.Raw("<span><span class=\"key\" style=\"background:");
+    page.Raw(kRaceColors[place % kRaceColored]);
+    page.Raw("\"></span>");
+    page.Name(g.players[static_cast<size_t>(level.players[place].player)].name);
+    page.Raw("</span>");
+  }
+  if (fade) page.Raw("<span><span class=\"key\" style=\"background:#c9ced6\"></span>the rest</span>");
+  page.Raw("<span><span class=\"key\" style=\"background:#fff;border:1.5px solid #1c232c;"
+           "border-radius:50%\"></span>a new leader</span>");
+  if (level.recordedFrom) {
+    page.Raw("<span><span class=\"key\" style=\"background:#eef0f3\"></span>before the "
+             "recording</span>");
+  }
+  if (intermission) {
+    page.Raw("<span><span class=\"key\" style=\"background:#f4efe2\"></span>the "
+             "intermission</span>");
+  }
+  page.Raw("</div>\n</figure>\n");
+}
+
+// What ended the match, in running text.
+std::string_view MatchEndWords(MatchEndKind kind) {
+  switch (kind) {
+    case MatchEndKind::kIntermission: return "ended by the intermission";
+    case MatchEndKind::kFinale: return "ended by the finale";
+    case MatchEndKind::kCutoff: return "cut at the cutoff";
+    case MatchEndKind::kLevelEnd: break;
+  }
+  return "to the level's end";
+}
+
+// Each level as a game: its result, its match, its standings, its teams and its score race.
+void WriteResults(Page& page, const GameFigures& g) {
+  if (g.levels.empty()) return;
+  page.Raw("<section class=\"box\" id=\"results\">\n<h2>Results</h2>\n");
+  for (size_t i = 0; i < g.levels.size(); ++i) {
+    const LevelFigures& level = g.levels[i];
+    if (g.levels.size() > 1) {
+      page.Raw("<h3 id=\"level-");
+      page.Int(static_cast<int64_t>(i + 1));
+      page.Raw("\">Level ");
+      page.Int(static_cast<int64_t>(i + 1));
+      page.Raw(": ");
+      LevelName(page, level);
+      page.Raw("</h3>\n");
+    }
+    WriteHeadline(page, g, level);
+    page.Raw("<ul class=\"facts\">\n<li>Match <b>");
+    page.Text(demotools::FormatTime(static_cast<int32_t>(level.matchLength())));
+    page.Raw("</b> ");
+    page.Raw(MatchEndWords(level.matchEndKind));
+    page.Raw("</li>\n<li>Players <b>");
+    page.Int(static_cast<int64_t>(level.players.size()));
+    page.Raw("</b></li>\n<li>");
+    page.Raw(level.gameType == 1 ? "Deathmatch" : "Cooperative");
+    page.Raw(", up to ");
+    page.Int(level.maxClients);
+    page.Raw(" clients, protocol ");
+    page.Int(level.protocol);
+    page.Raw("</li>\n</ul>\n");
+    if (level.recordedFrom) {
+      page.Raw("<p class=\"note\">The recording began ");
+      page.Text(demotools::FormatTime(static_cast<int32_t>(*level.recordedFrom)));
+      page.Raw(" into the game: the rates cover the ");
+      page.Text(demotools::FormatTime(static_cast<int32_t>(level.matchLength())));
+      page.Raw(" that were recorded.</p>\n");
+    }
+    if (g.levels.size() > 1) WriteStandings(page, g, level);
+    WriteTeams(page, g, level);
+    WriteScoreRace(page, g, i);
+  }
+  page.Raw("</section>\n");
 }
 
 void BarSpan(Page& page, std::string_view cls, int32_t value, int32_t largest) {
@@ -780,12 +1327,21 @@ void BarSpan(Page& page, std::string_view cls, int32_t value, int32_t largest) {
 
 // The two counts of a row and their bars, one above the other, against the largest count of the
 // chart.
-void PairedBars(Page& page, int32_t kills, int32_t deaths, int32_t largest) {
+void PairedBars(Page& page, int32_t kills, int32_t deaths, int32_t largest,
+                std::string_view killWords, std::string_view deathWords) {
   page.Raw("<td class=\"n k\">");
   page.Int(kills);
   page.Raw("</td><td class=\"n d\">");
   page.Int(deaths);
-  page.Raw("</td><td class=\"bar\">");
+  page.Raw("</td><td class=\"bar\" title=\"");
+  page.Raw(killWords);
+  page.Raw(" ");
+  page.Int(kills);
+  page.Raw(", ");
+  page.Raw(deathWords);
+  page.Raw(" ");
+  page.Int(deaths);
+  page.Raw("\">");
   BarSpan(page, "k", kills, largest);
   BarSpan(page, "d", deaths, largest);
   page.Raw("</td>");
@@ -837,9 +1393,9 @@ void WriteOpponents(Page& page, const GameFigures& g, size_t index) {
            "</tr></thead><tbody>\n");
   for (const Exchange& e : rows) {
     page.Raw("<tr><td class=\"label\">");
-    page.Demo(g.players[e.other].name);
+    page.Name(g.players[e.other].name);
     page.Raw("</td>");
-    PairedBars(page, e.given, e.taken, largest);
+    PairedBars(page, e.given, e.taken, largest, "killed", "killed by");
     page.Raw("</tr>\n");
   }
   page.Raw("</tbody></table></div>\n");
@@ -849,10 +1405,37 @@ void WriteOpponents(Page& page, const GameFigures& g, size_t index) {
   page.Raw("</div>\n");
 }
 
+// The weapon lines of the text report: each code with the one it sums (grenades and rockets with
+// their gibs, lightning with its discharges), so that the page and the text never disagree.
+struct WeaponLine {
+  int code;
+  std::string_view paired;  // the summed kind's word; empty for a code on its own
+};
+constexpr WeaponLine kWeaponLines[] = {
+    {kAxe, ""},          {kShotgun, ""}, {kDoubleBarrel, ""},         {kNailgun, ""},
+    {kPerforator, ""},   {kGrenades, "gibs"}, {kRockets, "gibs"}, {kLightning, "discharges"},
+    {kTelefrag, ""},
+};
+
+// One weapon line's figures, summed as the text report sums them.
+WeaponFigures SummedWeapon(const PlayerFigures& p, const WeaponLine& line) {
+  WeaponFigures w = WeaponOf(p, line.code);
+  if (!line.paired.empty()) {
+    const WeaponFigures& next = WeaponOf(p, line.code + 1);
+    w.kills = AddCounts(w.kills, next.kills);
+    w.deaths = AddCounts(w.deaths, next.deaths);
+    w.doubles = AddCounts(w.doubles, next.doubles);
+    w.triples = AddCounts(w.triples, next.triples);
+    w.quadPlus = AddCounts(w.quadPlus, next.quadPlus);
+  }
+  return w;
+}
+
 void WriteWeapons(Page& page, const PlayerFigures& p) {
   int32_t largest = 0;
   bool any = false;
-  for (const WeaponFigures& w : p.weapons) {
+  for (const WeaponLine& line : kWeaponLines) {
+    const WeaponFigures w = SummedWeapon(p, line);
     largest = std::max({largest, w.kills, w.deaths});
     any = any || w.kills != 0 || w.deaths != 0;
   }
@@ -864,13 +1447,24 @@ void WriteWeapons(Page& page, const PlayerFigures& p) {
   page.Raw("<div class=\"scroll\"><table class=\"bars\"><thead><tr><th class=\"label\">Weapon</th>"
            "<th>kills</th><th>deaths</th><th></th><th class=\"multi\">2\xC3\x97</th>"
            "<th class=\"multi\">3\xC3\x97</th><th class=\"multi\">4+</th></tr></thead><tbody>\n");
-  for (int code = 1; code <= kWeaponCodes; ++code) {
-    const WeaponFigures& w = p.weapons[static_cast<size_t>(code - 1)];
+  for (const WeaponLine& line : kWeaponLines) {
+    const WeaponFigures w = SummedWeapon(p, line);
     if (w.kills == 0 && w.deaths == 0) continue;
     page.Raw("<tr><td class=\"label\">");
-    page.Text(WeaponName(code));
+    page.Text(WeaponName(line.code));
+    const int32_t inside = line.paired.empty() ? 0 : WeaponOf(p, line.code + 1).kills;
+    if (inside > 0) {
+      // The share inside the line, as the text report's "- 3 (20%) gibs".
+      page.Raw(" <small>");
+      page.Int(inside);
+      page.Raw(" ");
+      page.Raw(line.paired);
+      page.Raw(" (");
+      page.Text(demotools::TrimLeft(FormatPercent(inside, w.kills)));
+      page.Raw(")</small>");
+    }
     page.Raw("</td>");
-    PairedBars(page, w.kills, w.deaths, largest);
+    PairedBars(page, w.kills, w.deaths, largest, "kills", "deaths");
     for (int32_t bursts : {w.doubles, w.triples, w.quadPlus}) {
       page.Raw("<td class=\"multi\">");
       if (bursts > 0) page.Int(bursts);
@@ -879,8 +1473,9 @@ void WriteWeapons(Page& page, const PlayerFigures& p) {
     page.Raw("</tr>\n");
   }
   page.Raw("</tbody></table></div>\n"
-           "<p class=\"note\">2\xC3\x97 3\xC3\x97 4+: two, three, and four or "
-           "more kills within one second, by the weapon of the last one.</p></div>\n");
+           "<p class=\"note\">Grenades and rockets include their gibs, lightning its discharges. "
+           "2\xC3\x97 3\xC3\x97 4+: two, three, and four or more kills within one second, by the "
+           "weapon of the last one.</p></div>\n");
 }
 
 void WriteStreaks(Page& page, const PlayerFigures& p) {
@@ -912,14 +1507,16 @@ void WriteTelefragsAndSuicides(Page& page, const GameFigures& g, size_t index) {
     if (e.given <= 0 && e.taken <= 0) continue;
     if (!any) page.Raw("<ul class=\"plain\">\n");
     any = true;
-    for (const auto& [count, line] : {std::pair{e.given, "<li>Telefragged "},
-                                      std::pair{e.taken, "<li>Telefragged by "}}) {
+    for (const auto& [count, words] : {std::pair{e.given, " telefragged "},
+                                       std::pair{e.taken, " was telefragged by "}}) {
       if (count <= 0) continue;
-      page.Raw(line);
-      page.Demo(g.players[e.other].name);
+      page.Raw("<li>");
+      page.Name(p.name);
+      page.Raw(words);
+      page.Name(g.players[e.other].name);
       page.Raw(" ");
       page.Text(FormatTimes(count));
-      page.Raw("</li>\n");
+      page.Raw(".</li>\n");
     }
   }
   page.Raw(any ? "</ul>\n" : "<p class=\"note\">None.</p>\n");
@@ -929,8 +1526,12 @@ void WriteTelefragsAndSuicides(Page& page, const GameFigures& g, size_t index) {
   } else {
     page.Raw("<ul class=\"plain\">\n");
     for (const auto& [cause, count] : p.suicideCauses) {
+      const SuicideCauseRow* row = SuicideCauseRowOf(cause);
       page.Raw("<li>");
-      page.Text(SuicideText(cause));
+      page.Name(p.name);
+      page.Raw(" ");
+      page.Text(row ? row->pageText : std::string_view("died"));
+      page.Raw(" ");
       page.Text(FormatTimes(count));
       page.Raw(".</li>\n");
     }
@@ -940,7 +1541,8 @@ void WriteTelefragsAndSuicides(Page& page, const GameFigures& g, size_t index) {
   if (p.teamKills == 0) {
     page.Raw("None.");
   } else {
-    page.Raw("Killed a teammate ");
+    page.Name(p.name);
+    page.Raw(" killed a teammate ");
     page.Text(FormatTimes(p.teamKills));
     page.Raw(".");
   }
@@ -954,28 +1556,23 @@ void WritePlayer(Page& page, const GameFigures& g, size_t index) {
   page.Raw("\">\n<h3>");
   page.Int(static_cast<int64_t>(index + 1));
   page.Raw(". ");
-  page.Demo(p.name);
+  page.Name(p.name);
   if (IsWinner(page, p)) {
     page.Raw(" ");
     page.Raw(kWinnerStar);
   }
-  page.Raw("</h3>\n<div class=\"cards\">");
-  Card(page, "frags", std::to_string(p.frags));
-  Card(page, "deaths", std::to_string(p.deaths));
-  Card(page, "suicides", std::to_string(p.suicides));
-  Card(page, "score", std::to_string(p.score));
-  if (p.server) {
-    Card(page, ServerDiffers(p) ? "server frags \xE2\x89\xA0 score" : "server frags",
-         std::to_string(p.server->frags), ServerDiffers(p));
-  }
-  Card(page, "kills \xE2\x88\x92 deaths", std::to_string(p.killDeathDifference));
-  Card(page, "kills per death", Fixed3(p.killDeathRatio));
-  Card(page, "kills per minute", Fixed3(p.killsPerMinute));
-  Card(page, "deaths per minute", Fixed3(p.deathsPerMinute));
-  Card(page, "gibs", p.gibPercent ? demotools::FormatWholeNumber(*p.gibPercent) + "%"
-                                  : std::string("\xE2\x80\x93"));
-  Card(page, "team kills", std::to_string(p.teamKills));
-  page.Raw("</div>\n<div class=\"parts\">\n");
+  // One line of the player's figures; the summary row holds the rest.
+  page.Raw("</h3>\n<p>");
+  page.Name(p.name);
+  page.Raw(" scored ");
+  page.Int(p.score);
+  page.Raw(": ");
+  page.Text(Counted(p.frags, "frag"));
+  page.Raw(", ");
+  page.Text(Counted(p.deaths, "death"));
+  page.Raw(" by other players and ");
+  page.Text(Counted(p.suicides, "suicide"));
+  page.Raw(".</p>\n<div class=\"parts\">\n");
   WriteOpponents(page, g, index);
   WriteWeapons(page, p);
   WriteStreaks(page, p);
@@ -1011,6 +1608,7 @@ void WriteHtmlReport(const GameFigures& figures, demotools::TextOutput& out) {
   Page page(figures, out);
   WriteHead(page, figures);
   WriteHeader(page, figures);
+  WriteResults(page, figures);
   WriteSummary(page, figures);
   WriteKillMatrix(page, figures);
   WriteTimelines(page, figures);

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "report/test_state.h"
 
 namespace analyzer {
 namespace {
@@ -19,8 +22,8 @@ size_t Count(const std::string& text, const std::string& needle) {
 // next player once, in column 10 + their place.
 GameFigures Game(const std::vector<std::string>& names) {
   GameFigures g;
-  g.demo = {"/games/DUEL1.dem", 1000, 20, true};
-  g.levels = {{"maps/dm4.bsp", "The Bad Place", 15, 0, 300}};
+  g.demo = testing::DemoOf("/games/DUEL1.dem", 1000, 20, true);
+  g.levels = {testing::LevelOf("maps/dm4.bsp", "The Bad Place", 15, 0, 300)};
   g.length = 300;
   g.timeUnit = 5;
   g.columns = 61;
@@ -68,7 +71,7 @@ TEST(HtmlReport, HostileNamesAndTitlesRunNothing) {
   GameFigures g = Game(names);
   g.players[0].telefragsOf.Append(1, 1);
   g.players[1].server = ServerFigures{5, 0};
-  g.levels.push_back({"maps/<i>.bsp", "</title><script>x()</script>", 15, 300, 320});
+  g.levels.push_back(testing::LevelOf("maps/<i>.bsp", "</title><script>x()</script>", 15, 300, 320));
   g.demo.file = "/tmp/<u>/X.dem";
   const std::string page = HtmlReportText(g);
   EXPECT_EQ(Count(page, "<script"), 1u);  // the page's own sort script
@@ -132,7 +135,7 @@ TEST(HtmlReport, WinnersAndTheServersFrags) {
 TEST(HtmlReport, LevelsAreMarkedOnTheTimelines) {
   GameFigures g = Game({"Alice", "Bob"});
   EXPECT_EQ(Count(HtmlReportText(g), "<line class=\"level\""), 0u);  // one level: no marks
-  g.levels.push_back({"maps/start.bsp", "Introduction", 15, 300, 317});
+  g.levels.push_back(testing::LevelOf("maps/start.bsp", "Introduction", 15, 300, 317));
   g.length = 317;
   g.columns = 64;
   const std::string page = HtmlReportText(g);
@@ -144,7 +147,7 @@ TEST(HtmlReport, LevelsAreMarkedOnTheTimelines) {
 
   // Levels a few seconds apart: a line each, a name only where there is room for it.
   for (int32_t start = 301; start < 317; start += 2) {
-    g.levels.push_back({"maps/e1m" + std::to_string(start) + ".bsp", "", 15, start, start + 2});
+    g.levels.push_back(testing::LevelOf("maps/e1m" + std::to_string(start) + ".bsp", "", 15, start, start + 2));
   }
   const std::string crowded = HtmlReportText(g);
   EXPECT_EQ(Count(crowded, "<line class=\"level\""), 2u * 10);
@@ -213,10 +216,119 @@ TEST(HtmlReport, TheDemosPathBecomesValidUtf8) {
   };
   for (const auto& c : cases) {
     GameFigures g = Game({});
-    g.demo.file = c.path;
+    g.demo = testing::DemoOf(c.path, 1, 1, true);
     const std::string page = HtmlReportText(g);
     EXPECT_NE(page.find(std::string("<h1>") + c.shown + "</h1>"), std::string::npos) << c.path;
+    // The page never shows where the demo lay.
+    EXPECT_EQ(page.find("/d/"), std::string::npos) << c.path;
   }
+}
+
+// A level of the game whose players have these standings: (frags, server frags or none).
+LevelFigures LevelWith(const std::vector<std::pair<int32_t, std::optional<int32_t>>>& standings) {
+  LevelFigures level = testing::LevelOf("maps/lqdm2.bsp", "Torture Pit", 15, 0, 300);
+  level.firstTime = 1.5;
+  level.lastTime = 300;
+  level.matchStart = 1.5;
+  level.matchEnd = 300;
+  for (size_t i = 0; i < standings.size(); ++i) {
+    LevelPlayerFigures p;
+    p.player = static_cast<int32_t>(i);
+    p.frags = standings[i].first;
+    p.score = p.frags;
+    p.expectedServerFrags = p.frags;
+    if (standings[i].second) p.server = ServerFigures{*standings[i].second, 0};
+    level.players.push_back(p);
+  }
+  for (const LevelPlayerFigures& p : level.players) {
+    if (StandingValue(p) == StandingValue(level.players.front())) level.winners.push_back(p.player);
+  }
+  return level;
+}
+
+// The headline of a level: the winners and their frags (the server's where it names them), who
+// came next, a shared win, and a level without a frag.
+TEST(HtmlReport, TheHeadlineOfALevel) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<int32_t, std::optional<int32_t>>> standings;
+    const char* headline;
+  } cases[] = {
+      {"one winner",
+       {{19, 19}, {15, 15}, {15, 15}, {3, 3}},
+       "Nomad wins Torture Pit (lqdm2) with 19 frags, ahead of Lore and Vincent with 15."},
+      {"the server's frags decide",
+       {{20, 18}, {17, std::nullopt}},
+       "Nomad wins Torture Pit (lqdm2) with 18 frags, ahead of Lore with 17."},
+      {"a shared win", {{1, 1}, {1, 1}}, "Nomad and Lore share the win on Torture Pit (lqdm2) with 1 frag."},
+      {"no frag", {{0, 0}, {0, std::nullopt}}, "Nobody scored a frag on Torture Pit (lqdm2)."},
+  };
+  for (const auto& c : cases) {
+    GameFigures g = Game({"Nomad", "Lore", "Vincent", "Sam"});
+    g.levels = {LevelWith(c.standings)};
+    const std::string page = HtmlReportText(g);
+    EXPECT_NE(page.find(std::string("<p class=\"headline\">") + c.headline + "</p>"),
+              std::string::npos)
+        << c.name;
+  }
+}
+
+// Names as a reader sees them: an empty one says so, a long one is cut with the whole name on
+// hover; a player who never died has no K/D but a dash, and the server's frags are flagged only
+// where the deathmatch rules do not explain them.
+TEST(HtmlReport, NamesRatiosAndTheServersFrags) {
+  GameFigures g = Game({"", "Abcdefghijklmnopqrstuvwxyz0123", "Carol", "Dave"});
+  g.players[0].deathsAll = 0;  // never died
+  g.players[1].deathsAll = 1;
+  g.players[2].deathsAll = 1;
+  g.players[3].deathsAll = 1;
+  g.players[1].suicideCauses = {{kKillCommand, 1}};
+  g.players[1].suicides = 1;
+  g.players[1].score = 0;
+  g.players[1].server = ServerFigures{-1, 0};  // the kill command's 2: explained
+  g.players[2].server = ServerFigures{1, 0};   // agrees with the score
+  g.players[3].server = ServerFigures{4, 0};   // not explained
+  const std::string page = HtmlReportText(g);
+  EXPECT_GT(Count(page, "<span class=\"noname\">(no name)</span>"), 3u);
+  EXPECT_GT(Count(page, "<span title=\"Abcdefghijklmnopqrstuvwxyz0123\">"
+                        "Abcdefghijklmnopqrstuvw\xE2\x80\xA6</span>"),
+            3u);
+  EXPECT_EQ(Count(page, "title=\"never died\">\xE2\x80\x93</td>"), 1u);
+  EXPECT_EQ(Count(page, "<td class=\"differs\""), 1u);
+  EXPECT_EQ(Count(page, "<td class=\"differs\" data-value=\"4\""), 1u);
+  EXPECT_NE(page.find("<sup class=\"why\" title=\"1 below the score, as the deathmatch rules "
+                      "charge: the kill command once (2 frags each)\">*</sup>"),
+            std::string::npos);
+}
+
+// A level that the recording joined late says so, and teams get their table in the game's
+// colours.
+TEST(HtmlReport, ARecordedStartAndTeams) {
+  GameFigures g = Game({"Ann", "Ben", "Cy", "Di"});
+  LevelFigures level = LevelWith({{3, 3}, {2, 1}, {2, 2}, {0, 0}});
+  level.firstTime = 198;
+  level.matchStart = 198;
+  level.matchEnd = 637;
+  level.lastTime = 640;
+  level.recordedFrom = 198;
+  level.matchEndKind = MatchEndKind::kIntermission;
+  level.teams = {{4, {0, 1}, 5, 5, 4, 1}, {13, {2, 3}, 2, 2, 2, 0}};
+  g.levels = {level};
+  EventFigures kill;
+  kill.level = 1;
+  kill.levelTime = 250;
+  kill.victim = 1;
+  g.events = {kill};
+  const std::string page = HtmlReportText(g);
+  EXPECT_NE(page.find("The recording began 3:18 into the game: the rates cover the 7:19 that were "
+                      "recorded."),
+            std::string::npos);
+  EXPECT_EQ(Count(page, "<rect class=\"unrecorded\""), 1u);
+  EXPECT_EQ(Count(page, "<rect class=\"intermission\""), 1u);
+  EXPECT_EQ(Count(page, "<span class=\"swatch\""), 2u);
+  EXPECT_NE(page.find("colour 4</td><td class=\"name\">Ann and Ben</td><td>5</td><td>5</td>"
+                      "<td>4</td><td>1</td>"),
+            std::string::npos);
 }
 
 }  // namespace

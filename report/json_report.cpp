@@ -4,6 +4,7 @@
 
 #include "support/program_version.h"
 #include "support/quake_chars.h"
+#include "support/text.h"
 
 namespace analyzer {
 namespace {
@@ -21,6 +22,15 @@ Json Counts(const PlaceCounts& counts) {
   Json j = Json::array();
   for (int32_t count : counts) j.push_back(count);
   return j;
+}
+
+Json Optional(const std::optional<double>& value) {
+  return value ? Json(*value) : Json(nullptr);
+}
+
+Json Server(const std::optional<ServerFigures>& server) {
+  if (!server) return nullptr;
+  return {{"frags", server->frags}, {"colors", server->colors}};
 }
 
 Json Player(const PlayerFigures& p) {
@@ -56,11 +66,7 @@ Json Player(const PlayerFigures& p) {
   for (const auto& [cause, count] : p.suicideCauses) causes[std::string(SuicideCauseKey(cause))] = count;
   j["suicide_causes"] = std::move(causes);
   j["team_kills"] = p.teamKills;
-  if (p.server) {
-    j["server"] = {{"frags", p.server->frags}, {"colors", p.server->colors}};
-  } else {
-    j["server"] = nullptr;
-  }
+  j["server"] = Server(p.server);
   Json timeline = Json::array();
   for (const TimelineColumn& c : p.timeline) {
     timeline.push_back({{"column", c.column},
@@ -76,6 +82,8 @@ Json Event(const EventFigures& e) {
   Json j;
   j["time"] = e.time;
   j["level"] = e.level;
+  j["exact_time"] = e.levelTime;
+  j["block"] = e.block;
   switch (e.kind) {
     case EventKind::kKill:
       j["killer"] = e.player;
@@ -100,18 +108,76 @@ std::string OneLine(const Json& value) {
   return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+// Writes the document's frame (brackets, keys, line ends and indents) around its values; in one
+// line, the line ends and the indents after them are left out.
+class Layout {
+ public:
+  Layout(demotools::TextOutput& out, bool oneLine) : out_(out), oneLine_(oneLine) {}
+  void Frame(std::string_view text) {
+    if (!oneLine_) {
+      out_.Write(text);
+      return;
+    }
+    for (char c : text) {
+      if (c == '\n') {
+        lineStart_ = true;
+      } else if (c != ' ' || !lineStart_) {
+        lineStart_ = false;
+        out_.Put(c);
+      }
+    }
+  }
+  void Value(std::string_view text) {
+    lineStart_ = false;
+    out_.Write(text);
+  }
+  // The document's last line end, in either layout.
+  void End() { out_.Put('\n'); }
+
+ private:
+  demotools::TextOutput& out_;
+  bool oneLine_;
+  bool lineStart_ = false;
+};
+
 // Writes `"key": ` and the items of an array, one a line.
 template <typename Item, typename ToJson>
 void WriteArray(std::string_view key, const std::vector<Item>& items, ToJson toJson,
-                demotools::TextOutput& out) {
-  out.Write("  \"");
-  out.Write(key);
-  out.Write("\": [");
+                Layout& out) {
+  out.Frame("  \"");
+  out.Frame(key);
+  out.Frame("\": [");
   for (size_t i = 0; i < items.size(); ++i) {
-    out.Write(i == 0 ? "\n    " : ",\n    ");
-    out.Write(OneLine(toJson(items[i])));
+    out.Frame(i == 0 ? "\n    " : ",\n    ");
+    out.Value(OneLine(toJson(items[i])));
   }
-  out.Write(items.empty() ? "]" : "\n  ]");
+  out.Frame(items.empty() ? "]" : "\n  ]");
+}
+
+std::string_view MatchEndKey(MatchEndKind kind) {
+  switch (kind) {
+    case MatchEndKind::kIntermission: return "intermission";
+    case MatchEndKind::kFinale: return "finale";
+    case MatchEndKind::kCutoff: return "cutoff";
+    case MatchEndKind::kLevelEnd: break;
+  }
+  return "level_end";
+}
+
+Json LevelPlayerJson(const LevelPlayerFigures& p) {
+  Json j;
+  j["player"] = p.player;
+  j["frags"] = p.frags;
+  j["deaths"] = p.deaths;
+  j["suicides"] = p.suicides;
+  j["score"] = p.score;
+  j["team_kills"] = p.teamKills;
+  j["kill_command_suicides"] = p.killCommandSuicides;
+  j["kills_per_minute"] = Optional(p.killsPerMinute);
+  j["deaths_per_minute"] = Optional(p.deathsPerMinute);
+  j["server"] = Server(p.server);
+  j["expected_server_frags"] = p.expectedServerFrags;
+  return j;
 }
 
 Json LevelJson(const LevelFigures& level) {
@@ -122,6 +188,30 @@ Json LevelJson(const LevelFigures& level) {
   l["protocol"] = level.protocol;
   l["start"] = level.start;
   l["end"] = level.end;
+  l["max_clients"] = level.maxClients;
+  l["game_type"] = level.gameType;
+  l["first_time"] = Optional(level.firstTime);
+  l["last_time"] = Optional(level.lastTime);
+  l["match"] = {{"start", level.matchStart},
+                {"end", level.matchEnd},
+                {"length", level.matchLength()},
+                {"ended_by", std::string(MatchEndKey(level.matchEndKind))},
+                {"end_clock", level.matchEndClock}};
+  l["recorded_from"] = Optional(level.recordedFrom);
+  Json players = Json::array();
+  for (const LevelPlayerFigures& p : level.players) players.push_back(LevelPlayerJson(p));
+  l["players"] = std::move(players);
+  l["winners"] = level.winners;
+  Json teams = Json::array();
+  for (const TeamFigures& t : level.teams) {
+    teams.push_back({{"color", t.color},
+                     {"members", t.members},
+                     {"frags", t.frags},
+                     {"score", t.score},
+                     {"server_frags", t.serverFrags},
+                     {"team_kills", t.teamKills}});
+  }
+  l["teams"] = std::move(teams);
   return l;
 }
 
@@ -134,9 +224,14 @@ std::string ReadableName(std::string_view bytes) {
 
 std::string RawName(std::string_view bytes) { return demotools::RawQuakeText(bytes); }
 
-void WriteJsonReport(const GameFigures& figures, demotools::TextOutput& out) {
+void WriteJsonReport(const GameFigures& figures, demotools::TextOutput& output, bool oneLine) {
+  Layout out(output, oneLine);
   Json demo;
   demo["file"] = figures.demo.file;
+  demo["name"] = figures.demo.name;
+  demo["sha256"] = figures.demo.sha256;
+  demo["modified"] = figures.demo.modified ? Json(demotools::FormatUtcTime(*figures.demo.modified))
+                                           : Json(nullptr);
   demo["bytes"] = figures.demo.bytes;
   demo["blocks"] = figures.demo.blocks;
   demo["complete"] = figures.demo.complete;
@@ -147,26 +242,28 @@ void WriteJsonReport(const GameFigures& figures, demotools::TextOutput& out) {
   game["time_unit"] = figures.timeUnit;
   game["columns"] = figures.columns;
 
-  out.Write("{\n  \"format\": \"morvane-report\",\n  \"version\": ");
-  out.Write(std::to_string(kJsonReportVersion));
-  out.Write(",\n  \"generator\": ");
-  out.Write(OneLine({{"name", "morvane"}, {"version", std::string(demotools::ProgramVersion())}}));
-  out.Write(",\n  \"demo\": ");
-  out.Write(OneLine(demo));
-  out.Write(",\n");
+  out.Frame("{\n  \"format\": \"morvane-report\",\n  \"version\": ");
+  out.Value(std::to_string(kJsonReportVersion));
+  out.Frame(",\n  \"generator\": ");
+  out.Value(OneLine({{"name", "morvane"}, {"version", std::string(demotools::ProgramVersion())}}));
+  out.Frame(",\n  \"demo\": ");
+  out.Value(OneLine(demo));
+  out.Frame(",\n");
   WriteArray("levels", figures.levels, LevelJson, out);
-  out.Write(",\n  \"game\": ");
-  out.Write(OneLine(game));
-  out.Write(",\n");
+  out.Frame(",\n  \"game\": ");
+  out.Value(OneLine(game));
+  out.Frame(",\n");
   // One player at a time, so that only one player's document is held at once.
   WriteArray("players", figures.players, Player, out);
-  out.Write(",\n");
+  out.Frame(",\n");
   WriteArray("events", figures.events, Event, out);
-  out.Write("\n}\n");
+  out.Frame("\n}");
+  out.End();
 }
 
-std::string JsonReportText(const GameFigures& figures) {
-  return demotools::CollectText([&](demotools::TextOutput& out) { WriteJsonReport(figures, out); });
+std::string JsonReportText(const GameFigures& figures, bool oneLine) {
+  return demotools::CollectText(
+      [&](demotools::TextOutput& out) { WriteJsonReport(figures, out, oneLine); });
 }
 
 }  // namespace analyzer

@@ -21,11 +21,12 @@ std::string ReadableName(std::string_view bytes);
 std::string RawName(std::string_view bytes);
 
 // Writes the document of the figures, fields in their documented order: every top-level field
-// on a line of its own, and each level, player and event on one line. Bytes of the demo's path
-// that are not UTF-8 come out as U+FFFD.
-void WriteJsonReport(const GameFigures& figures, demotools::TextOutput& out);
+// on a line of its own, and each level, player and event on one line; with `oneLine`, the whole
+// document on one line (a line of JSON Lines). Bytes of the demo's path that are not UTF-8 come
+// out as U+FFFD.
+void WriteJsonReport(const GameFigures& figures, demotools::TextOutput& out, bool oneLine = false);
 
 // The document as WriteJsonReport writes it.
-std::string JsonReportText(const GameFigures& figures);
+std::string JsonReportText(const GameFigures& figures, bool oneLine = false);
 
 }  // namespace analyzer

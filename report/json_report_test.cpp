@@ -33,39 +33,43 @@ TEST(JsonReportTest, ReadableAndLosslessFormsOfDemoTexts) {
 // The example game of the report tests over two levels, with a team kill and a scoreboard.
 GameState TwoLevelGame() {
   GameState state = testing::ExampleGame();
-  state.levels = {{"maps/dm4.bsp", "The \xc2\x61\x64 Place", 15, 0, 400},
-                  {"maps/start.bsp", "Introduction", 666, 1, 205}};
-  testing::SetKillLog(state, {{2, 1, kRocketGibs, 1, 17},
-                              {0, 2, 2, 1, 399},
-                              {1, 0, kTeamKillCode, 2, 42}});
+  state.levels = {testing::MakeLevel("maps/dm4.bsp", "The \xc2\x61\x64 Place", 15, 0, 400),
+                  testing::MakeLevel("maps/start.bsp", "Introduction", 666, 1, 205)};
+  testing::SetKillLog(state, {{2, 1, kRocketGibs, 1, 17, 17.25f, 9},
+                              {0, 2, 2, 1, 399, 399.5f, 80},
+                              {1, 0, kTeamKillCode, 2, 42, 41.75f, 120}});
   state.stats[1].teamKills = 1;
   state.clientScores = {{true, "Alice", -3, 0x4f}};
   state.clientSlotOf = {-1, -1, 0};
   return state;
 }
 
-Json Document(const GameState& state, DemoFacts demo = {"x.dem", 10, 2, true}) {
+Json Document(const GameState& state, DemoFacts demo = testing::DemoOf("x.dem", 10, 2, true)) {
   const Json doc = Json::parse(JsonReportText(BuildFigures(state, GraphCounts(state), demo)));
   return doc;
 }
 
 TEST(JsonReportTest, TheDocumentsHeadDemoLevelsAndGame) {
-  const Json doc = Document(TwoLevelGame(), {"demos/cut.dem", 1234, 56, false});
+  const Json doc = Document(TwoLevelGame(), testing::DemoOf("demos/cut.dem", 1234, 56, false));
   EXPECT_EQ(doc["format"], "morvane-report");
   EXPECT_EQ(doc["version"], 1);
   EXPECT_EQ(doc["generator"], Json({{"name", "morvane"}, {"version", "1.00"}}));
   EXPECT_EQ(doc["demo"], Json({{"file", "demos/cut.dem"},
+                               {"name", "cut.dem"},
+                               {"sha256", ""},
+                               {"modified", nullptr},
                                {"bytes", 1234},
                                {"blocks", 56},
                                {"complete", false},
                                {"protocol", 15}}));
   ASSERT_EQ(doc["levels"].size(), 2u);
-  EXPECT_EQ(doc["levels"][0], Json({{"map", "maps/dm4.bsp"},
-                                    {"title", "The Bad Place"},
-                                    {"title_raw", "The \u00c2ad Place"},
-                                    {"protocol", 15},
-                                    {"start", 0},
-                                    {"end", 400}}));
+  const Json level = Json({{"map", "maps/dm4.bsp"},
+                           {"title", "The Bad Place"},
+                           {"title_raw", "The \u00c2ad Place"},
+                           {"protocol", 15},
+                           {"start", 0},
+                           {"end", 400}});
+  for (const auto& [key, value] : level.items()) EXPECT_EQ(doc["levels"][0][key], value) << key;
   EXPECT_EQ(doc["levels"][1]["protocol"], 666);
   EXPECT_EQ(doc["game"], Json({{"length", 605}, {"cutoff", nullptr}, {"time_unit", 10},
                                {"columns", 61}}));
@@ -77,9 +81,12 @@ TEST(JsonReportTest, EveryKindOfEventNamesItsPlayersByPlace) {
   const Json doc = Document(TwoLevelGame());
   EXPECT_EQ(doc["events"],
             Json::parse(R"([
-              {"time": 17, "level": 1, "killer": 0, "victim": 1, "weapon": "rocket_gibs"},
-              {"time": 399, "level": 1, "player": 0, "cause": "own_rocket"},
-              {"time": 42, "level": 2, "player": 1, "team_kill": true}])"));
+              {"time": 17, "level": 1, "exact_time": 17.25, "block": 9, "killer": 0, "victim": 1,
+               "weapon": "rocket_gibs"},
+              {"time": 399, "level": 1, "exact_time": 399.5, "block": 80, "player": 0,
+               "cause": "own_rocket"},
+              {"time": 42, "level": 2, "exact_time": 41.75, "block": 120, "player": 1,
+               "team_kill": true}])"));
 }
 
 TEST(JsonReportTest, APlayersFiguresAtFullPrecision) {
@@ -128,7 +135,7 @@ TEST(JsonReportTest, NoExplosiveKillsGiveNoGibShareAndACutoffItsSeconds) {
 
 TEST(JsonReportTest, ThePathOfTheDemoNeverBreaksTheDocument) {
   // A path that is not UTF-8 still gives a document; its stray byte becomes U+FFFD.
-  const Json doc = Document(testing::ExampleGame(), {"d\xe9mo.dem", 1, 1, true});
+  const Json doc = Document(testing::ExampleGame(), testing::DemoOf("d\xe9mo.dem", 1, 1, true));
   EXPECT_EQ(doc["demo"]["file"], "d\uFFFDmo.dem");
 }
 

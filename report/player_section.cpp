@@ -25,52 +25,23 @@ constexpr const char* kWeaponNames[kWeaponCodes + 1] = {
     "Telefrags",
 };
 
-constexpr const char* kSuicideTexts[kSuicideCauses + 1] = {
-    "",
-    "You ate your own grenade ",
-    "You rode your own rocket ",
-    "You zapped yourself underwater ",
-    "You drowned ",
-    "You got slimed ",
-    "You were hardboiled ",
-    "You got blowed up ",
-    "You got squished ",
-    "You fell to your death ",
-    "You got spiked by a trap ",
-    "You got hit with a lavaball ",
-    "You tried to change levels ",
-    "You died a random death ",
-    "You commited suicide ",
-    "You got reverse telefragged ",
-};
-
-// Everyone in report order but the section's own player.
-std::vector<PlayerSlot> Others(const GameState& state, PlayerSlot slot) {
-  std::vector<PlayerSlot> others;
-  for (int32_t i = 1; i <= state.count(); ++i) {
-    if (state.playerOrder[i] != slot) others.push_back(state.playerOrder[i]);
-  }
-  return others;
-}
-
 void WriteTableRule(size_t columns, demotools::TextOutput& out) {
   out.Put('+');
   for (size_t i = 0; i < columns; ++i) out.Write("----+");
   out.EndLine();
 }
 
-void WriteTotals(const GameState& state, PlayerSlot slot, demotools::TextOutput& out) {
-  const PlayerStats& p = state.stats[slot];
+void WriteTotals(const PlayerFigures& p, demotools::TextOutput& out) {
   out.Line("                      K   D   S  Final K-D  K/D Ratio  kill/m   death/m");
-  out.DemoText(NameCell(state.names[slot], 20));
+  out.DemoText(NameCell(p.name, 20));
   out.Put(' ');
-  out.Write(IntegerCell(p.totalKills, 3));
+  out.Write(IntegerCell(p.frags, 3));
   out.Put(' ');
-  out.Write(IntegerCell(p.totalDeaths, 3));
+  out.Write(IntegerCell(p.deaths, 3));
   out.Put(' ');
-  out.Write(IntegerCell(p.totalSuicides, 3));
+  out.Write(IntegerCell(p.suicides, 3));
   out.Write("  ");
-  out.Write(IntegerCell(p.finalScore, 3));
+  out.Write(IntegerCell(p.score, 3));
   out.Write("  ");
   out.Write(IntegerCell(p.killDeathDifference, 3));
   out.Write("   ");
@@ -83,37 +54,42 @@ void WriteTotals(const GameState& state, PlayerSlot slot, demotools::TextOutput&
 }
 
 // Kills of the player against each opponent, as counts and as shares of the player's kills.
-void WriteOpponentTable(const GameState& state, PlayerSlot slot, demotools::TextOutput& out) {
-  const std::vector<PlayerSlot> others = Others(state, slot);
-  WriteTableRule(others.size(), out);
+void WriteOpponentTable(const GameFigures& g, size_t index, demotools::TextOutput& out) {
+  const PlayerFigures& p = g.players[index];
+  const std::vector<int32_t> kills = p.killsOf.ToVector();
+  const size_t others = g.players.size() - 1;
+  WriteTableRule(others, out);
   out.Put('|');
-  for (PlayerSlot other : others) {
-    out.DemoText(AbbreviateName(state.names[other]));
+  for (size_t i = 0; i < g.players.size(); ++i) {
+    if (i == index) continue;
+    out.DemoText(AbbreviateName(g.players[i].name));
     out.Write(" |");
   }
   out.EndLine();
-  WriteTableRule(others.size(), out);
+  WriteTableRule(others, out);
   out.Put('|');
-  for (PlayerSlot other : others) {
-    out.Write(IntegerCell(state.killMatrix.at(slot, other), 3));
+  for (size_t i = 0; i < g.players.size(); ++i) {
+    if (i == index) continue;
+    out.Write(IntegerCell(kills[i], 3));
     out.Write(" |");
   }
   out.EndLine();
   out.Put('|');
-  for (PlayerSlot other : others) {
+  for (size_t i = 0; i < g.players.size(); ++i) {
+    if (i == index) continue;
     out.Put(' ');
-    out.Write(FormatPercent(state.killMatrix.at(slot, other), state.stats[slot].totalKills));
+    out.Write(FormatPercent(kills[i], p.frags));
     out.Put('|');
   }
   out.EndLine();
-  WriteTableRule(others.size(), out);
+  WriteTableRule(others, out);
 }
 
-void WriteStreakLine(std::string_view label, const int32_t (&best)[kBestStreaks + 1],
+void WriteStreakLine(std::string_view label, const std::array<int32_t, kBestStreaks>& best,
                      double average, demotools::TextOutput& out) {
   out.Write(label);
-  for (int i = 1; i <= kBestStreaks; ++i) {
-    out.Write(IntegerCell(best[i], 3));
+  for (int32_t streak : best) {
+    out.Write(IntegerCell(streak, 3));
     out.Write("  ");
   }
   out.Write("Avg: ");
@@ -129,8 +105,8 @@ std::string WeaponName(int code) {
 }
 
 std::string SuicideText(int cause) {
-  if (cause < 1 || cause > kSuicideCauses) return "";
-  return kSuicideTexts[cause];
+  const SuicideCauseRow* row = SuicideCauseRowOf(cause);
+  return row ? std::string(row->reportText) : std::string();
 }
 
 std::string FormatTimes(int32_t n) {
@@ -139,17 +115,16 @@ std::string FormatTimes(int32_t n) {
   return demotools::FormatWholeNumber(n) + " times";
 }
 
-void WriteWeaponLine(const GameState& state, PlayerSlot slot, int code, std::string_view suffix,
+void WriteWeaponLine(const PlayerFigures& p, int code, std::string_view suffix,
                      demotools::TextOutput& out) {
-  const PlayerStats& p = state.stats[slot];
   const bool paired = !suffix.empty();
-  const WeaponFigures own = WeaponFiguresOf(p, code);
+  const WeaponFigures& own = WeaponOf(p, code);
   int32_t kills = own.kills;
   int32_t deaths = own.deaths;
   // Two-kill groups, three-kill groups, and every larger group together.
   int32_t groups[3] = {own.doubles, own.triples, own.quadPlus};
   if (paired) {
-    const WeaponFigures next = WeaponFiguresOf(p, code + 1);
+    const WeaponFigures& next = WeaponOf(p, code + 1);
     kills = AddCounts(kills, next.kills);
     deaths = AddCounts(deaths, next.deaths);
     groups[0] = AddCounts(groups[0], next.doubles);
@@ -160,11 +135,11 @@ void WriteWeaponLine(const GameState& state, PlayerSlot slot, int code, std::str
   out.Write(demotools::PadRight(WeaponName(code), 15));
   out.Write(IntegerCell(kills, 3));
   out.Write(" (");
-  out.Write(FormatPercent(kills, p.totalKills));
+  out.Write(FormatPercent(kills, p.frags));
   out.Write(")  ");
   out.Write(IntegerCell(deaths, 3));
   out.Write(" (");
-  out.Write(FormatPercent(deaths, p.totalDeaths));
+  out.Write(FormatPercent(deaths, p.deaths));
   out.Write(")  ");
   for (int32_t groupCount : groups) {
     if (groupCount > 0) {
@@ -175,24 +150,24 @@ void WriteWeaponLine(const GameState& state, PlayerSlot slot, int code, std::str
     }
   }
   if (paired) {
+    const int32_t pairedKills = WeaponOf(p, code + 1).kills;
     out.Write(" - ");
-    out.Write(IntegerCell(p.killsByWeapon[code + 1], 3));
+    out.Write(IntegerCell(pairedKills, 3));
     out.Write(" (");
-    out.Write(FormatPercent(p.killsByWeapon[code + 1], kills));
+    out.Write(FormatPercent(pairedKills, kills));
     out.Write(") ");
     out.Write(suffix);
   }
   out.EndLine();
 }
 
-void WriteTelefragSentence(const GameState& state, std::string_view opening,
+void WriteTelefragSentence(const GameFigures& g, std::string_view opening,
                            const std::vector<int32_t>& cells, int32_t total,
                            demotools::TextOutput& out) {
   out.Write(opening);
   int32_t sum = 0;
-  for (int32_t i = 1; i <= state.count(); ++i) {
-    const PlayerSlot p = state.playerOrder[i];
-    const int32_t v = cells[p];
+  for (size_t i = 0; i < g.players.size(); ++i) {
+    const int32_t v = cells[i];
     if (v <= 0) continue;
     if (sum > 0) {
       if (AddCounts(sum, v) == total) {
@@ -201,7 +176,7 @@ void WriteTelefragSentence(const GameState& state, std::string_view opening,
         out.Write(", ");
       }
     }
-    out.DemoText(state.names[p]);
+    out.DemoText(g.players[i].name);
     out.Put(' ');
     out.Write(FormatTimes(v));
     sum = AddCounts(sum, v);
@@ -210,70 +185,58 @@ void WriteTelefragSentence(const GameState& state, std::string_view opening,
   out.EndLine();
 }
 
-void WriteSuicideLine(const GameState& state, PlayerSlot slot, int cause, std::string_view text,
-                      demotools::TextOutput& out) {
-  const int32_t n = state.stats[slot].suicidesByCause[cause];
-  if (n == 0) return;
-  out.Write(text);
-  out.Write(FormatTimes(n));
-  out.Put('.');
+void WritePlayerSection(const GameFigures& g, size_t index, demotools::TextOutput& out) {
+  const PlayerFigures& p = g.players[index];
+  WriteTotals(p, out);
   out.EndLine();
-}
-
-void WritePlayerSection(const GameState& state, const GraphCounts& counts, PlayerSlot slot,
-                        demotools::TextOutput& out) {
-  const PlayerStats& p = state.stats[slot];
-  WriteTotals(state, slot, out);
-  out.EndLine();
-  WriteOpponentTable(state, slot, out);
+  WriteOpponentTable(g, index, out);
 
   out.Line("                 Kills      Deaths   Dbl Tpl Qd+");
-  WriteWeaponLine(state, slot, kAxe, "", out);
-  WriteWeaponLine(state, slot, kShotgun, "", out);
-  WriteWeaponLine(state, slot, kDoubleBarrel, "", out);
-  WriteWeaponLine(state, slot, kNailgun, "", out);
-  WriteWeaponLine(state, slot, kPerforator, "", out);
-  WriteWeaponLine(state, slot, kGrenades, "gibs", out);
-  WriteWeaponLine(state, slot, kRockets, "gibs", out);
-  WriteWeaponLine(state, slot, kLightning, "discharges", out);
-  WriteWeaponLine(state, slot, kTelefrag, "", out);
+  WriteWeaponLine(p, kAxe, "", out);
+  WriteWeaponLine(p, kShotgun, "", out);
+  WriteWeaponLine(p, kDoubleBarrel, "", out);
+  WriteWeaponLine(p, kNailgun, "", out);
+  WriteWeaponLine(p, kPerforator, "", out);
+  WriteWeaponLine(p, kGrenades, "gibs", out);
+  WriteWeaponLine(p, kRockets, "gibs", out);
+  WriteWeaponLine(p, kLightning, "discharges", out);
+  WriteWeaponLine(p, kTelefrag, "", out);
   out.EndLine();
 
   out.Line("Streaks   1st  2nd  3rd");
   WriteStreakLine("   Kills: ", p.bestKillStreaks, p.averageKillStreak, out);
   WriteStreakLine("  Deaths: ", p.bestDeathStreaks, p.averageDeathStreak, out);
 
-  const int32_t telefragKills = p.killsByWeapon[kTelefrag];
-  const int32_t telefragDeaths = p.deathsByWeapon[kTelefrag];
+  const int32_t telefragKills = WeaponOf(p, kTelefrag).kills;
+  const int32_t telefragDeaths = WeaponOf(p, kTelefrag).deaths;
   if (telefragKills > 0 || telefragDeaths > 0) {
     out.EndLine();
-    std::vector<int32_t> victims(state.count() + 1, 0);
-    std::vector<int32_t> killers(state.count() + 1, 0);
-    for (PlayerSlot other = 1; other <= state.count(); ++other) {
-      victims[other] = state.telefragMatrix.at(slot, other);
-      killers[other] = state.telefragMatrix.at(other, slot);
-    }
     if (telefragKills > 0) {
-      WriteTelefragSentence(state, "You telefragged ", victims, telefragKills, out);
+      WriteTelefragSentence(g, "You telefragged ", p.telefragsOf.ToVector(), telefragKills, out);
     }
     if (telefragDeaths > 0) {
-      WriteTelefragSentence(state, "You were telefragged by ", killers, telefragDeaths, out);
+      std::vector<int32_t> killers(g.players.size(), 0);
+      for (size_t i = 0; i < g.players.size(); ++i) killers[i] = g.players[i].telefragsOf[index];
+      WriteTelefragSentence(g, "You were telefragged by ", killers, telefragDeaths, out);
     }
   }
   out.EndLine();
 
   out.Line("Suicide Report");
   out.Line("--------------");
-  if (p.totalSuicides == 0) {
+  if (p.suicides == 0) {
     out.Line("No Suicides");
   } else {
-    for (int cause = 1; cause <= kSuicideCauses; ++cause) {
-      WriteSuicideLine(state, slot, cause, SuicideText(cause), out);
+    for (const auto& [cause, count] : p.suicideCauses) {
+      out.Write(SuicideText(cause));
+      out.Write(FormatTimes(count));
+      out.Put('.');
+      out.EndLine();
     }
   }
   out.EndLine();
 
-  WriteTimeline(state, counts, slot, out);
+  WriteTimeline(g, p, out);
   out.EndLine();
   out.Line("===");
   out.EndLine();

@@ -7,16 +7,14 @@
 #include <string_view>
 #include <vector>
 
-#include "report/graph_counts.h"
-#include "stats/game_state.h"
+#include "report/figures.h"
 #include "support/files.h"
 
 namespace analyzer {
 
-// Writes the whole section of the player in `slot`, ending with the "===" marker; `counts` are the
-// game's graph counts.
-void WritePlayerSection(const GameState& state, const GraphCounts& counts, PlayerSlot slot,
-                        demotools::TextOutput& out);
+// Writes the whole section of the player at `index` in the figures' players, ending with the
+// "===" marker.
+void WritePlayerSection(const GameFigures& g, size_t index, demotools::TextOutput& out);
 
 // Display name of a weapon code; "Unknown Weapon" for a code outside 1..12.
 std::string WeaponName(int code);
@@ -27,19 +25,16 @@ std::string SuicideText(int cause);
 // "once", "twice", or the count followed by " times".
 std::string FormatTimes(int32_t n);
 
-// Writes the kills, deaths and multi-kill groups of one weapon; a non-empty suffix pairs the code
-// with the next one (its gibs or discharges) and names that kind of kill.
-void WriteWeaponLine(const GameState& state, PlayerSlot slot, int code, std::string_view suffix,
+// Writes the kills, deaths and multi-kill groups of one weapon of the player; a non-empty suffix
+// pairs the code with the next one (its gibs or discharges) and names that kind of kill.
+void WriteWeaponLine(const PlayerFigures& p, int code, std::string_view suffix,
                      demotools::TextOutput& out);
 
 // Writes the opening, then each player whose cell is above 0 with how often, joined into one
-// sentence ending with "."; `cells[p]` is the count of slot p, `total` the player's telefrag total.
-void WriteTelefragSentence(const GameState& state, std::string_view opening,
+// sentence ending with "."; `cells[i]` is the count of the player at index i, `total` the
+// player's telefrag total.
+void WriteTelefragSentence(const GameFigures& g, std::string_view opening,
                            const std::vector<int32_t>& cells, int32_t total,
                            demotools::TextOutput& out);
-
-// Writes the player's suicide line of one cause, or nothing when there was no such suicide.
-void WriteSuicideLine(const GameState& state, PlayerSlot slot, int cause, std::string_view text,
-                      demotools::TextOutput& out);
 
 }  // namespace analyzer

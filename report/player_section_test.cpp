@@ -13,13 +13,25 @@ using testing::Lines;
 using testing::MakeState;
 
 std::string Section(const GameState& state, PlayerSlot slot) {
+  const GameFigures g = testing::FiguresOf(state);
   return Capture([&](demotools::TextOutput& out) {
-    WritePlayerSection(state, GraphCounts(state), slot, out);
+    WritePlayerSection(g, testing::IndexOf(g, slot), out);
   });
 }
 
 std::string WeaponLine(const GameState& state, PlayerSlot slot, int code, std::string_view suffix) {
-  return Capture([&](demotools::TextOutput& out) { WriteWeaponLine(state, slot, code, suffix, out); });
+  const GameFigures g = testing::FiguresOf(state);
+  return Capture([&](demotools::TextOutput& out) {
+    WriteWeaponLine(g.players[testing::IndexOf(g, slot)], code, suffix, out);
+  });
+}
+
+std::string TelefragSentence(const GameState& state, std::string_view opening,
+                             const std::vector<int32_t>& cellsBySlot, int32_t total) {
+  const GameFigures g = testing::FiguresOf(state);
+  return Capture([&](demotools::TextOutput& out) {
+    WriteTelefragSentence(g, opening, testing::ByPlace(state, cellsBySlot), total, out);
+  });
 }
 
 TEST(PlayerSectionTest, ExampleSectionUpToTheGraph) {
@@ -140,19 +152,14 @@ TEST(TelefragSentenceTest, Separators) {
       {{0, 0, 1, 1, 1}, 2, "You telefragged Bob once and Carol onceDave once.\r\n"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Capture([&](demotools::TextOutput& out) {
-                WriteTelefragSentence(state, "You telefragged ", c.cells, c.total, out);
-              }),
-              c.text);
+    EXPECT_EQ(TelefragSentence(state, "You telefragged ", c.cells, c.total), c.text);
   }
 }
 
 TEST(TelefragSentenceTest, FollowsReportOrder) {
   GameState state = MakeState({"Ann", "Bob", "Carol"});
   state.playerOrder = {0, 3, 1, 2};
-  EXPECT_EQ(Capture([&](demotools::TextOutput& out) {
-              WriteTelefragSentence(state, "You were telefragged by ", {0, 0, 1, 25}, 26, out);
-            }),
+  EXPECT_EQ(TelefragSentence(state, "You were telefragged by ", {0, 0, 1, 25}, 26),
             "You were telefragged by Carol 25 times and Bob once.\r\n");
 }
 

@@ -5,15 +5,13 @@
 
 namespace analyzer {
 
-void WriteReport(const GameState& state, demotools::TextOutput& out) {
-  WriteReport(state, GraphCounts(state), out);
+void WriteReport(const GameFigures& g, demotools::TextOutput& out) {
+  WriteSummary(g, out);
+  for (size_t i = 0; i < g.players.size(); ++i) WritePlayerSection(g, i, out);
 }
 
-void WriteReport(const GameState& state, const GraphCounts& counts, demotools::TextOutput& out) {
-  WriteSummary(state, out);
-  for (int32_t i = 1; i <= state.count(); ++i) {
-    WritePlayerSection(state, counts, state.playerOrder[i], out);
-  }
+void WriteReport(const GameState& state, demotools::TextOutput& out) {
+  WriteReport(BuildFigures(state, GraphCounts(state), DemoFacts()), out);
 }
 
 }  // namespace analyzer

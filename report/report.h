@@ -1,16 +1,16 @@
 // The analyzer's whole report: the summary, then one section per player.
 #pragma once
 
-#include "report/graph_counts.h"
+#include "report/figures.h"
 #include "stats/game_state.h"
 #include "support/files.h"
 
 namespace analyzer {
 
-// Writes the summary and then the section of every player in report order.
-void WriteReport(const GameState& state, demotools::TextOutput& out);
+// Writes the summary and then the section of every player in report order, from the figures.
+void WriteReport(const GameFigures& g, demotools::TextOutput& out);
 
-// The same with the graph counts of the state already counted.
-void WriteReport(const GameState& state, const GraphCounts& counts, demotools::TextOutput& out);
+// The same from the figures of a state after FinishGame.
+void WriteReport(const GameState& state, demotools::TextOutput& out);
 
 }  // namespace analyzer

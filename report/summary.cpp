@@ -13,28 +13,27 @@ constexpr const char* kTableRule =
     "+------------------+-----------+---+-----------+-----------+-----------+----+";
 constexpr const char* kMatrixRule = "+------------------+";
 
-void WriteSummaryRow(const GameState& state, PlayerSlot slot, demotools::TextOutput& out) {
-  const PlayerStats& p = state.stats[slot];
+void WriteSummaryRow(const PlayerFigures& p, demotools::TextOutput& out) {
   out.Put('|');
-  out.DemoText(NameCell(state.names[slot], 18));
+  out.DemoText(NameCell(p.name, 18));
   out.Put('|');
-  out.Write(IntegerCell(p.totalKills, 3));
+  out.Write(IntegerCell(p.frags, 3));
   out.Put(' ');
-  out.Write(IntegerCell(p.totalDeaths, 3));
+  out.Write(IntegerCell(p.deaths, 3));
   out.Put(' ');
-  out.Write(IntegerCell(p.totalSuicides, 3));
+  out.Write(IntegerCell(p.suicides, 3));
   out.Put('|');
-  out.Write(IntegerCell(p.finalScore, 3));
+  out.Write(IntegerCell(p.score, 3));
   out.Put('|');
   out.Write(IntegerCell(p.killDeathDifference, 3));
   out.Put(' ');
   out.Write(RealCell(p.killDeathRatio));
   out.Put('|');
-  out.Write(IntegerCell(p.bestKillStreaks[1], 3));
+  out.Write(IntegerCell(p.bestKillStreaks[0], 3));
   out.Put(' ');
   out.Write(RealCell(p.averageKillStreak));
   out.Put('|');
-  out.Write(IntegerCell(p.bestDeathStreaks[1], 3));
+  out.Write(IntegerCell(p.bestDeathStreaks[0], 3));
   out.Put(' ');
   out.Write(RealCell(p.averageDeathStreak));
   out.Put('|');
@@ -54,31 +53,30 @@ void WriteMatrixRule(int32_t players, demotools::TextOutput& out) {
 
 }  // namespace
 
-void WriteSummary(const GameState& state, demotools::TextOutput& out) {
-  const int32_t count = state.count();
+void WriteSummary(const GameFigures& g, demotools::TextOutput& out) {
+  const auto count = static_cast<int32_t>(g.players.size());
   out.Line(kTableRule);
   out.Line("|                  |           |   |           |   Kills   |   Deaths  |    |");
   out.Line("| Name             |Frg Dth Sui|Scr|K-D KDRatio|Big Average|Big Average|Gibs|");
   out.Line(kTableRule);
-  for (int32_t i = 1; i <= count; ++i) WriteSummaryRow(state, state.playerOrder[i], out);
+  for (const PlayerFigures& p : g.players) WriteSummaryRow(p, out);
   out.Line(kTableRule);
   out.EndLine();
 
   WriteMatrixRule(count, out);
   out.Write("| Names            |");
-  for (int32_t i = 1; i <= count; ++i) {
-    out.DemoText(AbbreviateName(state.names[state.playerOrder[i]]));
+  for (const PlayerFigures& p : g.players) {
+    out.DemoText(AbbreviateName(p.name));
     out.Put('|');
   }
   out.EndLine();
   WriteMatrixRule(count, out);
-  for (int32_t r = 1; r <= count; ++r) {
-    PlayerSlot killer = state.playerOrder[r];
+  for (const PlayerFigures& killer : g.players) {
     out.Put('|');
-    out.DemoText(NameCell(state.names[killer], 18));
+    out.DemoText(NameCell(killer.name, 18));
     out.Put('|');
-    for (int32_t c = 1; c <= count; ++c) {
-      out.Write(IntegerCell(state.killMatrix.at(killer, state.playerOrder[c]), 3));
+    for (int32_t kills : killer.killsOf) {
+      out.Write(IntegerCell(kills, 3));
       out.Put('|');
     }
     out.EndLine();
@@ -86,7 +84,7 @@ void WriteSummary(const GameState& state, demotools::TextOutput& out) {
   WriteMatrixRule(count, out);
 
   out.EndLine();
-  out.Line("Total Time: " + demotools::FormatTime(state.gameClock));
+  out.Line("Total Time: " + demotools::FormatTime(g.length));
   out.EndLine();
   out.Line("===");
   out.EndLine();

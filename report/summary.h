@@ -2,13 +2,13 @@
 // total game time.
 #pragma once
 
-#include "stats/game_state.h"
+#include "report/figures.h"
 #include "support/files.h"
 
 namespace analyzer {
 
-// Writes the summary table, the kill matrix, the total time and the end marker, players in
-// report order.
-void WriteSummary(const GameState& state, demotools::TextOutput& out);
+// Writes the summary table, the kill matrix, the total time and the end marker of the figures,
+// players in report order.
+void WriteSummary(const GameFigures& g, demotools::TextOutput& out);
 
 }  // namespace analyzer

@@ -13,7 +13,7 @@ using testing::Lines;
 using testing::MakeState;
 
 std::string Summary(const GameState& state) {
-  return Capture([&](demotools::TextOutput& out) { WriteSummary(state, out); });
+  return Capture([&](demotools::TextOutput& out) { WriteSummary(testing::FiguresOf(state), out); });
 }
 
 TEST(SummaryTest, TwoPlayerGame) {

@@ -5,8 +5,11 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "report/figures.h"
+#include "report/graph_counts.h"
 #include "stats/game_state.h"
 #include "support/files.h"
 
@@ -30,6 +33,61 @@ inline GameState MakeState(const std::vector<std::string>& names) {
   state.killLog.blocks.emplace_back(1);
   state.killLog.head = state.killLog.tail = &state.killLog.blocks[0][0];
   return state;
+}
+
+// A level of these names, protocol and game clock span, with nothing else known.
+inline Level MakeLevel(std::string mapFile, std::string title, int32_t version, int32_t start,
+                       int32_t end) {
+  Level level;
+  level.mapFile = std::move(mapFile);
+  level.title = std::move(title);
+  level.version = version;
+  level.start = start;
+  level.end = end;
+  return level;
+}
+
+// The figures of a state as the report reads them.
+inline GameFigures FiguresOf(const GameState& state) {
+  return BuildFigures(state, GraphCounts(state), DemoFacts());
+}
+
+// The place of a slot's player in the figures' players.
+inline size_t IndexOf(const GameFigures& g, PlayerSlot slot) {
+  for (size_t i = 0; i < g.players.size(); ++i) {
+    if (g.players[i].slot == slot) return i;
+  }
+  return g.players.size();
+}
+
+// Counts by slot (entry 0 unused) as counts by place in the state's report order.
+inline std::vector<int32_t> ByPlace(const GameState& state, const std::vector<int32_t>& bySlot) {
+  std::vector<int32_t> byPlace;
+  for (int32_t i = 1; i <= state.count(); ++i) byPlace.push_back(bySlot[state.playerOrder[i]]);
+  return byPlace;
+}
+
+// The model's level of these names, protocol and game clock span, with nothing else known.
+inline LevelFigures LevelOf(std::string mapFile, std::string title, int32_t protocol,
+                            int32_t start, int32_t end) {
+  LevelFigures level;
+  level.mapFile = std::move(mapFile);
+  level.title = std::move(title);
+  level.protocol = protocol;
+  level.start = start;
+  level.end = end;
+  return level;
+}
+
+// The facts of a demo file of this path, size and blocks, named after the path's last part.
+inline DemoFacts DemoOf(std::string file, int64_t bytes, int64_t blocks, bool complete) {
+  DemoFacts demo;
+  demo.name = file.substr(file.rfind('/') + 1);
+  demo.file = std::move(file);
+  demo.bytes = bytes;
+  demo.blocks = blocks;
+  demo.complete = complete;
+  return demo;
 }
 
 // Replaces the kill log of the state with these events, in this order.

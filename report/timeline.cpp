@@ -7,10 +7,20 @@
 namespace analyzer {
 namespace {
 
-// Writes one row of the graph: glyph(bucket) for every column, empty buckets included.
+// Writes one row of the graph: glyph(bucket) for every column, empty ones included.
 template <typename Glyph>
-void WriteRow(const Buckets& buckets, int64_t columns, Glyph glyph, demotools::TextOutput& out) {
-  buckets.ForEachColumn(columns, [&](const Bucket& b) { out.Glyph(glyph(b)); });
+void WriteRow(const std::vector<TimelineColumn>& held, int64_t columns, Glyph glyph,
+              demotools::TextOutput& out) {
+  const Bucket none;
+  auto next = held.begin();
+  for (int64_t i = 0; i < columns; ++i) {
+    if (next != held.end() && next->column == i) {
+      out.Glyph(glyph(next->counts));
+      ++next;
+    } else {
+      out.Glyph(glyph(none));
+    }
+  }
   out.EndLine();
 }
 
@@ -29,28 +39,27 @@ void WriteAxis(int64_t columns, int32_t unit, demotools::TextOutput& out) {
 
 }  // namespace
 
-void WriteTimeline(const GameState& state, const GraphCounts& counts, PlayerSlot slot,
-                   demotools::TextOutput& out) {
-  const int32_t unit = state.graphTimeUnit;
-  const int64_t columns = counts.columns();
-  const Buckets& buckets = counts.of(slot);
+void WriteTimeline(const GameFigures& g, const PlayerFigures& p, demotools::TextOutput& out) {
+  const int32_t unit = g.timeUnit;
+  const int64_t columns = g.columns;
+  const std::vector<TimelineColumn>& held = p.timeline;
 
   int32_t mostKills = 0;
   int32_t mostDeaths = 0;
-  buckets.ForEachHeld([&](const Bucket& b) {
-    mostKills = std::max(mostKills, b.kills);
-    mostDeaths = std::max(mostDeaths, b.deaths);
-  });
+  for (const TimelineColumn& c : held) {
+    mostKills = std::max(mostKills, c.counts.kills);
+    mostDeaths = std::max(mostDeaths, c.counts.deaths);
+  }
 
   for (int32_t level = mostKills; level >= 1; --level) {
     const char empty = level % 5 == 0 ? kGridGlyph : ' ';
-    WriteRow(buckets, columns,
+    WriteRow(held, columns,
              [&](const Bucket& b) { return b.kills >= level ? kKillGlyph : empty; }, out);
   }
 
   WriteAxis(columns, unit, out);
   // A time label under every tenth column.
-  for (int64_t t = 0; t < state.gameClock; t += int64_t{10} * unit) {
+  for (int64_t t = 0; t < g.length; t += int64_t{10} * unit) {
     out.Write(demotools::PadRight(demotools::FormatTime(static_cast<int32_t>(t)), 10));
   }
   out.EndLine();
@@ -58,7 +67,7 @@ void WriteTimeline(const GameState& state, const GraphCounts& counts, PlayerSlot
 
   for (int32_t level = 1; level <= mostDeaths; ++level) {
     const char empty = level % 5 == 0 ? kGridGlyph : ' ';
-    WriteRow(buckets, columns, [&](const Bucket& b) {
+    WriteRow(held, columns, [&](const Bucket& b) {
       if (b.suicides >= level) return kSuicideGlyph;
       if (b.deaths >= level) return kDeathGlyph;
       return empty;

@@ -3,8 +3,7 @@
 // them as their Unicode characters in the UTF-8 view).
 #pragma once
 
-#include "report/graph_counts.h"
-#include "stats/game_state.h"
+#include "report/figures.h"
 #include "support/files.h"
 
 namespace analyzer {
@@ -15,8 +14,7 @@ inline constexpr char kDeathGlyph = static_cast<char>(176);    // light shade
 inline constexpr char kSuicideGlyph = static_cast<char>(2);    // smiling face
 inline constexpr char kGridGlyph = static_cast<char>(250);     // middle dot
 
-// Writes the graph lines of the player in `slot` from the counts of the game's roster.
-void WriteTimeline(const GameState& state, const GraphCounts& counts, PlayerSlot slot,
-                   demotools::TextOutput& out);
+// Writes the graph lines of the player, one of the figures' players, over the figures' columns.
+void WriteTimeline(const GameFigures& g, const PlayerFigures& p, demotools::TextOutput& out);
 
 }  // namespace analyzer

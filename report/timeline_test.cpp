@@ -41,8 +41,11 @@ GameState Game(int32_t clock, int32_t unit, const std::vector<KillEvent>& events
 
 std::string Graph(const GameState& state,
                   demotools::TextView view = demotools::TextView::kCodePage437) {
+  const GameFigures g = testing::FiguresOf(state);
   return Capture(
-      [&](demotools::TextOutput& out) { WriteTimeline(state, GraphCounts(state), kMe, out); },
+      [&](demotools::TextOutput& out) {
+        WriteTimeline(g, g.players[testing::IndexOf(g, kMe)], out);
+      },
       view);
 }
 

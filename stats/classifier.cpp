@@ -1,11 +1,13 @@
 #include "stats/classifier.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <iterator>
 
 #include "stats/bookkeeping.h"
 #include "stats/counters.h"
+#include "stats/suicide_causes.h"
 #include "support/text.h"
 
 namespace analyzer {
@@ -22,8 +24,8 @@ struct PhraseRow {
   uint8_t hintCode = 0;
 };
 
-// Tested in this order; the first phrase found anywhere in the line decides.
-constexpr PhraseRow kObituaryPhrases[] = {
+// The kill phrases, tried first, in this order.
+constexpr PhraseRow kKillPhrases[] = {
     {" was ax-murdered by ", true, kAxe},
     {" chewed on ", true, kShotgun},
     {" ate 2 loads of ", true, kDoubleBarrel},
@@ -34,27 +36,43 @@ constexpr PhraseRow kObituaryPhrases[] = {
     {" was gibbed by ", true, kGrenadeGibs, "rocket", kRocketGibs},
     {" accepts ", true, kLightningDischarge, "shaft", kLightning},
     {" was telefragged by ", true, kTelefrag},
-    {"'s telefrag", false, 15},
-    {" discharges into the water.", false, 3},
-    {" tries to put the pin back in", false, 1},
-    {" checks if his weapon is loaded", false, 2},
-    {" becomes bored with life", false, 2},
-    {" sleeps with the fishes", false, 4},
-    {" sucks it down", false, 4},
-    {" gulped a load of slime", false, 5},
-    {" can't exist on slime alone", false, 5},
-    {" burst into flames", false, 6},
-    {" turned into hot slag", false, 6},
-    {" visits the Volcano God", false, 6},
-    {" blew up", false, 7},
-    {" was squished", false, 8},
-    {" fell to his death", false, 9},
-    {" was spiked", false, 10},
-    {" ate a lavaball", false, 11},
-    {" tried to leave", false, 12},
-    {" died", false, 13},
-    {" suicides", false, 14},
 };
+
+// The suicide causes whose phrases are tried after the kill phrases, in this order (each
+// cause's phrases in the order of its row): the reverse telefrag and the discharge come first,
+// as they always have, since the order decides for a line that holds two phrases.
+constexpr SuicideCause kSuicideTryOrder[] = {
+    kReverseTelefrag, kDischarge, kOwnGrenade, kOwnRocket, kDrowned, kSlimed, kLava, kBlownUp,
+    kSquished,        kFell,      kTrap,       kLavaball,  kExit,    kRandom, kKillCommand,
+};
+static_assert(std::size(kSuicideTryOrder) == kSuicideCauses);
+
+constexpr size_t CountPhrases() {
+  size_t n = std::size(kKillPhrases);
+  for (int cause = 1; cause <= kSuicideCauses; ++cause) {
+    const auto& phrases = SuicideCauseRowOf(cause)->phrases;
+    for (size_t i = 0; i < phrases.size(); ++i) n += phrases[i].empty() ? 0 : 1;
+  }
+  return n;
+}
+
+// The whole table: the kill phrases, then the suicide phrases of kSuicideTryOrder.
+constexpr std::array<PhraseRow, CountPhrases()> MakePhraseTable() {
+  std::array<PhraseRow, CountPhrases()> table{};
+  size_t n = 0;
+  for (const PhraseRow& row : kKillPhrases) table[n++] = row;
+  for (size_t i = 0; i < std::size(kSuicideTryOrder); ++i) {
+    const SuicideCause cause = kSuicideTryOrder[i];
+    const auto& phrases = SuicideCauseRowOf(cause)->phrases;
+    for (size_t k = 0; k < phrases.size(); ++k) {
+      if (!phrases[k].empty()) table[n++] = PhraseRow{phrases[k], false, cause};
+    }
+  }
+  return table;
+}
+
+// Tested in this order; the first phrase found anywhere in the line decides.
+constexpr std::array<PhraseRow, CountPhrases()> kObituaryPhrases = MakePhraseTable();
 
 // The obituaries of a team kill name only the killer, before the phrase; they are tried, in this
 // order, after every row of the table failed.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -296,6 +297,24 @@ TEST(ApplyKillObituary, BooksEveryObituaryPastSixteenPlayers) {
   EXPECT_EQ(state.killMatrix.at(40, 39), 1);
   EXPECT_EQ(state.stats[40].killsByWeapon[kNailgun], 1);
   EXPECT_EQ(Events(state).size(), 20u);
+}
+
+// The order in which the phrases are tried decides for a line that holds two of them (a name
+// can hold a phrase), so the table built from the suicide causes keeps the order it always had.
+TEST(ObituaryPhrase, TheTableKeepsItsOrder) {
+  const char* const kOrder[] = {
+      " was ax-murdered by ", " chewed on ", " ate 2 loads of ", " was nailed by ",
+      " was punctured by ", " eats ", " rides ", " was gibbed by ", " accepts ",
+      " was telefragged by ", "'s telefrag", " discharges into the water.",
+      " tries to put the pin back in", " checks if his weapon is loaded",
+      " becomes bored with life", " sleeps with the fishes", " sucks it down",
+      " gulped a load of slime", " can't exist on slime alone", " burst into flames",
+      " turned into hot slag", " visits the Volcano God", " blew up", " was squished",
+      " fell to his death", " was spiked", " ate a lavaball", " tried to leave", " died",
+      " suicides",
+  };
+  ASSERT_EQ(ObituaryPhraseCount(), std::size(kOrder));
+  for (size_t row = 0; row < std::size(kOrder); ++row) EXPECT_EQ(ObituaryPhrase(row), kOrder[row]);
 }
 
 // Lines put together from pieces of phrases, names and odd bytes find the same first row, at the

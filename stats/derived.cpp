@@ -4,6 +4,7 @@
 
 #include "stats/bookkeeping.h"
 #include "stats/counters.h"
+#include "stats/levels.h"
 #include "stats/scoreboard.h"
 
 namespace analyzer {
@@ -84,6 +85,7 @@ void SortPlayerOrder(GameState& state) {
 }
 
 void FinishGame(GameState& state) {
+  EndLastLevel(state);
   if (state.cutoff > 0) state.gameClock = state.cutoff;
   FinishStats(state);
   ComputeGraphTimeUnit(state);

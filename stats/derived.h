@@ -23,7 +23,8 @@ void OrderDescending(int32_t& first, int32_t& second);
 // Fills playerOrder[1..count()] by an exchange sort of the slots on total kills, descending.
 void SortPlayerOrder(GameState& state);
 
-// The end of the scan, in its order: the game clock becomes the cutoff when one was given, open
+// The end of the scan, in its order: the last level ends (EndLastLevel), the game clock becomes
+// the cutoff when one was given, open
 // streaks and bursts are closed, then the graph unit, every player's figures and the order, and
 // the players are matched to the scoreboard's client slots.
 void FinishGame(GameState& state);

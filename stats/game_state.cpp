@@ -1,5 +1,6 @@
 #include "stats/game_state.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -91,6 +92,8 @@ void AppendKillEvent(GameState& state, PlayerSlot killer, PlayerSlot victim, uin
   event->code = code;
   event->time = state.gameClock;
   event->level = static_cast<uint16_t>(state.levels.size());
+  event->levelTime = static_cast<float>(state.time);
+  event->block = static_cast<uint32_t>(std::clamp<int64_t>(state.block, 0, UINT32_MAX));
   state.killLog.tail->next = event;
   state.killLog.tail = event;
 }

@@ -15,13 +15,13 @@
 
 #include "stats/hash_slots.h"
 #include "stats/obituary_cache.h"
+#include "stats/suicide_causes.h"
 
 namespace analyzer {
 
 using PlayerSlot = int32_t;
 
 inline constexpr int kWeaponCodes = 12;     // WeaponCode 1..12
-inline constexpr int kSuicideCauses = 15;   // SuicideCause 1..15
 inline constexpr int kBestStreaks = 3;      // the three longest streaks kept
 inline constexpr int kBurstColumns = 9;     // extra kills 1..8 in one second, 9 for nine or more
 
@@ -88,13 +88,29 @@ struct KillEvent {
   uint8_t code = 0;       // WeaponCode of a kill, SuicideCause of a suicide, kTeamKillCode
   uint16_t level = 0;     // the number of the level (levels[level - 1]); 0 before any level
   int32_t time = 0;       // GameClock when the obituary was classified
-  KillEvent* next = nullptr;  // after the 32-bit fields, so that an event takes 24 bytes
+  // The latest Time value then, fractions kept: the level's own clock. A Time message carries a
+  // 32-bit float, so the float holds it exactly.
+  float levelTime = 0;
+  uint32_t block = 0;     // the number of the block that held the obituary's end, 1 first
+  KillEvent* next = nullptr;  // after the 32-bit fields, so that an event takes 32 bytes
 };
 
-static_assert(sizeof(KillEvent) == 24, "the kill log's memory per obituary");
+static_assert(sizeof(KillEvent) == 32, "the kill log's memory per obituary");
 
 // True for the event of a team kill, which no figure of the text report counts.
 inline bool IsTeamKill(const KillEvent& event) { return event.code == kTeamKillCode; }
+
+// What the server's scoreboard last said of one client slot.
+struct ClientScore {
+  bool named = false;  // an UpdateName gave the slot a name (an empty name frees it)
+  std::string name;
+  int16_t frags = 0;
+  uint8_t colors = 0;  // top colour in the high four bits, bottom (the team) in the low four
+};
+
+// What ended a level's match: the server's Intermission or Finale message, or nothing before
+// the level itself ended.
+enum class MatchEnd : uint8_t { kLevelEnd, kIntermission, kFinale };
 
 // One level of the demo: from one ServerInfo message to the next or the demo's end.
 struct Level {
@@ -103,14 +119,18 @@ struct Level {
   int32_t version = 0;  // the ServerInfo's protocol version
   int32_t start = 0;    // GameClock when the level began
   int32_t end = 0;      // GameClock when it ended: the last clock reached on it
-};
-
-// What the server's scoreboard last said of one client slot.
-struct ClientScore {
-  bool named = false;  // an UpdateName gave the slot a name (an empty name frees it)
-  std::string name;
-  int16_t frags = 0;
-  uint8_t colors = 0;  // top colour in the high four bits, bottom (the team) in the low four
+  int32_t maxClients = 0;  // the ServerInfo's most clients
+  int32_t gameType = 0;    // the ServerInfo's game type: 0 cooperative, 1 deathmatch
+  // The level's own clock (Time values, seconds): its first and last Time, once `timed`.
+  bool timed = false;
+  double firstTime = 0;
+  double lastTime = 0;
+  MatchEnd matchEnd = MatchEnd::kLevelEnd;
+  double matchEndTime = 0;   // the Time value when the match ended; lastTime at kLevelEnd
+  int32_t matchEndClock = 0; // GameClock then; end at kLevelEnd
+  // The scoreboard as it stood at the level's end, by client slot; it starts empty at the
+  // level's ServerInfo, as the game's client clears it.
+  std::vector<ClientScore> scoreboard;
 };
 
 // A singly linked list with a sentinel head; the log owns its nodes.
@@ -168,6 +188,8 @@ struct GameState {
   // ServerInfo messages met; more than levels.size() once the list is full.
   int64_t levelsMet = 0;
   std::vector<ClientScore> clientScores;  // [client slot] as the scoreboard messages left it
+  double time = 0;      // the latest Time value, fractions kept
+  int64_t block = 0;    // the number of the block being read, 1 first
   // [player slot] the client slot whose latest name equals the player's, -1 for none; [0] unused.
   // Filled after the scan.
   std::vector<int32_t> clientSlotOf;

@@ -105,7 +105,7 @@ TEST(Levels, GameClockAcrossLevels) {
     std::vector<int32_t> clocks;
     for (const Step& step : c.steps) {
       if (step.serverInfo) {
-        BeginLevel(state, 15, "title", step.map);
+        BeginLevel(state, 15, 8, 1, "title", step.map);
       } else {
         SetGameTime(state, step.time);
         clocks.push_back(state.gameClock);
@@ -122,7 +122,7 @@ TEST(Levels, GameClockAcrossLevels) {
 TEST(Levels, KeepsVersionTitleAndMapFileByteForByte) {
   GameState state = FreshState();
   const std::string title("Solstice\x80\xFF", 10);
-  BeginLevel(state, 666, title, "maps/lqdm1.bsp");
+  BeginLevel(state, 666, 8, 1, title, "maps/lqdm1.bsp");
   ASSERT_EQ(state.levels.size(), 1u);
   EXPECT_EQ(state.levels[0].version, 666);
   EXPECT_EQ(state.levels[0].title, title);
@@ -133,10 +133,10 @@ TEST(Levels, KeepsVersionTitleAndMapFileByteForByte) {
 TEST(Levels, ObituariesAreStampedWithTheClockAndTheLevel) {
   GameState state = FreshState();
   OnPrint(state, "A died\n");
-  BeginLevel(state, 15, "one", "maps/one.bsp");
+  BeginLevel(state, 15, 8, 1, "one", "maps/one.bsp");
   SetGameTime(state, 290.5);
   OnPrint(state, "A was nailed by B\n");
-  BeginLevel(state, 15, "two", "maps/two.bsp");
+  BeginLevel(state, 15, 8, 1, "two", "maps/two.bsp");
   OnPrint(state, "B died\n");  // between the ServerInfo and its first Time
   SetGameTime(state, 1.2);
   OnPrint(state, "B was nailed by A\n");
@@ -157,9 +157,9 @@ TEST(Levels, ObituariesAreStampedWithTheClockAndTheLevel) {
 
 TEST(Levels, AClockBeyond32BitsEndsTheRunWithError207) {
   GameState state = FreshState();
-  BeginLevel(state, 15, "", "a");
+  BeginLevel(state, 15, 8, 1, "", "a");
   SetGameTime(state, 2e9);
-  BeginLevel(state, 15, "", "b");
+  BeginLevel(state, 15, 8, 1, "", "b");
   try {
     SetGameTime(state, 2e8);
     ADD_FAILURE() << "no error for a clock of 2.2e9";
@@ -167,7 +167,7 @@ TEST(Levels, AClockBeyond32BitsEndsTheRunWithError207) {
     EXPECT_EQ(error.code, demotools::kInvalidFloatOperation);
   }
   GameState low = FreshState();
-  BeginLevel(low, 15, "", "a");
+  BeginLevel(low, 15, 8, 1, "", "a");
   SetGameTime(low, -2e9);  // no offset: the clock goes below 0 on one level
   EXPECT_EQ(low.gameClock, -2000000000);
 }
@@ -176,7 +176,7 @@ TEST(Levels, AClockBeyond32BitsEndsTheRunWithError207) {
 TEST(Levels, TheLastLevelKeptTakesInTheRest) {
   GameState state = FreshState();
   for (size_t n = 0; n < kMostLevels + 2; ++n) {
-    BeginLevel(state, 15, "", n + 1 < kMostLevels ? "early" : "late");
+    BeginLevel(state, 15, 8, 1, "", n + 1 < kMostLevels ? "early" : "late");
     SetGameTime(state, n % 2 == 0 ? 5 : 2);
   }
   ASSERT_EQ(state.levels.size(), kMostLevels);

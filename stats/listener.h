@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "messages/decoder.h"
+#include "messages/message_listener.h"
 #include "stats/game_state.h"
 
 namespace analyzer {
@@ -22,7 +22,12 @@ class AnalyzerListener : public demotools::MessageListener {
   // Hands the printed text to the obituary classifier.
   void OnPrint(std::string_view text) override;
   // Opens the next level (BeginLevel).
-  void OnServerInfo(int32_t version, std::string_view title, std::string_view mapFile) override;
+  void OnServerInfo(int32_t version, uint8_t maxClients, uint8_t gameType, std::string_view title,
+                    std::string_view mapFile) override;
+  // Ends the current level's match (EndMatch).
+  void OnMatchEnd(demotools::MessageKind kind) override;
+  // Keeps the block's number for the kill log.
+  void OnBlock(int64_t number) override { state_.block = number; }
   // Keeps the name as the client slot's latest (SetClientName).
   void OnUpdateName(uint8_t slot, std::string_view name) override;
   // Keeps the frag count as the client slot's latest.

@@ -51,9 +51,9 @@ TEST_F(ListenerTest, PrintsReachTheClassifierStampedWithTheClock) {
 }
 
 TEST_F(ListenerTest, LevelsAndTheScoreboardReachTheState) {
-  listener.OnServerInfo(15, "Solstice", "maps/lqdm1.bsp");
+  listener.OnServerInfo(15, 16, 1, "Solstice", "maps/lqdm1.bsp");
   listener.OnTime(305.13);
-  listener.OnServerInfo(15, "Episode Select", "maps/start.bsp");
+  listener.OnServerInfo(15, 16, 1, "Episode Select", "maps/start.bsp");
   listener.OnTime(1.31);
   EXPECT_EQ(state.gameClock, 306);
   ASSERT_EQ(state.levels.size(), 2u);

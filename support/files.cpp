@@ -74,6 +74,7 @@ FileEntry LookUpFile(const std::string& path) {
   }
   entry.isDirectory = S_ISDIR(st.st_mode);
   entry.size = static_cast<int64_t>(st.st_size);
+  entry.modified = static_cast<int64_t>(st.st_mtime);
   return entry;
 }
 

@@ -20,6 +20,7 @@ struct FileEntry {
   int reason = 0;          // the errno value of a failed look-up, 0 when it succeeded
   bool isDirectory = false;
   int64_t size = 0;        // bytes, for a file
+  int64_t modified = 0;    // the time of the last change to its content, seconds since 1970 UTC
 };
 
 // Looks a name up in its directory; follows links. A missing file in an existing directory is

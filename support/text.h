@@ -28,4 +28,8 @@ std::string UpperCase(std::string text);
 // Minutes, ":", two-digit seconds: 65 gives "1:05", 3725 gives "62:05".
 std::string FormatTime(int32_t seconds);
 
+// Seconds since 1970 as an ISO 8601 UTC time, "2024-05-01T18:30:00Z", without the locale; years
+// outside 1..9999 are clamped to those.
+std::string FormatUtcTime(int64_t seconds);
+
 }  // namespace demotools

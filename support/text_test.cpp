@@ -70,5 +70,23 @@ TEST(FormatTimeTest, NegativeCountsDoNotFail) {
   EXPECT_FALSE(FormatTime(INT32_MIN).empty());
 }
 
+// Leap days, the turn of a century that is no leap year, times before 1970 and the clamped ends.
+TEST(FormatUtcTimeTest, CivilDatesInUtc) {
+  const struct {
+    int64_t seconds;
+    const char* want;
+  } cases[] = {
+      {0, "1970-01-01T00:00:00Z"},
+      {951782400, "2000-02-29T00:00:00Z"},
+      {4107542399, "2100-02-28T23:59:59Z"},
+      {4107542400, "2100-03-01T00:00:00Z"},
+      {1714588200, "2024-05-01T18:30:00Z"},
+      {-1, "1969-12-31T23:59:59Z"},
+      {INT64_MIN, "0001-01-01T00:00:00Z"},
+      {INT64_MAX, "9999-12-31T23:59:59Z"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatUtcTime(c.seconds), c.want) << c.seconds;
+}
+
 }  // namespace
 }  // namespace demotools

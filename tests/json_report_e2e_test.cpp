@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -18,9 +19,11 @@
 #include "report/player_section.h"
 #include "report/test_state.h"
 #include "report/timeline.h"
+#include "support/sha256.h"
 #include "support/text.h"
 #include "tests/demo_writer.h"
 #include "tests/run_program.h"
+#include "tests/schema_check.h"
 #include "tests/temp_dir.h"
 
 namespace e2e {
@@ -285,38 +288,10 @@ class ReportFromJson {
   std::vector<std::string> lines_;
 };
 
-// The outcome of validating documents against the shipped schema.
-enum class Validation { kValid, kInvalid, kNoValidator };
-
+// Validates documents against the JSON report's shipped schema.
 Validation ValidateAgainstSchema(const std::vector<std::string>& documents, std::string& why) {
-  static const char* kScript =
-      "import sys, json\n"
-      "try:\n"
-      "    import jsonschema\n"
-      "except ImportError:\n"
-      "    sys.exit(77)\n"
-      "schema = json.load(open(sys.argv[1]))\n"
-      "jsonschema.Draft202012Validator.check_schema(schema)\n"
-      "validator = jsonschema.Draft202012Validator(schema)\n"
-      "bad = 0\n"
-      "for path in sys.argv[2:]:\n"
-      "    for error in validator.iter_errors(json.load(open(path))):\n"
-      "        print(path, list(error.absolute_path), error.message)\n"
-      "        bad = 1\n"
-      "sys.exit(bad)\n";
-  const std::string python = PYTHON3;
-  if (python.empty() || !Exists(python)) return Validation::kNoValidator;
-  std::vector<std::string> args = {"-c", kScript, SCHEMA_FILE};
-  args.insert(args.end(), documents.begin(), documents.end());
-  const RunResult run = RunProgram(python, args, "/");
-  if (run.exitCode == 77) return Validation::kNoValidator;
-  why = run.console;
-  return run.exitCode == 0 ? Validation::kValid : Validation::kInvalid;
+  return e2e::ValidateAgainstSchema(PYTHON3, SCHEMA_FILE, documents, why);
 }
-
-const char* const kNoValidatorMessage =
-    "python3 with the jsonschema module (Debian: python3-jsonschema) is not installed; the "
-    "schema check is skipped";
 
 struct RealDemo {
   const char* name;  // file name without ".dem"
@@ -433,8 +408,9 @@ TEST_F(JsonReportTest, DocumentsValidateAgainstTheShippedSchema) {
   // Levels, a team kill, the scoreboard and a cut demo, from a game state filled by hand.
   {
     analyzer::GameState state = analyzer::testing::ExampleGame();
-    state.levels = {{"maps/dm4.bsp", "The \xc2\x61\x64 Place", 15, 0, 400},
-                    {"maps/start.bsp", "Introduction", 15, 1, 205}};
+    state.levels = {
+        analyzer::testing::MakeLevel("maps/dm4.bsp", "The \xc2\x61\x64 Place", 15, 0, 400),
+        analyzer::testing::MakeLevel("maps/start.bsp", "Introduction", 15, 1, 205)};
     state.cutoff = 605;
     analyzer::testing::SetKillLog(state, {{2, 1, analyzer::kRocketGibs, 1, 17},
                                           {0, 2, 2, 1, 399},
@@ -444,7 +420,7 @@ TEST_F(JsonReportTest, DocumentsValidateAgainstTheShippedSchema) {
     state.clientSlotOf = {-1, -1, 0};
     const analyzer::GraphCounts counts(state);
     std::ofstream(dir_ / "state.json") << analyzer::JsonReportText(
-        analyzer::BuildFigures(state, counts, {"cut.dem", 100, 3, false}));
+        analyzer::BuildFigures(state, counts, analyzer::testing::DemoOf("cut.dem", 100, 3, false)));
     documents.push_back(dir_ / "state.json");
   }
   const char* shared = std::getenv("MORVANE_SHARED");
@@ -462,14 +438,19 @@ TEST_F(JsonReportTest, DocumentsValidateAgainstTheShippedSchema) {
   if (valid == Validation::kNoValidator) GTEST_SKIP() << kNoValidatorMessage;
   EXPECT_EQ(valid, Validation::kValid) << why;
 
-  // The check has teeth: a document of another version, or with a field too many, fails.
+  // The check has teeth: a document of another version, or with a field of the wrong kind,
+  // fails; a field the schema does not list is for readers to ignore, so it passes.
   Json doc = Json::parse(ReadFile(dir_ / "DUEL1.json"));
   doc["version"] = 2;
   std::ofstream(dir_ / "v2.json") << doc.dump();
   doc["version"] = 1;
   doc["players"][0]["rank"] = 1;
+  doc["levels"][0]["weather"] = "rain";
   std::ofstream(dir_ / "extra.json") << doc.dump();
-  for (const char* name : {"v2.json", "extra.json"}) {
+  EXPECT_EQ(ValidateAgainstSchema({dir_ / "extra.json"}, why), Validation::kValid) << why;
+  doc["levels"][0]["players"][0]["frags"] = "many";
+  std::ofstream(dir_ / "wrong.json") << doc.dump();
+  for (const char* name : {"v2.json", "wrong.json"}) {
     EXPECT_EQ(ValidateAgainstSchema({dir_ / name}, why), Validation::kInvalid) << name;
   }
 }
@@ -518,6 +499,36 @@ TEST_F(JsonReportTest, TheSwitchesOfTheJsonReport) {
   EXPECT_EQ(toOutput.console, report);
   EXPECT_EQ(ReadFile(dir_ / "RICH.json"), beside);
   EXPECT_FALSE(Exists(dir_ / "RICH.txt"));
+}
+
+// Several demos with --json=- make a stream of JSON Lines: each document on one line of its own,
+// the same document as the file beside each demo; the demo is told by its name, digest and time.
+TEST_F(JsonReportTest, SeveralDemosOnStandardOutputAreJsonLines) {
+  ASSERT_TRUE(WriteDemoFile(dir_ / "rich.dem", RichDemo("Dave")));
+  ASSERT_TRUE(WriteDemoFile(dir_ / "other.dem", RichDemo("Eve")));
+  const RunResult run = Run({"rich", "other", "--json=-"});
+  ASSERT_EQ(run.exitCode, 0);
+  std::vector<std::string> lines;
+  for (size_t start = 0, end; (end = run.console.find('\n', start)) != std::string::npos;
+       start = end + 1) {
+    lines.push_back(run.console.substr(start, end - start));
+  }
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(run.console.back(), '\n');
+  ASSERT_EQ(Run({"rich", "other", "--json"}).exitCode, 0);
+  const char* const bases[] = {"RICH", "OTHER"};
+  const char* const names[] = {"rich.dem", "other.dem"};
+  for (size_t i = 0; i < 2; ++i) {
+    const Json line = Json::parse(lines[i]);
+    EXPECT_EQ(line, Json::parse(ReadFile(dir_ / (std::string(bases[i]) + ".json")))) << i;
+    EXPECT_EQ(line["demo"]["name"], names[i]);
+    EXPECT_EQ(line["demo"]["sha256"],
+              demotools::Sha256Hex(ReadFile(dir_ / names[i])));
+    EXPECT_EQ(line["demo"]["modified"].get<std::string>().back(), 'Z');
+  }
+  // One demo keeps its document of many lines.
+  const std::string one = Run({"rich", "--json=-"}).console;
+  EXPECT_GT(std::count(one.begin(), one.end(), '\n'), 2);
 }
 
 // A demo cut inside a block gets both reports of what was read; the JSON says it is not complete.

@@ -344,6 +344,15 @@ const char kHelpAfterCredits[] =
     "  --json, /J              also write the JSON report BASE.json beside the report\r\n"
     "  --json=-                write the JSON report to standard output instead\r\n"
     "  --html, /H              also write the HTML page BASE.html beside the report\r\n"
+    "  --db FILE               add the games of the demos (a directory: its *.dem\r\n"
+    "                          files) to the season database FILE; only the database\r\n"
+    "                          is written, demos already in it are skipped\r\n"
+    "  -j N, --jobs N          with --db: analyze N demos at once (default: cores)\r\n"
+    "  --report                with --db: also write each demo's report beside it\r\n"
+    "  --season PAGE.html      with --db: write the season's page from the database\r\n"
+    "  --season-json FILE      with --db: write the season's figures as JSON\r\n"
+    "  --aliases FILE          with --season: lines \"name = other name, ...\" name one\r\n"
+    "                          player\r\n"
     "  -h, --help              show this text\r\n"
     "  --version               show the program's name and version\r\n"
     "\r\n"
@@ -351,7 +360,9 @@ const char kHelpAfterCredits[] =
     "line cannot run, 3 to 5 a file could not be opened or created, 100 a read\r\n"
     "error (a cut or damaged demo), 101 a write error, 207 a game time beyond\r\n"
     "32-bit seconds; Ctrl-C ends the program by SIGINT (a shell shows 130). With\r\n"
-    "several demos: the status of the first that failed.\r\n";
+    "several demos: the status of the first that failed. With --db: 0 when every\r\n"
+    "demo is in the database, 6 when the database is another program's or of a\r\n"
+    "newer version.\r\n";
 
 // The help text after its banner, empty line, three credit lines and empty line.
 std::string HelpAfterCredits(const std::string& console) {

@@ -8,6 +8,7 @@
 
 #include "apps/morvane/command_line.h"
 #include "apps/morvane/demo_paths.h"
+#include "apps/morvane/season_run.h"
 #include "demo/reader.h"
 #include "frontend/demo_scan.h"
 #include "frontend/file_names.h"
@@ -21,6 +22,7 @@
 #include "stats/game_state.h"
 #include "stats/listener.h"
 #include "support/run_end.h"
+#include "support/sha256.h"
 
 namespace morvane {
 
@@ -41,22 +43,25 @@ int FailWithMessage(const std::string& text, Console& console) {
   return kMissingDemoExitCode;
 }
 
-// What the scan of a demo read, and the graph counts of its finished game.
+// What the scan of a demo read, and the figures of its finished game.
 struct Analysis {
   demotools::ScanResult scan;
-  analyzer::GraphCounts counts;
+  analyzer::GameFigures figures;
 };
 
 // Reads every block of the demo into the game state, then computes the figures and writes the
-// report. The report file receives its content only here, after the last block. A demo that ends
-// inside a block after at least one whole block is reported as if it ended where it was cut: what
-// was read counts, the pending line is dropped. A cut before the end of the first block ends the
-// run with the read error and no report. The graph counts come back for the JSON report and the
-// HTML page, so that the kill log is counted once.
-Analysis Analyze(demotools::ByteSource& source, int64_t fileSize, const std::string& demoName,
+// report from them. The report file receives its content only here, after the last block. A demo
+// that ends inside a block after at least one whole block is reported as if it ended where it was
+// cut: what was read counts, the pending line is dropped. A cut before the end of the first block
+// ends the run with the read error and no report. `demo` holds what is known of the file before
+// the scan; the scan adds its blocks and, with a `digest` fed by the source, its SHA-256. The
+// figures come back for the JSON report and the HTML page; only these read the kill log of the
+// figures, so it is built only with a `digest`, which they need as well.
+Analysis Analyze(demotools::ByteSource& source, analyzer::DemoFacts demo,
                  analyzer::GameState& state, demotools::TextOutput& report, Console& console,
-                 demotools::FileSource* demoFile) {
-  demotools::DemoReader reader(source, fileSize, demoName);
+                 demotools::FileSource* demoFile, demotools::Sha256* digest,
+                 bool writeReport = true) {
+  demotools::DemoReader reader(source, demo.bytes, demo.file);
   analyzer::AnalyzerListener listener(state);
   demotools::DumpSwitches switches{};
   demotools::MessageDecoder decoder(reader, report, switches, &listener);
@@ -64,18 +69,26 @@ Analysis Analyze(demotools::ByteSource& source, int64_t fileSize, const std::str
   if (!scan.complete && scan.blocks == 0) throw scan.cut;
   if (demoFile) demoFile->Close();
   analyzer::FinishGame(state);
-  analyzer::GraphCounts counts(state);
-  analyzer::WriteReport(state, counts, report);
+  demo.blocks = scan.blocks;
+  demo.complete = scan.complete;
+  if (digest) demo.sha256 = digest->HexDigest();
+  // One model of the figures feeds the report, the JSON report and the HTML page.
+  Analysis analysis{scan, analyzer::BuildFigures(state, analyzer::GraphCounts(state),
+                                                 std::move(demo), digest != nullptr)};
+  if (writeReport) analyzer::WriteReport(analysis.figures, report);
   report.Flush();
-  return {scan, std::move(counts)};
+  return analysis;
 }
 
-// The figures of a finished game for its JSON report and its HTML page.
-analyzer::GameFigures Figures(const analyzer::GameState& state, const std::string& demoPath,
-                              int64_t fileSize, const Analysis& analysis) {
-  const demotools::ScanResult& scan = analysis.scan;
-  return analyzer::BuildFigures(state, analysis.counts,
-                                {demoPath, fileSize, scan.blocks, scan.complete});
+// What is known of a demo file before it is read.
+analyzer::DemoFacts DemoFile(const std::string& path, int64_t size,
+                             std::optional<int64_t> modified) {
+  analyzer::DemoFacts demo;
+  demo.file = path;
+  demo.name = path.substr(path.rfind('/') + 1);
+  demo.modified = modified;
+  demo.bytes = size;
+  return demo;
 }
 
 int ReportError(const RuntimeError& error, Console& console) {
@@ -118,23 +131,30 @@ std::string SidePath(SideTarget target, const std::string& output, const std::st
   return demotools::CutExtension(output) + extension;
 }
 
-// Analyzes one demo and writes its report: beside the demo, to the output file, or to standard
-// output. A report file is written whole or not at all.
-int AnalyzeDemo(const DemoNames& names, const AnalyzerSettings& settings, Console& console,
-                demotools::ByteSink& standardOutput) {
+// A sink that keeps nothing: the text report of a run that writes none.
+class DiscardSink final : public demotools::ByteSink {
+ public:
+  bool Write(const char*, size_t) override { return true; }
+};
+
+}  // namespace
+
+int AnalyzeDemoFile(const std::string& foundPath, const demotools::FileEntry& entry,
+                    const DemoNames& names, const AnalyzerSettings& settings, Console& console,
+                    demotools::ByteSink& standardOutput, bool writeReport,
+                    analyzer::GameFigures* figuresOut) {
   analyzer::GameState state;
   analyzer::InitKillTracking(state);
   state.cutoff = settings.cutoff;
   state.graphTimeUnit = settings.graphTimeUnit;
-
-  demotools::FileEntry entry;
-  std::optional<std::string> demoPath = FindDemo(names, entry);
-  if (!demoPath) return FailWithMessage(names.demoFileName + " does not exist.", console);
+  const std::optional<std::string> demoPath = foundPath;
+  DiscardSink discard;
   try {
     demotools::FileSource demo(*demoPath);
     // Every report's file; empty for standard output.
     const std::string reportPath =
-        settings.output == kStandardOutputName ? std::string()
+        !writeReport                             ? std::string()
+        : settings.output == kStandardOutputName ? std::string()
         : settings.output.empty()              ? ReportPathBeside(*demoPath, names.reportFileName)
                                                : settings.output;
     const std::string jsonPath =
@@ -153,25 +173,37 @@ int AnalyzeDemo(const DemoNames& names, const AnalyzerSettings& settings, Consol
     // of the demo is complete.
     std::optional<demotools::WholeFileSink> reportFile;
     if (!reportPath.empty()) reportFile.emplace(reportPath);
-    demotools::TextOutput report(reportFile ? static_cast<demotools::ByteSink&>(*reportFile)
-                                            : standardOutput,
+    demotools::TextOutput report(reportFile    ? static_cast<demotools::ByteSink&>(*reportFile)
+                                 : writeReport ? standardOutput
+                                               : discard,
                                  reportFile ? "write " + reportPath : "write standard output",
                                  settings.utf8 ? demotools::TextView::kUtf8
                                                : demotools::TextView::kCodePage437);
-    const Analysis analysis = Analyze(demo, entry.size, *demoPath, state, report, console, &demo);
+    const bool sideReports = settings.json != SideTarget::kNone || settings.html != SideTarget::kNone;
+    // The digest of the demo is taken from the bytes as the scan reads them, and only for the
+    // reports that show it and for a season, which knows its demos by it.
+    const bool withFigures = sideReports || figuresOut != nullptr;
+    demotools::Sha256 digest;
+    demotools::HashingSource hashing(demo, digest);
+    Analysis analysis =
+        Analyze(withFigures ? static_cast<demotools::ByteSource&>(hashing) : demo,
+                DemoFile(*demoPath, entry.size, entry.modified), state, report, console, &demo,
+                withFigures ? &digest : nullptr, writeReport);
     const demotools::ScanResult& scan = analysis.scan;
+    const analyzer::GameFigures& figures = analysis.figures;
     std::optional<demotools::WholeFileSink> jsonFile;
     std::optional<demotools::WholeFileSink> htmlFile;
-    if (settings.json != SideTarget::kNone || settings.html != SideTarget::kNone) {
+    if (sideReports) {
       console.Flush();
-      // One model of the figures feeds both.
-      const analyzer::GameFigures figures = Figures(state, *demoPath, entry.size, analysis);
       if (settings.json != SideTarget::kNone) {
         if (!jsonPath.empty()) jsonFile.emplace(jsonPath);
         demotools::TextOutput json(jsonFile ? static_cast<demotools::ByteSink&>(*jsonFile)
                                             : standardOutput,
                                    jsonFile ? "write " + jsonPath : "write standard output");
-        analyzer::WriteJsonReport(figures, json);
+        // Several documents on standard output make a stream of JSON Lines: one a line.
+        analyzer::WriteJsonReport(figures, json,
+                                  settings.json == SideTarget::kStandardOutput &&
+                                      settings.demos.size() > 1);
         json.Flush();
       }
       if (settings.html != SideTarget::kNone) {
@@ -181,6 +213,7 @@ int AnalyzeDemo(const DemoNames& names, const AnalyzerSettings& settings, Consol
         html.Flush();
       }
     }
+    if (figuresOut) *figuresOut = std::move(analysis.figures);
     analyzer::FreeKillLog(state.killLog, [&] { demotools::PollConsole(console); });
     // An interrupt that came while the reports were written still keeps them from replacing the
     // older ones.
@@ -198,7 +231,28 @@ int AnalyzeDemo(const DemoNames& names, const AnalyzerSettings& settings, Consol
   }
 }
 
+namespace {
+
+// Analyzes one demo and writes its report: beside the demo, to the output file, or to standard
+// output. A report file is written whole or not at all.
+int AnalyzeDemo(const DemoNames& names, const AnalyzerSettings& settings, Console& console,
+                demotools::ByteSink& standardOutput) {
+  demotools::FileEntry entry;
+  std::optional<std::string> demoPath = FindDemo(names, entry);
+  if (!demoPath) return FailWithMessage(names.demoFileName + " does not exist.", console);
+  return AnalyzeDemoFile(*demoPath, entry, names, settings, console, standardOutput, true,
+                         nullptr);
+}
+
 }  // namespace
+
+std::optional<std::string> FindDemoFile(const DemoNames& names, demotools::FileEntry& entry) {
+  return FindDemo(names, entry);
+}
+
+int ReportMissingDemo(const DemoNames& names, Console& console) {
+  return FailWithMessage(names.demoFileName + " does not exist.", console);
+}
 
 int RunAnalyzer(const std::vector<std::string>& parameters, demotools::StandardStreams streams) {
   AnalyzerSettings settings = ParseCommandLine(parameters);
@@ -220,6 +274,7 @@ int RunAnalyzer(const std::vector<std::string>& parameters, demotools::StandardS
     case Action::kAnalyze:
       break;
   }
+  if (!settings.database.empty()) return RunSeason(settings, streams);
   // With a report on standard output, the console text goes to standard error.
   const bool reportOnStandardOutput =
       settings.output == kStandardOutputName || settings.json == SideTarget::kStandardOutput;
@@ -253,15 +308,14 @@ int AnalyzeBytes(std::string_view demo, int32_t cutoff, int32_t graphTimeUnit, s
   demotools::MemorySource source(demo);
   int code = 0;
   try {
+    demotools::Sha256 digest;
+    demotools::HashingSource hashing(source, digest);
     const Analysis analysis =
-        Analyze(source, static_cast<int64_t>(demo.size()), "demo", state, output, console, nullptr);
+        Analyze(hashing, DemoFile("demo", static_cast<int64_t>(demo.size()), std::nullopt), state,
+                output, console, nullptr, &digest);
     const demotools::ScanResult& scan = analysis.scan;
-    if (json || html) {
-      const analyzer::GameFigures figures =
-          Figures(state, "demo", static_cast<int64_t>(demo.size()), analysis);
-      if (json) *json = analyzer::JsonReportText(figures);
-      if (html) *html = analyzer::HtmlReportText(figures);
-    }
+    if (json) *json = analyzer::JsonReportText(analysis.figures);
+    if (html) *html = analyzer::HtmlReportText(analysis.figures);
     analyzer::FreeKillLog(state.killLog, [&] { demotools::PollConsole(console); });
     if (!scan.complete) code = ReportCutDemo(scan, console);
   } catch (const RuntimeError& error) {

@@ -3,11 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "apps/morvane/command_line.h"
 #include "frontend/console.h"
+#include "report/figures.h"
 #include "support/files.h"
 
 namespace morvane {
@@ -30,5 +33,22 @@ int AnalyzeBytes(std::string_view demo, int32_t cutoff, int32_t graphTimeUnit, s
                  demotools::Console& console, std::string* json = nullptr,
                  demotools::TextView view = demotools::TextView::kCodePage437,
                  std::string* html = nullptr);
+
+// Analyzes the demo file at `demoPath` (its directory entry `entry`) as RunAnalyzer does one demo:
+// writes the text report when `writeReport` says so, the JSON report and the page as the settings
+// ask, and when `figures` is not null fills it with the model of the figures, the file's SHA-256
+// among them (also for a cut demo); returns the demo's exit code, with its messages on the
+// console.
+int AnalyzeDemoFile(const std::string& demoPath, const demotools::FileEntry& entry,
+                    const DemoNames& names, const AnalyzerSettings& settings,
+                    demotools::Console& console, demotools::ByteSink& standardOutput,
+                    bool writeReport, analyzer::GameFigures* figures);
+
+// The file of a demo named on the command line, as RunAnalyzer finds it, and its directory entry;
+// none when it does not exist.
+std::optional<std::string> FindDemoFile(const DemoNames& names, demotools::FileEntry& entry);
+
+// Shows that the demo does not exist, as RunAnalyzer does; returns the exit code.
+int ReportMissingDemo(const DemoNames& names, demotools::Console& console);
 
 }  // namespace morvane

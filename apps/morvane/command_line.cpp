@@ -1,6 +1,8 @@
 #include "apps/morvane/command_line.h"
 
+#include <algorithm>
 #include <array>
+#include <optional>
 
 #include "frontend/file_names.h"
 #include "frontend/option_value.h"
@@ -13,14 +15,59 @@ namespace {
 
 using demotools::ProgramOption;
 
-enum OwnOptionId { kJsonOption, kHtmlOption };
+enum OwnOptionId {
+  kJsonOption,
+  kHtmlOption,
+  kDatabaseOption,
+  kReportOption,
+  kJobsOption,
+  kSeasonOption,
+  kSeasonJsonOption,
+  kAliasesOption,
+};
 
 // The analyzer's own word options beside those both programs take; each is compared exactly as
 // typed, before any upper-casing.
 constexpr std::array kOwnOptions = {
     ProgramOption{"--json", "", ProgramOption::Value::kOptional, kJsonOption},
     ProgramOption{"--html", "", ProgramOption::Value::kNone, kHtmlOption},
+    ProgramOption{"--db", "", ProgramOption::Value::kRequired, kDatabaseOption},
+    ProgramOption{"--report", "", ProgramOption::Value::kNone, kReportOption},
+    ProgramOption{"--jobs", "", ProgramOption::Value::kRequired, kJobsOption},
+    ProgramOption{"--season", "", ProgramOption::Value::kRequired, kSeasonOption},
+    ProgramOption{"--season-json", "", ProgramOption::Value::kRequired, kSeasonJsonOption},
+    ProgramOption{"--aliases", "", ProgramOption::Value::kRequired, kAliasesOption},
 };
+
+// The most worker threads an import takes.
+constexpr int32_t kMostJobs = 256;
+
+// The job count of "--jobs N" or "-j N": a whole number from 1 to kMostJobs, else none.
+std::optional<int32_t> JobCount(const std::string& text) {
+  if (text.empty() || text.size() > 3 ||
+      text.find_first_not_of("0123456789") != std::string::npos) {
+    return std::nullopt;
+  }
+  const int32_t jobs = std::stoi(text);
+  if (jobs < 1 || jobs > kMostJobs) return std::nullopt;
+  return jobs;
+}
+
+// With --db, "-j N" and "-jN" give the job count; elsewhere "-j" stays the JSON switch.
+bool TakeJobSwitch(const std::vector<std::string>& parameters, size_t& at,
+                   AnalyzerSettings& settings) {
+  const std::string& parameter = parameters[at];
+  if (parameter.size() > 2 && parameter.starts_with("-j") && JobCount(parameter.substr(2))) {
+    settings.jobs = *JobCount(parameter.substr(2));
+    return true;
+  }
+  if (parameter == "-j" && at + 1 < parameters.size() && JobCount(parameters[at + 1])) {
+    settings.jobs = *JobCount(parameters[at + 1]);
+    ++at;
+    return true;
+  }
+  return false;
+}
 
 std::string Warning(const std::string& text) { return "morvane: warning: " + text; }
 
@@ -74,6 +121,7 @@ bool IsLetterOption(const std::string& parameter) {
 
 DemoNames NamesOfDemo(const std::string& parameter) {
   DemoNames names;
+  names.given = parameter;
   names.spelledFileName = demotools::CutExtension(parameter) + ".dem";
   names.demoBaseName = demotools::CutExtension(demotools::UpperCase(parameter));
   names.demoFileName = names.demoBaseName + ".dem";
@@ -90,6 +138,10 @@ AnalyzerSettings ParseCommandLine(const std::vector<std::string>& parameters) {
     return settings;
   }
   bool optionsEnded = false;
+  const bool withDatabase =
+      std::any_of(parameters.begin(), parameters.end(), [](const std::string& p) {
+        return p == "--db" || p.starts_with("--db=");
+      });
   for (size_t at = 0; at < parameters.size(); ++at) {
     const std::string& parameter = parameters[at];
     if (optionsEnded) {
@@ -104,6 +156,7 @@ AnalyzerSettings ParseCommandLine(const std::vector<std::string>& parameters) {
       settings.action = Action::kHelp;
       return settings;
     }
+    if (withDatabase && TakeJobSwitch(parameters, at, settings)) continue;
     const demotools::WordOption word =
         demotools::TakeWordOption(kOwnOptions, parameters, at, settings);
     switch (word.outcome) {
@@ -122,9 +175,37 @@ AnalyzerSettings ParseCommandLine(const std::vector<std::string>& parameters) {
         settings.usageError = "morvane: " + word.match.error;
         return settings;
       case demotools::WordOutcome::kOwn:
-        if (word.match.option->id == kHtmlOption) {
-          settings.html = SideTarget::kBesideReport;
-          continue;
+        switch (word.match.option->id) {
+          case kHtmlOption:
+            settings.html = SideTarget::kBesideReport;
+            continue;
+          case kDatabaseOption:
+            settings.database = word.match.value;
+            continue;
+          case kReportOption:
+            settings.report = true;
+            continue;
+          case kJobsOption:
+            if (!JobCount(word.match.value)) {
+              settings.action = Action::kUsageError;
+              settings.usageError = "morvane: --jobs takes a whole number from 1 to " +
+                                    std::to_string(kMostJobs) + ", not \"" + word.match.value +
+                                    "\"";
+              return settings;
+            }
+            settings.jobs = *JobCount(word.match.value);
+            continue;
+          case kSeasonOption:
+            settings.seasonPage = word.match.value;
+            continue;
+          case kSeasonJsonOption:
+            settings.seasonJson = word.match.value;
+            continue;
+          case kAliasesOption:
+            settings.aliases = word.match.value;
+            continue;
+          default:
+            break;
         }
         if (word.match.hasValue && word.match.value != kStandardOutputName) {
           settings.action = Action::kUsageError;
@@ -141,7 +222,18 @@ AnalyzerSettings ParseCommandLine(const std::vector<std::string>& parameters) {
       settings.demos.push_back(NamesOfDemo(parameter));
     }
   }
-  if (settings.output == kStandardOutputName && settings.json == SideTarget::kStandardOutput) {
+  const bool seasonOnly = !settings.seasonPage.empty() || !settings.seasonJson.empty() ||
+                          settings.report || settings.jobs != 0 || !settings.aliases.empty();
+  if (settings.database.empty() && seasonOnly) {
+    settings.action = Action::kUsageError;
+    settings.usageError =
+        "morvane: --season, --season-json, --aliases, --report and --jobs need --db FILE";
+  } else if (!settings.database.empty() &&
+             (!settings.output.empty() || settings.json == SideTarget::kStandardOutput)) {
+    settings.action = Action::kUsageError;
+    settings.usageError = "morvane: with --db every report goes beside its demo (no -o, no --json=-)";
+  } else if (settings.output == kStandardOutputName &&
+             settings.json == SideTarget::kStandardOutput) {
     settings.action = Action::kUsageError;
     settings.usageError = "morvane: the report and the JSON report cannot both go to standard output";
   } else if (!settings.output.empty() && settings.demos.size() > 1) {
@@ -187,6 +279,15 @@ std::vector<std::string> HelpText() {
       "  --json, /J              also write the JSON report BASE.json beside the report",
       "  --json=-                write the JSON report to standard output instead",
       "  --html, /H              also write the HTML page BASE.html beside the report",
+      "  --db FILE               add the games of the demos (a directory: its *.dem",
+      "                          files) to the season database FILE; only the database",
+      "                          is written, demos already in it are skipped",
+      "  -j N, --jobs N          with --db: analyze N demos at once (default: cores)",
+      "  --report                with --db: also write each demo's report beside it",
+      "  --season PAGE.html      with --db: write the season's page from the database",
+      "  --season-json FILE      with --db: write the season's figures as JSON",
+      "  --aliases FILE          with --season: lines \"name = other name, ...\" name one",
+      "                          player",
       "  -h, --help              show this text",
       "  --version               show the program's name and version",
       "",
@@ -194,7 +295,9 @@ std::vector<std::string> HelpText() {
       "line cannot run, 3 to 5 a file could not be opened or created, 100 a read",
       "error (a cut or damaged demo), 101 a write error, 207 a game time beyond",
       "32-bit seconds; Ctrl-C ends the program by SIGINT (a shell shows 130). With",
-      "several demos: the status of the first that failed.",
+      "several demos: the status of the first that failed. With --db: 0 when every",
+      "demo is in the database, 6 when the database is another program's or of a",
+      "newer version.",
   };
 }
 

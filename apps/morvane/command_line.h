@@ -17,6 +17,7 @@ enum class SideTarget { kNone, kBesideReport, kStandardOutput };
 
 // The names of one demo given on the command line.
 struct DemoNames {
+  std::string given;            // the parameter as typed
   std::string spelledFileName;  // the parameter as typed, without extension, + ".dem"
   std::string demoBaseName;     // the parameter upper-cased, without extension
   std::string demoFileName;     // demoBaseName + ".dem"
@@ -39,6 +40,14 @@ struct AnalyzerSettings : demotools::SharedOptions {
   int32_t graphTimeUnit = 0;     // below 1: chosen from the game's length
   SideTarget json = SideTarget::kNone;  // "--json" or "/J": beside the report; "--json=-": stdout
   SideTarget html = SideTarget::kNone;  // "--html" or "/H": beside the report
+  // The season: "--db FILE" imports the demos into that database (a directory among the demos
+  // stands for its *.dem files); "--season PAGE", "--season-json FILE" write the season from it.
+  std::string database;
+  bool report = false;       // "--report": with --db, the text report beside each demo as well
+  int32_t jobs = 0;          // "--jobs N", with --db also "-j N": worker threads; 0: the cores
+  std::string seasonPage;    // "--season PAGE.html"
+  std::string seasonJson;    // "--season-json FILE"
+  std::string aliases;       // "--aliases FILE": lines "name = other name, ..."
   std::vector<std::string> warnings;  // one console line each, for standard error
   std::string usageError;             // why the command line cannot run (kUsageError)
 };

@@ -218,5 +218,51 @@ TEST(AnalyzerCommandLine, HelpTextKeepsItsLinesAndNamesEveryOption) {
   EXPECT_EQ(VersionLine(), "morvane 1.00");
 }
 
+TEST(AnalyzerCommandLine, TheSeasonOptions) {
+  const struct {
+    std::vector<std::string> parameters;
+    Action action;
+    int32_t jobs;
+    SideTarget json;
+    size_t demos;
+  } cases[] = {
+      {{"--db", "s.db", "demos"}, Action::kAnalyze, 0, SideTarget::kNone, 1},
+      {{"--db=s.db", "-j", "8", "demos"}, Action::kAnalyze, 8, SideTarget::kNone, 1},
+      {{"demos", "-j8", "--db", "s.db"}, Action::kAnalyze, 8, SideTarget::kNone, 1},
+      {{"--db", "s.db", "--jobs", "3", "a", "b"}, Action::kAnalyze, 3, SideTarget::kNone, 2},
+      {{"--db", "s.db", "--jobs=256", "a"}, Action::kAnalyze, 256, SideTarget::kNone, 1},
+      // "-j" without a number stays the JSON switch, and so does every "-j" without --db.
+      {{"--db", "s.db", "-j", "demos"}, Action::kAnalyze, 0, SideTarget::kBesideReport, 1},
+      {{"-j", "8"}, Action::kAnalyze, 0, SideTarget::kBesideReport, 1},
+      {{"--db", "s.db", "--jobs", "0", "a"}, Action::kUsageError, 0, SideTarget::kNone, 0},
+      {{"--db", "s.db", "--jobs", "x", "a"}, Action::kUsageError, 0, SideTarget::kNone, 0},
+      {{"--db", "s.db", "--jobs", "257", "a"}, Action::kUsageError, 0, SideTarget::kNone, 0},
+      {{"--db"}, Action::kUsageError, 0, SideTarget::kNone, 0},
+      {{"--season", "p.html"}, Action::kUsageError, 0, SideTarget::kNone, 0},
+      {{"a", "--report"}, Action::kUsageError, 0, SideTarget::kNone, 0},
+      {{"--db", "s.db", "a", "-o", "x.txt"}, Action::kUsageError, 0, SideTarget::kNone, 0},
+      {{"--db", "s.db", "a", "--json=-"}, Action::kUsageError, 0, SideTarget::kNone, 0},
+  };
+  for (const auto& c : cases) {
+    const AnalyzerSettings settings = ParseCommandLine(c.parameters);
+    const std::string shown = ::testing::PrintToString(c.parameters);
+    EXPECT_EQ(settings.action, c.action) << shown << ": " << settings.usageError;
+    if (c.action != Action::kAnalyze) continue;
+    const bool withDatabase = c.parameters[0].starts_with("--db") || c.parameters[0] == "demos";
+    EXPECT_EQ(settings.database, withDatabase ? "s.db" : "") << shown;
+    EXPECT_EQ(settings.jobs, c.jobs) << shown;
+    EXPECT_EQ(settings.json, c.json) << shown;
+    EXPECT_EQ(settings.demos.size(), c.demos) << shown;
+  }
+  const AnalyzerSettings all = ParseCommandLine({"--db", "s.db", "--report", "--season", "p.html",
+                                                 "--season-json", "s.json", "--aliases", "a.txt"});
+  EXPECT_EQ(all.action, Action::kAnalyze);
+  EXPECT_TRUE(all.report);
+  EXPECT_EQ(all.seasonPage, "p.html");
+  EXPECT_EQ(all.seasonJson, "s.json");
+  EXPECT_EQ(all.aliases, "a.txt");
+  EXPECT_TRUE(all.demos.empty());
+}
+
 }  // namespace
 }  // namespace morvane

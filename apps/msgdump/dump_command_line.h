@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "frontend/program_options.h"
-#include "messages/decoder.h"
+#include "messages/message_listener.h"
 
 namespace msgdump {
 

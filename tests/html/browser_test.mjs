@@ -1,8 +1,10 @@
 // Opens morvane's HTML reports in headless Chromium and checks what a reader gets: no console
 // error, no request that leaves the page, no script run by a name from the demo, one timeline
 // chart per player with the bars of the JSON's timeline, a summary table and a heat map whose
-// figures are the JSON report's, a page that fits a phone's width, a column sort that sorts and
-// a page that reads without scripts. A screenshot of every page is written under the output
+// figures are the JSON report's, each level's headline and a score race whose lines end at the
+// JSON's scores, hover titles on bars and lines, kill and death colours far apart for colour-blind
+// readers, a page that fits a phone's width, a column sort that sorts and a page that reads
+// without scripts. A screenshot of every page is written under the output
 // directory for a person to look at.
 //
 // node browser_test.mjs --chromium PATH --morvane PATH --example DEM --out DIR
@@ -13,7 +15,7 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { chromium } from 'playwright-core';
+import { launchChromium, openWatchedPage } from './chromium_page.mjs';
 
 function parseArguments(argv) {
   const options = {};
@@ -180,6 +182,130 @@ async function checkTimelines(page, name, report) {
   });
 }
 
+// Each level's result: a headline that names the first winner and the winning frags (the
+// server's frags where the scoreboard names the player, else the score), and a score race whose
+// every line ends at the player's score on that level in the JSON, read back from the line's
+// geometry against the chart's own scale.
+async function checkResults(page, name, report) {
+  const found = await page.evaluate(() => ({
+    headlines: [...document.querySelectorAll('#results p.headline')].map((p) => p.textContent),
+    races: [...document.querySelectorAll('svg.race')].map((svg) => ({
+      level: Number(svg.dataset.level),
+      y0: Number(svg.dataset.y0),
+      unit: Number(svg.dataset.unit),
+      lines: [...svg.querySelectorAll('path.line')].map((path) => {
+        const d = path.getAttribute('d');
+        const moves = [...d.matchAll(/V(-?[\d.]+)/g)];
+        const start = d.match(/^M(-?[\d.]+) (-?[\d.]+)/);
+        const y = Number(moves.length ? moves[moves.length - 1][1] : start && start[2]);
+        return { player: Number(path.dataset.player), y,
+                 titled: path.querySelector('title') !== null };
+      }),
+    })),
+  }));
+  check(found.headlines.length === report.levels.length,
+        `${name}: ${found.headlines.length} headlines for ${report.levels.length} levels`);
+  report.levels.forEach((level, i) => {
+    const headline = found.headlines[i] || '';
+    const frags = level.players.reduce((sum, p) => sum + p.frags, 0);
+    if (level.winners.length === 0 || frags === 0) {
+      check(headline.startsWith('Nobody scored'), `${name}: level ${i + 1} headline ${headline}`);
+      return;
+    }
+    const best = level.players[0];
+    const value = best.server ? best.server.frags : best.score;
+    const winner = report.players[level.winners[0]].name;
+    check(headline.startsWith(winner.slice(0, 20)) || winner === '',
+          `${name}: level ${i + 1} headline "${headline}" does not open with ${winner}`);
+    check(headline.includes(` with ${value} frag`),
+          `${name}: level ${i + 1} headline "${headline}" does not say ${value} frags`);
+  });
+  for (const race of found.races) {
+    const level = report.levels[race.level - 1];
+    if (!check(level !== undefined, `${name}: a score race of level ${race.level}`)) continue;
+    check(race.lines.length === level.players.length,
+          `${name}: level ${race.level}'s race has ${race.lines.length} lines for ` +
+          `${level.players.length} players`);
+    for (const line of race.lines) {
+      const player = level.players.find((p) => p.player === line.player);
+      const score = Math.round((race.y0 - line.y) / race.unit);
+      check(player !== undefined && player.score === score,
+            `${name}: level ${race.level}'s race ends ${report.players[line.player]?.name} at ` +
+            `${score}, the JSON at ${player?.score}`);
+      check(line.titled, `${name}: a race line without its hover title`);
+    }
+  }
+  // Every timeline column with events tells its figures on hover.
+  const untitled = await page.evaluate(() => [...document.querySelectorAll('svg.timeline rect')]
+    .filter((rect) => rect.parentNode.querySelector(':scope > title') === null).length);
+  check(untitled === 0, `${name}: ${untitled} timeline bars without a hover title`);
+}
+
+// sRGB colour "rgb(r, g, b)" or "#rrggbb" to CIE L*a*b* (D65).
+function lab(color) {
+  const hex = color.match(/^#([0-9a-f]{2})([0-9a-f]{2})([0-9a-f]{2})$/i);
+  const parts = hex ? hex.slice(1).map((h) => parseInt(h, 16))
+                    : color.match(/\d+(\.\d+)?/g).slice(0, 3).map(Number);
+  return linearToLab(parts.map((c) => {
+    const v = c / 255;
+    return v <= 0.04045 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
+  }));
+}
+
+function linearToLab([r, g, b]) {
+  const x = (0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047;
+  const y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  const z = (0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883;
+  const f = (t) => (t > 216 / 24389 ? Math.cbrt(t) : (24389 / 27 * t + 16) / 116);
+  return [116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))];
+}
+
+// The colour as a reader with deuteranopia or protanopia sees it (Viénot, Brettel and Mollon's
+// simulation on linear RGB).
+function simulated(color, kind) {
+  const hex = color.match(/^#([0-9a-f]{2})([0-9a-f]{2})([0-9a-f]{2})$/i);
+  const parts = hex ? hex.slice(1).map((h) => parseInt(h, 16))
+                    : color.match(/\d+(\.\d+)?/g).slice(0, 3).map(Number);
+  const [r, g, b] = parts.map((c) => {
+    const v = c / 255;
+    return v <= 0.04045 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
+  });
+  const m = kind === 'protan'
+    ? [[0.11238, 0.88762, 0], [0.11238, 0.88762, 0], [0.00401, -0.00401, 1]]
+    : [[0.29275, 0.70725, 0], [0.29275, 0.70725, 0], [-0.02234, 0.02234, 1]];
+  return linearToLab(m.map((row) => Math.max(0, row[0] * r + row[1] * g + row[2] * b)));
+}
+
+function distance(a, b) { return Math.hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]); }
+
+// Kills and deaths stay apart for colour-blind readers: their colours lie far apart in CIE L*a*b*
+// (Delta E 1976) with normal vision and under simulated deuteranopia and protanopia, and suicides
+// are hatched, not only coloured.
+async function checkColours(page, name) {
+  const colours = await page.evaluate(() => {
+    const style = getComputedStyle(document.documentElement);
+    const rect = document.querySelector('svg.timeline rect.s');
+    return { kill: style.getPropertyValue('--kill').trim(),
+             death: style.getPropertyValue('--death').trim(),
+             suicideFill: rect ? rect.getAttribute('fill') : null };
+  });
+  const least = 40;
+  const pairs = [['normal', lab(colours.kill), lab(colours.death)],
+                 ['deuteranopia', simulated(colours.kill, 'deutan'),
+                  simulated(colours.death, 'deutan')],
+                 ['protanopia', simulated(colours.kill, 'protan'),
+                  simulated(colours.death, 'protan')]];
+  for (const [vision, a, b] of pairs) {
+    const d = distance(a, b);
+    check(d >= least, `${name}: kills ${colours.kill} and deaths ${colours.death} are only ` +
+                      `Delta E ${d.toFixed(1)} apart with ${vision} vision`);
+  }
+  if (colours.suicideFill !== null) {
+    check(colours.suicideFill === 'url(#suicide-hatch)',
+          `${name}: suicides are filled with ${colours.suicideFill}, not hatched`);
+  }
+}
+
 // Clicks sortable column heads and checks that the rows come in their order: deaths most first,
 // then reversed on a second click; the rank column brings back the order of the JSON.
 async function checkSort(page, name, report) {
@@ -216,23 +342,8 @@ async function checkPage(context, withoutScripts, work, demo, screenshots) {
   if (!analysis) return;
   const { base, report } = analysis;
   const url = pathToFileURL(analysis.page).href;
-  const page = await context.newPage();
   const problems = [];
-  page.on('console', (message) => {
-    if (message.type() === 'error') problems.push(`console error: ${message.text()}`);
-  });
-  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
-  page.on('dialog', async (dialog) => {
-    problems.push(`a script opened a ${dialog.type()} dialog: ${dialog.message()}`);
-    await dialog.dismiss();
-  });
-  await page.route('**/*', (route) => {
-    if (route.request().url() === url) return route.continue();
-    problems.push(`request left the page: ${route.request().url()}`);
-    return route.abort();
-  });
-  await page.setViewportSize({ width: 1280, height: 900 });
-  await page.goto(url, { waitUntil: 'load' });
+  const page = await openWatchedPage(context, url, problems);
 
   const pwned = await page.evaluate(() => window.__pwned);
   check(pwned === undefined,
@@ -243,6 +354,8 @@ async function checkPage(context, withoutScripts, work, demo, screenshots) {
   await checkSummary(page, base, report);
   await checkMatrix(page, base, report);
   await checkTimelines(page, base, report);
+  await checkResults(page, base, report);
+  await checkColours(page, base);
   const warned = await page.locator('p.warn').count();
   check(report.demo.complete === (warned === 0),
         `${base}: the page ${warned ? 'warns' : 'does not warn'} of a demo cut short`);
@@ -288,11 +401,7 @@ async function main() {
   const demos = prepareDemos(work);
   fs.mkdirSync(screenshots, { recursive: true });
 
-  // playwright gives every launch a fresh profile directory of its own and removes it after.
-  const args = ['--disable-gpu', '--disable-quic', '--no-first-run',
-                '--disable-background-networking', '--disable-component-update', '--disable-sync'];
-  if (process.getuid?.() === 0) args.push('--no-sandbox');
-  const browser = await chromium.launch({ executablePath: options.chromium, headless: true, args });
+  const browser = await launchChromium(options.chromium);
   try {
     const context = await browser.newContext({ offline: true });
     if (options['readme-screenshot']) {

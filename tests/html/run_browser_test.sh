@@ -1,7 +1,8 @@
 #!/bin/sh
-# Runs browser_test.mjs when node, a Chromium and the npm packages of this directory are there;
-# otherwise exits 77, which ctest counts as skipped, with the reason. Under CI (CI=true) a missing
-# piece is a failure, since CI installs them all.
+# Runs browser_test.mjs (or the script that MORVANE_BROWSER_SCRIPT names) when node, a Chromium
+# and the npm packages of this directory are there; otherwise exits 77, which ctest counts as
+# skipped, with the reason. Under CI (CI=true) a missing piece is a failure, since CI installs
+# them all.
 here=$(cd "$(dirname "$0")" && pwd)
 
 missing() {
@@ -20,4 +21,4 @@ browser=${MORVANE_CHROMIUM:-$(command -v chromium || true)}
 [ -f "$here/node_modules/playwright-core/package.json" ] ||
   missing "tests/html/node_modules is missing: run (cd tests/html && npm ci)"
 
-exec node "$here/browser_test.mjs" --chromium "$browser" "$@"
+exec node "$here/${MORVANE_BROWSER_SCRIPT:-browser_test.mjs}" --chromium "$browser" "$@"

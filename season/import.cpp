@@ -1,0 +1,228 @@
+#include "season/import.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <ctime>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+#include <unordered_set>
+
+#include "support/files.h"
+#include "support/run_end.h"
+#include "support/sha256.h"
+#include "support/text.h"
+
+namespace season {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool EndsWithDem(const std::string& name) {
+  if (name.size() < 4) return false;
+  std::string tail = name.substr(name.size() - 4);
+  for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  return tail == ".dem";
+}
+
+// The digest of the file's bytes, read in the chunks the demo reader uses.
+std::string FileSha256(const std::string& path) {
+  demotools::FileSource file(path);
+  demotools::Sha256 hash;
+  std::vector<uint8_t> chunk(32768);
+  for (;;) {
+    const int64_t got = file.Read(chunk.data(), static_cast<int64_t>(chunk.size()));
+    if (got < 0) demotools::FailRunBecause(demotools::kDiskReadError, "read " + path, errno);
+    if (got == 0) break;
+    hash.Update(chunk.data(), static_cast<size_t>(got));
+  }
+  file.Close();
+  return hash.HexDigest();
+}
+
+// One finished demo, handed from a worker to the writer.
+struct Finished {
+  size_t file = 0;
+  bool skipped = false;
+  AnalyzedDemo analyzed;
+};
+
+std::string Megabytes(int64_t bytes) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", static_cast<double>(bytes) / 1e6);
+  return text;
+}
+
+}  // namespace
+
+std::vector<DemoFile> DemoFilesIn(const std::string& directory) {
+  std::vector<DemoFile> files;
+  std::error_code error;
+  fs::recursive_directory_iterator it(directory, fs::directory_options::skip_permission_denied,
+                                      error);
+  for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+    const fs::directory_entry& entry = *it;
+    std::error_code statError;
+    if (!entry.is_regular_file(statError) || !EndsWithDem(entry.path().filename().string())) {
+      continue;
+    }
+    demotools::FileEntry found = demotools::LookUpFile(entry.path().string());
+    if (found.error == 0) files.push_back({entry.path().string(), found});
+  }
+  std::sort(files.begin(), files.end(),
+            [](const DemoFile& a, const DemoFile& b) { return a.path < b.path; });
+  return files;
+}
+
+ImportCounts ImportDemos(SeasonStore& store, const std::vector<DemoFile>& files, int jobs,
+                         const AnalyzeDemoFunction& analyze, demotools::Console& console) {
+  ImportCounts counts;
+  counts.demos = static_cast<int64_t>(files.size());
+  std::unordered_set<std::string> known = store.KnownDemos();
+  const std::unordered_set<std::string> knownFiles = store.KnownFiles();
+  std::mutex mutex;  // guards known, done and the wake-up of the writer
+  std::condition_variable ready;
+  std::deque<Finished> done;
+  std::atomic<size_t> next{0};
+  std::atomic<bool> stop{false};
+  std::atomic<bool> interrupted{false};
+
+  auto work = [&] {
+    demotools::StringSink sink;
+    demotools::Console quiet(sink, false, nullptr);
+    quiet.HideProgress();
+    while (!stop) {
+      const size_t at = next++;
+      if (at >= files.size()) break;
+      Finished finished;
+      finished.file = at;
+      try {
+        const DemoFile& file = files[at];
+        const std::string name = fs::path(file.path).filename().string();
+        // A file of a known name, size and time is most likely known: its hash alone tells.
+        if (knownFiles.count(FileKey(name, file.entry.size,
+                                     demotools::FormatUtcTime(file.entry.modified))) != 0) {
+          const std::string sha256 = FileSha256(file.path);
+          std::lock_guard lock(mutex);
+          finished.skipped = known.count(sha256) != 0;
+        }
+        if (!finished.skipped) {
+          finished.analyzed = analyze(file, quiet);
+          std::lock_guard lock(mutex);
+          // A copy of a demo met before in this run or already in the database.
+          if (finished.analyzed.record &&
+              !known.insert(finished.analyzed.record->demo.sha256).second) {
+            finished.skipped = true;
+            finished.analyzed = AnalyzedDemo{};
+          }
+        }
+      } catch (const demotools::RuntimeError& error) {
+        finished.analyzed.code = error.code;
+        finished.analyzed.console = demotools::RuntimeErrorText(error) + "\r\n";
+      } catch (const demotools::Interrupted&) {
+        interrupted = true;
+        stop = true;
+        ready.notify_all();
+        break;
+      }
+      quiet.Flush();
+      finished.analyzed.console.insert(0, sink.bytes);
+      sink.bytes.clear();
+      {
+        std::lock_guard lock(mutex);
+        done.push_back(std::move(finished));
+      }
+      ready.notify_all();
+    }
+  };
+  const size_t workers =
+      std::clamp<size_t>(static_cast<size_t>(std::max(jobs, 1)), 1, std::max<size_t>(files.size(), 1));
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < workers; ++i) threads.emplace_back(work);
+
+  int64_t totalBytes = 0;
+  for (const DemoFile& f : files) totalBytes += f.entry.size;
+  int64_t bytesDone = 0;
+  size_t finishedCount = 0;
+  auto showProgress = [&] {
+    if (console.progressHidden()) return;
+    console.Write("\r" + std::to_string(finishedCount) + "/" + std::to_string(files.size()) +
+                  " demos  " + Megabytes(bytesDone) + "/" + Megabytes(totalBytes) + " MB  ");
+    console.FlushWhenDue();
+  };
+  bool shown = false;  // the console shows the interrupt
+  try {
+    showProgress();
+    while (finishedCount < files.size()) {
+      Finished finished;
+      {
+        std::unique_lock lock(mutex);
+        ready.wait_for(lock, std::chrono::milliseconds(50),
+                       [&] { return !done.empty() || stop.load(); });
+        if (stop) break;
+        if (done.empty()) {
+          lock.unlock();
+          demotools::PollConsole(console);
+          continue;
+        }
+        finished = std::move(done.front());
+        done.pop_front();
+      }
+      demotools::PollConsole(console);
+      AnalyzedDemo& a = finished.analyzed;
+      if (!a.console.empty()) {
+        console.StartLine();
+        console.Write(a.console);
+      }
+      if (finished.skipped) {
+        ++counts.skipped;
+      } else if (a.record) {
+        if (store.AddGame(*a.record)) {
+          ++counts.added;
+          if (!a.record->demo.complete) ++counts.cut;
+        } else {
+          ++counts.skipped;  // another import added it meanwhile
+        }
+      } else {
+        ++counts.failed;
+        if (counts.firstFailure == 0) counts.firstFailure = a.code;
+      }
+      ++finishedCount;
+      bytesDone += files[finished.file].entry.size;
+      showProgress();
+    }
+  } catch (const demotools::Interrupted&) {
+    interrupted = true;
+    shown = true;  // the poll showed it
+  } catch (...) {
+    stop = true;
+    for (std::thread& t : threads) t.join();
+    throw;
+  }
+  stop = true;
+  for (std::thread& t : threads) t.join();
+  if (!shown && demotools::InterruptCame(console)) interrupted = shown = true;
+  if (interrupted && !shown) {
+    // A worker's poll took the request, on its own console.
+    console.StartLine();
+    console.Line("^C");
+  }
+  counts.interrupted = interrupted;
+  if (!console.progressHidden()) console.StartLine();
+  console.Flush();
+  return counts;
+}
+
+std::string ImportSummary(const ImportCounts& c) {
+  return std::to_string(c.demos) + (c.demos == 1 ? " demo: " : " demos: ") +
+         std::to_string(c.added) + " added (" + std::to_string(c.cut) + " cut), " +
+         std::to_string(c.skipped) + " already in the database, " + std::to_string(c.failed) +
+         " failed.";
+}
+
+}  // namespace season

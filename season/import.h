@@ -1,0 +1,63 @@
+// The import of many demos into the season database: worker threads hash and analyze whole
+// demos, each on its own, while the calling thread alone writes, committing each demo's games in
+// a transaction of its own, and shows the progress as demos and bytes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frontend/console.h"
+#include "season/game_record.h"
+#include "season/store.h"
+#include "support/files.h"
+
+namespace season {
+
+// One demo file to import.
+struct DemoFile {
+  std::string path;  // as found
+  demotools::FileEntry entry;
+};
+
+// The files below a directory whose names end in ".dem" in any case, in byte order of their
+// paths; subdirectories are searched as well (links to directories are not followed).
+std::vector<DemoFile> DemoFilesIn(const std::string& directory);
+
+// What the analysis of one demo gave.
+struct AnalyzedDemo {
+  int code = 0;                      // as the analyzer's run of the demo exits: 0, 100 when cut, ...
+  std::optional<GameRecord> record;  // none when nothing of the demo could be read
+  std::string console;               // the lines its analysis wrote to its console
+};
+
+// Analyzes one demo into the record of its games, the file's SHA-256 among them, which the one
+// read of the analysis takes; called from several worker threads at once, each with its own
+// console (no progress, polled for the interrupt).
+using AnalyzeDemoFunction = std::function<AnalyzedDemo(const DemoFile&, demotools::Console&)>;
+
+// What an import did.
+struct ImportCounts {
+  int64_t demos = 0;    // given
+  int64_t added = 0;    // committed, cut ones included
+  int64_t cut = 0;      // committed as incomplete
+  int64_t skipped = 0;  // already in the database (the same SHA-256), or twice in this run
+  int64_t failed = 0;   // not readable as a demo at all
+  int firstFailure = 0; // the exit code of the first that failed
+  bool interrupted = false;
+};
+
+// Imports the files with `jobs` worker threads (at least one). A file whose name, size and time
+// are those of a demo in the database is hashed first and skipped when its SHA-256 is known;
+// every other file is hashed in the one read of its analysis, and skipped after it when the
+// SHA-256 turns out to be known (a copy under another name). An interrupt stops the workers;
+// the demo being committed is committed whole, later ones are not, and the counts say so.
+ImportCounts ImportDemos(SeasonStore& store, const std::vector<DemoFile>& files, int jobs,
+                         const AnalyzeDemoFunction& analyze, demotools::Console& console);
+
+// The summary line of an import: "12 demos: 10 added (1 cut), 2 already in the database, 0 failed."
+std::string ImportSummary(const ImportCounts& counts);
+
+}  // namespace season

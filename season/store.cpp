@@ -1,0 +1,348 @@
+#include "season/store.h"
+
+#include <cstdlib>
+#include <ctime>
+
+#include "support/quake_chars.h"
+
+namespace season {
+
+namespace {
+
+[[noreturn]] void Fail(sqlite3* db, const std::string& file) {
+  throw DatabaseError{kDatabaseErrorExitCode,
+                      "morvane: database " + file + ": " + sqlite3_errmsg(db) + "."};
+}
+
+[[noreturn]] void Refuse(const std::string& file, const std::string& why) {
+  throw DatabaseError{kRefusedDatabaseExitCode,
+                      "morvane: " + file + " " + why + "; it was left as it was."};
+}
+
+std::string UtcNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return text;
+}
+
+void BindOptional(Statement& s, int at, const std::optional<int32_t>& value) {
+  if (value) {
+    s.Bind(at, int64_t{*value});
+  } else {
+    s.BindNull(at);
+  }
+}
+
+void BindOptional(Statement& s, int at, const std::optional<double>& value) {
+  if (value) {
+    s.Bind(at, *value);
+  } else {
+    s.BindNull(at);
+  }
+}
+
+std::string_view EventKindKey(analyzer::EventKind kind) {
+  switch (kind) {
+    case analyzer::EventKind::kKill:
+      return "kill";
+    case analyzer::EventKind::kSuicide:
+      return "suicide";
+    case analyzer::EventKind::kTeamKill:
+      return "team_kill";
+  }
+  return "kill";
+}
+
+}  // namespace
+
+Statement::Statement(sqlite3* db, std::string_view sql, const std::string& file)
+    : db_(db), file_(file) {
+  if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &statement_, nullptr) !=
+      SQLITE_OK) {
+    Fail(db, file);
+  }
+}
+
+Statement::~Statement() { sqlite3_finalize(statement_); }
+
+Statement& Statement::Bind(int at, int64_t value) {
+  sqlite3_bind_int64(statement_, at, value);
+  return *this;
+}
+Statement& Statement::Bind(int at, double value) {
+  sqlite3_bind_double(statement_, at, value);
+  return *this;
+}
+Statement& Statement::Bind(int at, std::string_view text) {
+  sqlite3_bind_text(statement_, at, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+  return *this;
+}
+Statement& Statement::BindBlob(int at, std::string_view bytes) {
+  sqlite3_bind_blob(statement_, at, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+  return *this;
+}
+Statement& Statement::BindNull(int at) {
+  sqlite3_bind_null(statement_, at);
+  return *this;
+}
+
+bool Statement::Step() {
+  const int rc = sqlite3_step(statement_);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  const std::string message = sqlite3_errmsg(db_);
+  sqlite3_reset(statement_);
+  throw DatabaseError{kDatabaseErrorExitCode, "morvane: database " + file_ + ": " + message + "."};
+}
+
+void Statement::Run() {
+  while (Step()) {
+  }
+  Reset();
+}
+
+void Statement::Reset() {
+  sqlite3_reset(statement_);
+  sqlite3_clear_bindings(statement_);
+}
+
+std::string Statement::Text(int column) const {
+  const unsigned char* text = sqlite3_column_text(statement_, column);
+  if (text == nullptr) return {};
+  return std::string(reinterpret_cast<const char*>(text),
+                     static_cast<size_t>(sqlite3_column_bytes(statement_, column)));
+}
+
+SeasonStore::SeasonStore(const std::string& path, int busyMilliseconds) : path_(path) {
+  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                      nullptr) != SQLITE_OK) {
+    const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw DatabaseError{kDatabaseErrorExitCode, "morvane: database " + path + ": " + message + "."};
+  }
+  sqlite3_extended_result_codes(db_, 0);
+  sqlite3_busy_timeout(db_, busyMilliseconds);
+  try {
+    CheckOrCreate();
+  } catch (...) {
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw;
+  }
+}
+
+SeasonStore::~SeasonStore() {
+  statements_.reset();  // finalized before the connection closes
+  if (db_) sqlite3_close(db_);
+}
+
+void SeasonStore::Execute(const char* sql) {
+  if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) Fail(db_, path_);
+}
+
+void SeasonStore::CheckOrCreate() {
+  // Reading the schema is the first access to the file: one that is no SQLite database fails here.
+  auto objects = [&] {
+    sqlite3_stmt* count = nullptr;
+    int rc = sqlite3_prepare_v2(db_, "SELECT count(*) FROM sqlite_schema", -1, &count, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(count);
+    const int64_t found = rc == SQLITE_ROW ? sqlite3_column_int64(count, 0) : -1;
+    sqlite3_finalize(count);
+    if (rc == SQLITE_NOTADB) Refuse(path_, "is not a database of morvane's seasons");
+    if (rc != SQLITE_ROW) Fail(db_, path_);
+    return found;
+  };
+  if (objects() == 0) {
+    // Creating the tables: another import may be doing the same, so look again once holding the
+    // write lock.
+    Execute("PRAGMA journal_mode=WAL");
+    Execute("BEGIN IMMEDIATE");
+    try {
+      if (objects() == 0) {
+        Execute(kSeasonSchemaSql);
+        Statement meta(db_, "INSERT INTO meta (key, value) VALUES (?1, ?2)", path_);
+        meta.Bind(1, std::string_view("application")).Bind(2, std::string_view("morvane season"));
+        meta.Run();
+        meta.Bind(1, std::string_view("version")).Bind(2, std::to_string(kSeasonSchemaVersion));
+        meta.Run();
+        Execute(("PRAGMA application_id=" + std::to_string(kSeasonApplicationId)).c_str());
+        Execute(("PRAGMA user_version=" + std::to_string(kSeasonSchemaVersion)).c_str());
+      }
+      Execute("COMMIT");
+    } catch (...) {
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      throw;
+    }
+  }
+  {
+    Statement id(db_, "PRAGMA application_id", path_);
+    if (!id.Step() || id.Integer(0) != kSeasonApplicationId) {
+      Refuse(path_, "is a database of another program, not of morvane's seasons");
+    }
+  }
+  int64_t version = -1;
+  {
+    Statement meta(db_, "SELECT value FROM meta WHERE key = 'version'", path_);
+    if (meta.Step()) version = std::strtoll(meta.Text(0).c_str(), nullptr, 10);
+  }
+  if (version < 1) Refuse(path_, "has no schema version of morvane's seasons");
+  if (version > kSeasonSchemaVersion) {
+    Refuse(path_, "holds a season database of schema version " + std::to_string(version) +
+                      ", newer than this morvane's " + std::to_string(kSeasonSchemaVersion));
+  }
+  Execute("PRAGMA journal_mode=WAL");
+  Execute("PRAGMA synchronous=NORMAL");
+  Execute("PRAGMA foreign_keys=ON");
+}
+
+std::unordered_set<std::string> SeasonStore::KnownDemos() {
+  std::unordered_set<std::string> known;
+  Statement all(db_, "SELECT sha256 FROM demos", path_);
+  while (all.Step()) known.insert(all.Text(0));
+  return known;
+}
+
+std::string FileKey(const std::string& name, int64_t bytes, const std::string& modified) {
+  return name + '\0' + std::to_string(bytes) + '\0' + modified;
+}
+
+std::unordered_set<std::string> SeasonStore::KnownFiles() {
+  std::unordered_set<std::string> known;
+  Statement all(db_, "SELECT name, bytes, modified FROM demos", path_);
+  while (all.Step()) known.insert(FileKey(all.Text(0), all.Integer(1), all.Text(2)));
+  return known;
+}
+
+struct SeasonStore::GameStatements {
+  GameStatements(sqlite3* db, const std::string& file)
+      : known(db, "SELECT 1 FROM demos WHERE sha256 = ?1", file),
+        demo(db,
+             "INSERT INTO demos (name, path, sha256, bytes, modified, complete, protocol, blocks, "
+             "imported) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
+             file),
+        level(db,
+              "INSERT INTO levels (demo, number, map, map_file, title, protocol, match_start, "
+              "match_end, recorded_from, players, winners) "
+              "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)",
+              file),
+        player(db,
+               "INSERT INTO level_players (level, name, name_raw, top_color, bottom_color, frags, "
+               "deaths, suicides, score, team_kills, kill_command_suicides, server_frags, "
+               "standing, frags_per_minute, deaths_per_minute, best_kill_streak, "
+               "best_death_streak, won) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, "
+               "?12, ?13, ?14, ?15, ?16, ?17, ?18)",
+               file),
+        weapon(db, "INSERT INTO weapons (player, weapon, kills, deaths) VALUES (?1, ?2, ?3, ?4)",
+               file),
+        event(db,
+              "INSERT INTO events (level, time, kind, killer, victim, weapon, cause) "
+              "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+              file) {}
+  Statement known;
+  Statement demo;
+  Statement level;
+  Statement player;
+  Statement weapon;
+  Statement event;
+};
+
+bool SeasonStore::AddGame(const GameRecord& game) {
+  Execute("BEGIN IMMEDIATE");
+  try {
+    if (!statements_) statements_ = std::make_unique<GameStatements>(db_, path_);
+    GameStatements& st = *statements_;
+    Statement& known = st.known;
+    known.Bind(1, game.demo.sha256);
+    const bool there = known.Step();
+    known.Reset();
+    if (there) {
+      Execute("ROLLBACK");
+      return false;
+    }
+    const DemoRecord& d = game.demo;
+    Statement& demo = st.demo;
+    demo.Bind(1, d.name).Bind(2, d.path).Bind(3, d.sha256).Bind(4, d.bytes).Bind(5, d.modified);
+    demo.Bind(6, int64_t{d.complete});
+    BindOptional(demo, 7, d.protocol);
+    demo.Bind(8, d.blocks).Bind(9, UtcNow());
+    demo.Run();
+    const int64_t demoId = sqlite3_last_insert_rowid(db_);
+    Statement& level = st.level;
+    Statement& player = st.player;
+    Statement& weapon = st.weapon;
+    Statement& event = st.event;
+    for (const LevelRecord& l : game.levels) {
+      int64_t winners = 0;
+      for (const LevelPlayerRecord& p : l.players) winners += p.won;
+      level.Bind(1, demoId).Bind(2, int64_t{l.number}).Bind(3, MapName(l.mapFile));
+      level.Bind(4, demotools::ReadableQuakeText(l.mapFile));
+      level.Bind(5, demotools::ReadableQuakeText(l.title)).Bind(6, int64_t{l.protocol});
+      level.Bind(7, l.matchStart).Bind(8, l.matchEnd);
+      BindOptional(level, 9, l.recordedFrom);
+      level.Bind(10, static_cast<int64_t>(l.players.size())).Bind(11, winners);
+      level.Run();
+      const int64_t levelId = sqlite3_last_insert_rowid(db_);
+      std::vector<int64_t> playerIds;
+      playerIds.reserve(l.players.size());
+      for (const LevelPlayerRecord& p : l.players) {
+        player.Bind(1, levelId).Bind(2, demotools::ReadableQuakeText(p.name)).BindBlob(3, p.name);
+        if (p.colors) {
+          player.Bind(4, int64_t{*p.colors >> 4}).Bind(5, int64_t{*p.colors & 15});
+        } else {
+          player.BindNull(4).BindNull(5);
+        }
+        player.Bind(6, int64_t{p.frags}).Bind(7, int64_t{p.deaths}).Bind(8, int64_t{p.suicides});
+        player.Bind(9, int64_t{p.score}).Bind(10, int64_t{p.teamKills});
+        player.Bind(11, int64_t{p.killCommandSuicides});
+        BindOptional(player, 12, p.serverFrags);
+        player.Bind(13, int64_t{p.standing});
+        BindOptional(player, 14, p.fragsPerMinute);
+        BindOptional(player, 15, p.deathsPerMinute);
+        BindOptional(player, 16, p.bestKillStreak);
+        BindOptional(player, 17, p.bestDeathStreak);
+        player.Bind(18, int64_t{p.won});
+        player.Run();
+        playerIds.push_back(sqlite3_last_insert_rowid(db_));
+        for (const WeaponRecord& w : p.weapons) {
+          weapon.Bind(1, playerIds.back()).Bind(2, w.weapon).Bind(3, int64_t{w.kills});
+          weapon.Bind(4, int64_t{w.deaths});
+          weapon.Run();
+        }
+      }
+      for (const EventRecord& e : l.events) {
+        event.Bind(1, levelId).Bind(2, e.time).Bind(3, EventKindKey(e.kind));
+        auto bindPlayer = [&](int at, int32_t row) {
+          if (row >= 0) {
+            event.Bind(at, playerIds[static_cast<size_t>(row)]);
+          } else {
+            event.BindNull(at);
+          }
+        };
+        bindPlayer(4, e.killer);
+        bindPlayer(5, e.victim);
+        if (e.weapon.empty()) {
+          event.BindNull(6);
+        } else {
+          event.Bind(6, e.weapon);
+        }
+        if (e.cause.empty()) {
+          event.BindNull(7);
+        } else {
+          event.Bind(7, e.cause);
+        }
+        event.Run();
+      }
+    }
+    Execute("COMMIT");
+    return true;
+  } catch (...) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
+}  // namespace season

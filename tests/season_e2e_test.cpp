@@ -1,0 +1,430 @@
+// The season import of the built analyzer: games of demos written by our demo writer with known
+// results, asserted from the database and from the season JSON; re-imports, cut demos, an
+// interrupt in the middle, two imports at once, refused databases, and the real demos' per-level
+// figures against their JSON reports.
+#include <signal.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/demo_writer.h"
+#include "tests/run_program.h"
+#include "tests/schema_check.h"
+#include "tests/temp_dir.h"
+
+namespace {
+
+using e2e::Exists;
+using e2e::ReadFile;
+using e2e::RunProgram;
+using e2e::RunResult;
+using e2e::TempDir;
+using Json = nlohmann::json;
+using namespace demobytes;
+namespace fs = std::filesystem;
+
+using Rows = std::vector<std::vector<std::string>>;
+
+// Every row of a query, each value as text ("NULL" for none).
+Rows Query(const std::string& file, const std::string& sql) {
+  sqlite3* db = nullptr;
+  Rows rows;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    ADD_FAILURE() << "cannot open " << file;
+    sqlite3_close(db);
+    return rows;
+  }
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+    ADD_FAILURE() << sql << ": " << sqlite3_errmsg(db);
+  } else {
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+      std::vector<std::string> row;
+      for (int c = 0; c < sqlite3_column_count(statement); ++c) {
+        const unsigned char* text = sqlite3_column_text(statement, c);
+        row.push_back(text ? reinterpret_cast<const char*>(text) : "NULL");
+      }
+      rows.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE) ADD_FAILURE() << sql << ": " << sqlite3_errmsg(db);
+  }
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  return rows;
+}
+
+// The demos in a database that another process is writing; 0 while it has none or no tables yet.
+int CommittedDemos(const std::string& file) {
+  sqlite3* db = nullptr;
+  int count = 0;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM demos", -1, &statement, nullptr) ==
+            SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW) {
+      count = sqlite3_column_int(statement, 0);
+    }
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(db);
+  return count;
+}
+
+// A number with six decimals, as SQL's printf('%.6f') writes it.
+std::string Fixed6(const Json& number) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.6f", number.get<double>());
+  return text;
+}
+
+std::string One(const std::string& file, const std::string& sql) {
+  const Rows rows = Query(file, sql);
+  return rows.empty() || rows[0].empty() ? "" : rows[0][0];
+}
+
+// A one-level demo on `map` of the scripted obituaries.
+Bytes OneLevel(const std::string& map, std::vector<ScriptEvent> events, float end = 120.5f) {
+  return LevelsDemo({{"A level", "maps/" + map + ".bsp", std::move(events), end}});
+}
+
+std::vector<ScriptEvent> Kills(const std::vector<std::pair<std::string, std::string>>& pairs) {
+  std::vector<ScriptEvent> events;
+  float t = 5.5f;
+  for (const auto& [killer, victim] : pairs) {
+    events.push_back({t, KillPieces(victim, kRocket, killer)});
+    t += 3;
+  }
+  return events;
+}
+
+// A game of many obituaries, its bytes varied by `seed`, for the imports that take a while.
+Bytes LongGame(int seed) {
+  std::vector<ScriptEvent> events;
+  const char* names[] = {"Ann", "Ben", "Cid", "Dee"};
+  for (int i = 0; i < 1500; ++i) {
+    events.push_back({1.5f + static_cast<float>(i) * 0.25f,
+                      KillPieces(names[(i + seed) % 4], kNailgun, names[(i * 7 + seed + 1) % 4])});
+  }
+  // One more kill by a player of the seed's name makes every seed's demo a demo of its own.
+  events.push_back({380.5f, KillPieces("Ann", kAxe, "P" + std::to_string(seed))});
+  return OneLevel("dm" + std::to_string(seed % 3), events, 400.5f);
+}
+
+class SeasonTest : public ::testing::Test {
+ protected:
+  RunResult Run(const std::vector<std::string>& args, const e2e::RunLimits& limits = {}) {
+    return RunProgram(MORVANE_BIN, args, dir_.path(), limits);
+  }
+  void Write(const std::string& name, const Bytes& bytes) {
+    fs::create_directories(fs::path(dir_ / name).parent_path());
+    ASSERT_TRUE(WriteDemoFile(dir_ / name, bytes));
+  }
+  // The three games of the season: Alice beats Bob on dm1, Bob and Carol tie on dm2, and Alice,
+  // once more under the name alice2, beats Carol on dm1 while Carol kills herself once; and Solo
+  // alone on dm3.
+  void WriteSeason() {
+    Write("games/a.dem", OneLevel("dm1", Kills({{"Alice", "Bob"}, {"Alice", "Bob"},
+                                                 {"Bob", "Alice"}, {"Alice", "Bob"}})));
+    Write("games/b.dem", OneLevel("dm2", Kills({{"Bob", "Carol"}, {"Carol", "Bob"},
+                                                 {"Bob", "Carol"}, {"Carol", "Bob"}})));
+    std::vector<ScriptEvent> c = Kills({{"alice2", "Carol"}, {"alice2", "Carol"}});
+    c.push_back({40.5f, SuicidePieces("Carol", " becomes bored with life")});
+    Write("games/c.dem", OneLevel("dm1", c));
+    // A level of one player is listed, but no game of the standings.
+    Write("games/d.dem", OneLevel("dm3", {{5.5f, SuicidePieces("Solo", " becomes bored with life")}}));
+  }
+  TempDir dir_;
+};
+
+TEST_F(SeasonTest, StandingsWinsHeadToHeadMapsAndAliases) {
+  WriteSeason();
+  ASSERT_TRUE(WriteDemoFile(dir_ / "aliases.txt", "# one player, two names\nAlice = alice2\n"));
+  const RunResult run = Run({"--db", "s.db", "games", "-j", "2", "--season", "season.html",
+                             "--season-json", "season.json", "--aliases", "aliases.txt"});
+  ASSERT_EQ(run.exitCode, 0) << run.console << run.errors;
+  EXPECT_NE(run.console.find("4 demos: 4 added (0 cut), 0 already in the database, 0 failed."),
+            std::string::npos)
+      << run.console;
+  // Only the database and the season's files: no report beside the demos.
+  EXPECT_EQ(e2e::FileNames(dir_ / "games"),
+            (std::set<std::string>{"a.dem", "b.dem", "c.dem", "d.dem"}));
+
+  // The database holds the games as they were played, under the names the demos give.
+  const std::string db = dir_ / "s.db";
+  EXPECT_EQ(Query(db, "SELECT d.name, l.map, p.name, p.frags, p.deaths, p.suicides, p.score, p.won "
+                      "FROM level_players p JOIN levels l ON l.id = p.level JOIN demos d ON "
+                      "d.id = l.demo ORDER BY d.name, p.name"),
+            (Rows{{"a.dem", "dm1", "Alice", "3", "1", "0", "3", "1"},
+                  {"a.dem", "dm1", "Bob", "1", "3", "0", "1", "0"},
+                  {"b.dem", "dm2", "Bob", "2", "2", "0", "2", "1"},
+                  {"b.dem", "dm2", "Carol", "2", "2", "0", "2", "1"},
+                  {"c.dem", "dm1", "Carol", "0", "2", "1", "-1", "0"},
+                  {"c.dem", "dm1", "alice2", "2", "0", "0", "2", "1"},
+                  {"d.dem", "dm3", "Solo", "0", "0", "1", "-1", "1"}}));
+  // Two workers commit in either order: the demos' names tell them apart.
+  EXPECT_EQ(One(db, "SELECT group_concat(winners) FROM (SELECT l.winners FROM levels l JOIN demos d "
+                    "ON d.id = l.demo ORDER BY d.name)"),
+            "1,2,1,1");
+  EXPECT_EQ(One(db, "SELECT count(*) FROM events WHERE kind = 'kill'"), "10");
+  EXPECT_EQ(One(db, "SELECT cause FROM events WHERE kind = 'suicide'"), "own_rocket");
+
+  // The season joins alice2 to Alice; a tie shares its win.
+  std::string why;
+  const e2e::Validation valid =
+      e2e::ValidateAgainstSchema(PYTHON3, SEASON_SCHEMA, {dir_ / "season.json"}, why);
+  if (valid != e2e::Validation::kNoValidator) {
+    EXPECT_EQ(valid, e2e::Validation::kValid) << why;
+  }
+  const Json season = Json::parse(ReadFile(dir_ / "season.json"));
+  EXPECT_EQ(season["version"], 1);
+  EXPECT_EQ(season["games"], 3);
+  EXPECT_EQ(season["levels"], 4);
+  auto standings = [](const Json& rows) {
+    std::vector<std::string> out;
+    for (const Json& r : rows) {
+      out.push_back(r["player"].get<std::string>() + " " + std::to_string(r["games"].get<int>()) +
+                    " " + r["wins"].dump() + " " + std::to_string(r["frags"].get<int>()) + "-" +
+                    std::to_string(r["deaths"].get<int>()) + " s" +
+                    std::to_string(r["suicides"].get<int>()));
+    }
+    return out;
+  };
+  EXPECT_EQ(standings(season["leaderboard"]),
+            (std::vector<std::string>{"Alice 2 2.0 5-1 s0", "Bob 2 0.5 3-5 s0",
+                                      "Carol 2 0.5 2-4 s1"}));
+  EXPECT_EQ(standings(season["leaderboard_by_map"]["dm1"]),
+            (std::vector<std::string>{"Alice 2 2.0 5-1 s0", "Bob 1 0.0 1-3 s0",
+                                      "Carol 1 0.0 0-2 s1"}));
+  EXPECT_EQ(standings(season["leaderboard_by_map"]["dm2"]),
+            (std::vector<std::string>{"Bob 1 0.5 2-2 s0", "Carol 1 0.5 2-2 s0"}));
+  const Json& alice = season["leaderboard"][0];
+  EXPECT_DOUBLE_EQ(alice["kill_death"].get<double>(), 5.0);
+  EXPECT_DOUBLE_EQ(alice["efficiency"].get<double>(), 5.0 / 6.0);
+  EXPECT_EQ(season["head_to_head"]["players"], Json({"Alice", "Bob", "Carol"}));
+  EXPECT_EQ(season["head_to_head"]["kills"], Json({{0, 3, 2}, {1, 0, 2}, {0, 2, 0}}));
+  const Json& bobCard = season["players"][1];
+  EXPECT_EQ(bobCard["player"], "Bob");
+  EXPECT_EQ(bobCard["nemesis"], Json({{"player", "Alice"}, {"kills", 3}}));
+  EXPECT_EQ(bobCard["favourite_victim"], Json({{"player", "Carol"}, {"kills", 2}}));
+  EXPECT_EQ(bobCard["weapons"][0]["weapon"], "Rockets");
+  EXPECT_EQ(season["game_list"].size(), 4u);
+  EXPECT_EQ(season["game_list"][3]["counted"], false);
+  EXPECT_EQ(season["maps"], Json({"dm1", "dm2"}));
+
+  // Without the aliases, alice2 is a player of her own.
+  ASSERT_EQ(Run({"--db", "s.db", "--season-json", "plain.json"}).exitCode, 0);
+  const Json plain = Json::parse(ReadFile(dir_ / "plain.json"));
+  EXPECT_EQ(plain["leaderboard"].size(), 4u);
+  EXPECT_EQ(plain["leaderboard"][0]["player"], "Alice");
+  EXPECT_EQ(plain["leaderboard"][0]["frags"], 3);
+}
+
+TEST_F(SeasonTest, ReimportSkipsCutDemosAreKeptAndDirectoriesAreSearchedInAnyCase) {
+  WriteSeason();
+  Write("games/deeper/COPY.DEM", ReadFile(dir_ / "games/a.dem"));  // the same bytes, another name
+  const Bytes whole = OneLevel("dm3", Kills({{"Alice", "Bob"}, {"Bob", "Alice"}, {"Alice", "Bob"}}));
+  Write("games/deeper/cut.Dem", whole.substr(0, whole.size() - 7));
+  Write("games/noise.dem", "this is no demo at all");
+  ASSERT_TRUE(WriteDemoFile(dir_ / "games/notes.txt", "not a demo\n"));
+  RunResult run = Run({"--db", "s.db", "games", "--report"});
+  // The noise has no whole block: it fails with the read error, and the rest goes in.
+  EXPECT_EQ(run.exitCode, 100) << run.console << run.errors;
+  EXPECT_NE(run.console.find("7 demos: 5 added (1 cut), 1 already in the database, 1 failed."),
+            std::string::npos)
+      << run.console;
+  EXPECT_NE(run.console.find("The demo ends early at byte"), std::string::npos);
+  const std::string db = dir_ / "s.db";
+  EXPECT_EQ(Query(db, "SELECT name, complete FROM demos WHERE complete = 0"),
+            (Rows{{"cut.Dem", "0"}}));
+  // A cut demo keeps the games read before the cut, as its report does.
+  EXPECT_EQ(One(db, "SELECT count(*) FROM events e JOIN levels l ON l.id = e.level JOIN demos d "
+                    "ON d.id = l.demo WHERE d.name = 'cut.Dem'"),
+            "3");
+  // --report keeps today's text report beside each demo.
+  EXPECT_TRUE(Exists(dir_ / "games/A.txt"));
+  EXPECT_TRUE(Exists(dir_ / "games/deeper/CUT.txt"));
+
+  fs::remove(dir_ / "games/noise.dem");
+  run = Run({"--db", "s.db", "games", "games/b"});
+  EXPECT_EQ(run.exitCode, 0) << run.console << run.errors;
+  EXPECT_NE(run.console.find("7 demos: 0 added (0 cut), 7 already in the database, 0 failed."),
+            std::string::npos)
+      << run.console;
+  EXPECT_EQ(One(db, "SELECT count(*) FROM demos"), "5");
+}
+
+// Ctrl-C and SIGTERM alike: the demo being committed is committed whole, and the program ends by
+// the signal.
+TEST_F(SeasonTest, AnInterruptKeepsEveryDemoCommittedBeforeIt) {
+  constexpr int kDemos = 40;
+  for (int i = 0; i < kDemos; ++i) Write("many/g" + std::to_string(i) + ".dem", LongGame(i));
+  for (const int signal : {SIGINT, SIGTERM}) {
+    const std::string db = dir_ / ("s" + std::to_string(signal) + ".db");
+    e2e::RunLimits limits;
+    bool sent = false;
+    // The signal comes once the first demo is committed, while the others are in hand.
+    limits.interruptWhen = [&](int pid) {
+      if (sent || CommittedDemos(db) < 1) return false;
+      if (signal == SIGINT) return sent = true;  // the runner sends it
+      sent = true;
+      kill(pid, SIGTERM);
+      return false;
+    };
+    const RunResult run = Run({"--db", db, "many", "-j", "2"}, limits);
+    if (run.exitCode == 0) {
+      ADD_FAILURE() << "the import ended before signal " << signal << " came";
+      continue;
+    }
+    EXPECT_EQ(run.signal, signal) << run.console << run.errors;
+    // The database opens, is whole, and every demo in it holds all of its game.
+    EXPECT_EQ(One(db, "PRAGMA integrity_check"), "ok");
+    EXPECT_LT(std::stoi(One(db, "SELECT count(*) FROM demos")), kDemos);
+    EXPECT_EQ(One(db, "SELECT count(*) FROM demos d WHERE (SELECT count(*) FROM events e JOIN "
+                      "levels l ON l.id = e.level WHERE l.demo = d.id) != 1501"),
+              "0");
+    // The next import adds the rest.
+    const RunResult again = Run({"--db", db, "many"});
+    EXPECT_EQ(again.exitCode, 0) << again.console;
+    EXPECT_EQ(One(db, "SELECT count(*) FROM demos"), std::to_string(kDemos));
+  }
+}
+
+TEST_F(SeasonTest, TwoImportsAtOnceIntoOneFileLoseNoDemo) {
+  constexpr int kDemos = 24;
+  for (int i = 0; i < kDemos; ++i) Write("many/g" + std::to_string(i) + ".dem", LongGame(i));
+  RunResult first;
+  RunResult second;
+  std::thread a([&] { first = Run({"--db", "s.db", "many", "-j", "2"}); });
+  std::thread b([&] { second = Run({"--db", "s.db", "many", "-j", "2"}); });
+  a.join();
+  b.join();
+  ASSERT_EQ(first.exitCode, 0) << first.console << first.errors;
+  ASSERT_EQ(second.exitCode, 0) << second.console << second.errors;
+  const std::string db = dir_ / "s.db";
+  EXPECT_EQ(One(db, "SELECT count(*) FROM demos"), std::to_string(kDemos));
+  EXPECT_EQ(One(db, "SELECT count(*) FROM events"), std::to_string(kDemos * 1501));
+  // Each demo was added by exactly one of them.
+  auto added = [](const std::string& console) {
+    const size_t at = console.find(" demos: ");
+    return at == std::string::npos ? -1 : std::stoi(console.substr(at + 8));
+  };
+  EXPECT_EQ(added(first.console) + added(second.console), kDemos)
+      << first.console << second.console;
+}
+
+TEST_F(SeasonTest, AForeignOrNewerDatabaseIsRefusedAndLeftAsItWas) {
+  Write("a.dem", OneLevel("dm1", Kills({{"Alice", "Bob"}})));
+  // A database of our own, then the same with a newer schema version.
+  ASSERT_EQ(Run({"--db", "newer.db", "a"}).exitCode, 0);
+  {
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(sqlite3_open((dir_ / "newer.db").c_str(), &handle), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(handle,
+                           "UPDATE meta SET value = '2' WHERE key = 'version';"
+                           "CREATE TABLE other (x); PRAGMA application_id = 7;"
+                           "PRAGMA journal_mode = DELETE;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(handle);
+  }
+  fs::copy_file(dir_ / "newer.db", dir_ / "foreign.db");
+  {
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(sqlite3_open((dir_ / "newer.db").c_str(), &handle), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(handle, "DROP TABLE other; PRAGMA application_id = 1297503059;", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(handle);
+  }
+  ASSERT_TRUE(WriteDemoFile(dir_ / "text.db", "plain text, no database\n"));
+  const struct {
+    const char* file;
+    const char* says;
+  } cases[] = {
+      {"newer.db", "holds a season database of schema version 2, newer than this morvane's 1"},
+      {"foreign.db", "is a database of another program"},
+      {"text.db", "is not a database of morvane's seasons"},
+  };
+  for (const auto& c : cases) {
+    const std::string before = ReadFile(dir_ / c.file);
+    const RunResult run = Run({"--db", c.file, "a", "--season", "page.html"});
+    EXPECT_EQ(run.exitCode, 6) << c.file << run.console << run.errors;
+    EXPECT_NE(run.errors.find(c.says), std::string::npos) << c.file << ": " << run.errors;
+    EXPECT_EQ(ReadFile(dir_ / c.file), before) << c.file;
+    EXPECT_FALSE(Exists(dir_ / "page.html")) << c.file;
+  }
+}
+
+TEST_F(SeasonTest, TheRealDemosPerLevelFiguresAreTheirJsonReports) {
+  const char* shared = std::getenv("MORVANE_SHARED");
+  const std::string demos =
+      std::string(shared != nullptr && *shared != '\0' ? shared : DEFAULT_SHARED_DIR) + "/demos";
+  if (!Exists(demos)) GTEST_SKIP() << "the shared demos are not at " << demos;
+  for (const auto& entry : fs::directory_iterator(demos)) {
+    if (entry.path().extension() == ".dem") {
+      fs::create_symlink(entry.path(), dir_ / entry.path().filename().string());
+    }
+  }
+  const RunResult run = Run({"--db", "s.db", ".", "--json"});
+  ASSERT_EQ(run.exitCode, 0) << run.console << run.errors;
+  const std::string db = dir_ / "s.db";
+  int compared = 0;
+  for (const auto& entry : fs::directory_iterator(dir_.path())) {
+    if (entry.path().extension() != ".json") continue;
+    const Json report = Json::parse(ReadFile(entry.path()));
+    const std::string name = report["demo"]["name"].get<std::string>();
+    EXPECT_EQ(One(db, "SELECT sha256 || ' ' || complete FROM demos WHERE name = '" + name + "'"),
+              report["demo"]["sha256"].get<std::string>() + " " +
+                  (report["demo"]["complete"].get<bool>() ? "1" : "0"));
+    const Json& levels = report["levels"];
+    for (size_t l = 0; l < levels.size(); ++l) {
+      const Json& level = levels[l];
+      const std::string where = "d.name = '" + name + "' AND l.number = " + std::to_string(l + 1);
+      EXPECT_EQ(Query(db, "SELECT map_file, printf('%.6f', match_start), printf('%.6f', "
+                          "match_end) FROM levels l JOIN demos d ON d.id = l.demo WHERE " + where),
+                (Rows{{level["map"].get<std::string>(), Fixed6(level["match"]["start"]),
+                       Fixed6(level["match"]["end"])}}))
+          << name << " level " << l + 1;
+      Rows expected;
+      for (const Json& p : level["players"]) {
+        const Json& winners = level["winners"];
+        const bool won = std::find(winners.begin(), winners.end(), p["player"]) != winners.end();
+        expected.push_back({report["players"][p["player"].get<size_t>()]["name"].get<std::string>(),
+                            p["frags"].dump(), p["deaths"].dump(), p["suicides"].dump(),
+                            p["score"].dump(), p["team_kills"].dump(),
+                            p["kill_command_suicides"].dump(),
+                            p["server"].is_null() ? "NULL" : p["server"]["frags"].dump(),
+                            won ? "1" : "0"});
+      }
+      EXPECT_EQ(Query(db, "SELECT p.name, frags, deaths, suicides, score, team_kills, "
+                          "kill_command_suicides, server_frags, won FROM level_players p JOIN "
+                          "levels l ON l.id = p.level JOIN demos d ON d.id = l.demo WHERE " +
+                              where + " ORDER BY p.id"),
+                expected)
+          << name << " level " << l + 1;
+      size_t events = 0;
+      for (const Json& e : report["events"]) events += e["level"].get<size_t>() == l + 1;
+      EXPECT_EQ(One(db, "SELECT count(*) FROM events e JOIN levels l ON l.id = e.level JOIN demos "
+                        "d ON d.id = l.demo WHERE " + where),
+                std::to_string(events))
+          << name << " level " << l + 1;
+      ++compared;
+    }
+  }
+  EXPECT_GE(compared, 10);  // the nine demos' levels
+}
+
+}  // namespace
