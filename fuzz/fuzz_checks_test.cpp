@@ -12,6 +12,7 @@
 
 #include "report/figures.h"
 #include "report/html_report.h"
+#include "report/test_state.h"
 
 namespace fuzzing {
 namespace {
@@ -167,8 +168,8 @@ TEST(HtmlPageMismatch, FindsMarkupThatDoesNotBelong) {
 // written as it reads, unescaped, does not.
 TEST(HtmlPageMismatch, TakesTheAnalyzersPageAndNotAnUnescapedName) {
   analyzer::GameFigures g;
-  g.demo = {"/games/<b>.dem", 1000, 20, true};
-  g.levels = {{"maps/dm4.bsp", "The \xBC" "Bad\xBE Place", 15, 0, 300}};
+  g.demo = analyzer::testing::DemoOf("/games/<b>.dem", 1000, 20, true);
+  g.levels = {analyzer::testing::LevelOf("maps/dm4.bsp", "The \xBC" "Bad\xBE Place", 15, 0, 300)};
   g.length = 300;
   g.timeUnit = 5;
   g.columns = 61;

@@ -298,7 +298,7 @@ int RunAnalyzer(const std::vector<std::string>& parameters, demotools::StandardS
 
 int AnalyzeBytes(std::string_view demo, int32_t cutoff, int32_t graphTimeUnit, std::string& report,
                  Console& console, std::string* json, demotools::TextView view,
-                 std::string* html) {
+                 std::string* html, analyzer::GameFigures* figures) {
   analyzer::GameState state;
   analyzer::InitKillTracking(state);
   state.cutoff = cutoff;
@@ -316,6 +316,7 @@ int AnalyzeBytes(std::string_view demo, int32_t cutoff, int32_t graphTimeUnit, s
     const demotools::ScanResult& scan = analysis.scan;
     if (json) *json = analyzer::JsonReportText(analysis.figures);
     if (html) *html = analyzer::HtmlReportText(analysis.figures);
+    if (figures) *figures = analysis.figures;
     analyzer::FreeKillLog(state.killLog, [&] { demotools::PollConsole(console); });
     if (!scan.complete) code = ReportCutDemo(scan, console);
   } catch (const RuntimeError& error) {
