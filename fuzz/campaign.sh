@@ -74,8 +74,9 @@ printf '\n%-13s %9s %12s %9s %7s %9s %8s %9s\n' target processes executions exec
   features corpus findings
 for target in "${fuzz_targets[@]}"; do
   line="$(grep -E '^#[0-9]+: cov: ' "$campaign/logs/$target.log" | tail -n 1 || true)"
+  line="${line:-#0: cov: 0 ft: 0 time: 1s}"
   read -r runs edges features seconds <<<"$(sed -E \
-    's/^#([0-9]+): cov: ([0-9]+) ft: ([0-9]+) .* time: ([0-9]+)s.*/\1 \2 \3 \4/' <<<"${line:-#0: cov: 0 ft: 0 time: 1s}")"
+    's/^#([0-9]+): cov: ([0-9]+) ft: ([0-9]+) .* time: ([0-9]+)s.*/\1 \2 \3 \4/' <<<"$line")"
   found="$(find "$campaign/findings/$target" -type f | wc -l)"
   printf '%-13s %9s %12s %9s %7s %9s %8s %9s\n' "$target" "${workers[$target]}" "$runs" \
     "$((runs / (seconds > 0 ? seconds : 1)))" "$edges" "$features" \

@@ -1,6 +1,6 @@
-// The fuzz targets' checks must reject what is wrong and nothing else: msgdump's JSON lines of known
-// faults, JSON documents against nlohmann-json's strict parser, and HTML pages with markup that a
-// demo text brought in unescaped or that refers outside the page.
+// The fuzz targets' checks must reject what is wrong and nothing else: msgdump's JSON lines of
+// known faults, JSON documents against nlohmann-json's strict parser, and HTML pages with markup
+// that a demo text brought in unescaped or that refers outside the page.
 #include "fuzz/fuzz_checks.h"
 
 #include <gtest/gtest.h>
@@ -53,7 +53,8 @@ TEST(JsonLinesMismatch, NamesTheFirstFaultOfADump) {
   } cases[] = {
       {"", nullptr},
       {header + print + Replaced(header, "1", "2") + Replaced(print, "1", "2"), nullptr},
-      {header + "{\"kind\":\"Message\",\"id\":8,\"block\":1,\"list\":[{\"name\":\"x\"}]}\n", nullptr},
+      {header + "{\"kind\":\"Message\",\"id\":8,\"block\":1,\"list\":[{\"name\":\"x\"}]}\n",
+       nullptr},
       {header + Replaced(print, "}", ",}"), "a line that does not parse"},
       {header + Replaced(print, "a\\\"b", "a\"b"), "a line that does not parse"},
       {header + "[1]\n", "a line that is not an object"},
@@ -61,7 +62,8 @@ TEST(JsonLinesMismatch, NamesTheFirstFaultOfADump) {
       {header + "{\"block\":1,\"kind\":\"X\",\"list\":[{\"a\":1,\"a\":2}],\"id\":1}\n",
        "an object with a key twice"},
       {header + Replaced(print, "\"block\":1,", ""), "an object without block or kind"},
-      {header + Replaced(print, "\"block\":1", "\"block\":\"1\""), "an object without block or kind"},
+      {header + Replaced(print, "\"block\":1", "\"block\":\"1\""),
+       "an object without block or kind"},
       {header + Replaced(print, "\"kind\":\"Message\"", "\"kind\":7"),
        "an object without block or kind"},
       {Replaced(header, "1", "2") + print, "block headers out of order"},

@@ -124,7 +124,9 @@ Rows Query(season::Statement& statement) {
   Rows rows;
   while (statement.Step()) {
     std::vector<std::string>& row = rows.emplace_back();
-    for (int c = 0; c < columns; ++c) row.push_back(statement.IsNull(c) ? "NULL" : statement.Text(c));
+    for (int c = 0; c < columns; ++c) {
+      row.push_back(statement.IsNull(c) ? "NULL" : statement.Text(c));
+    }
   }
   statement.Reset();
   return rows;
@@ -147,7 +149,9 @@ Rows SeasonRowsOf(const nlohmann::json& report) {
   const nlohmann::json& levels = report["levels"];
   const size_t levelCount = levels.empty() ? (players.empty() ? 0 : 1) : levels.size();
   std::vector<int64_t> obituaries(levelCount);
+  // (Obituaries come with players, so a demo without levels has none.)
   for (const nlohmann::json& e : report["events"]) {
+    if (levelCount == 0) break;
     const auto level = std::clamp<int64_t>(e["level"].get<int64_t>(), 1,
                                            static_cast<int64_t>(levelCount));
     ++obituaries[static_cast<size_t>(level - 1)];
