@@ -1,11 +1,14 @@
 #include "fuzz/fuzz_inputs.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include "apps/morvane/analysis_run.h"
 #include "apps/morvane/command_line.h"
@@ -14,14 +17,17 @@
 #include "frontend/console.h"
 #include "frontend/file_names.h"
 #include "frontend/option_value.h"
+#include "fuzz/fuzz_checks.h"
+#include "report/figures.h"
 #include "report/report.h"
+#include "season/game_record.h"
+#include "season/store.h"
 #include "stats/bookkeeping.h"
 #include "stats/classifier.h"
 #include "stats/derived.h"
 #include "stats/game_state.h"
 #include "support/files.h"
 #include "support/text.h"
-#include "tests/utf8_lines.h"
 
 namespace fuzzing {
 namespace {
@@ -108,28 +114,126 @@ const char* CheckAnalyzerCommandLine(const std::vector<std::string>& parameters)
   return nullptr;
 }
 
-// --- JSON lines
+// --- The season database
 
-// What is wrong with a dump of JSON lines, or nullptr: every line is an object that parses, with
-// "block" and "kind", an "id" for each message; block headers are numbered 1 up and every message
-// is in the block of the header before it.
-const char* JsonLinesMismatch(const std::string& dump) {
-  int64_t block = 0;
-  size_t start = 0;
-  for (size_t end; (end = dump.find('\n', start)) != std::string::npos; start = end + 1) {
-    const std::string_view line(dump.data() + start, end - start);
-    if (!nlohmann::json::accept(line)) return "a line that does not parse";
-    const nlohmann::json j = nlohmann::json::parse(line);
-    if (!j.is_object() || !j.contains("block") || !j.contains("kind")) {
-      return "an object without block or kind";
-    }
-    if (j["kind"] == "BlockHeader") {
-      if (j["block"] != ++block) return "block headers out of order";
-    } else if (!j.contains("id") || j["block"] != block) {
-      return "a message without its id or its block";
+using Rows = std::vector<std::vector<std::string>>;
+
+// The rows of a query, every value as text, "NULL" for none; the statement is reset after them.
+Rows Query(season::Statement& statement) {
+  const int columns = sqlite3_column_count(statement.statement());
+  Rows rows;
+  while (statement.Step()) {
+    std::vector<std::string>& row = rows.emplace_back();
+    for (int c = 0; c < columns; ++c) {
+      row.push_back(statement.IsNull(c) ? "NULL" : statement.Text(c));
     }
   }
-  return start == dump.size() ? nullptr : "the last line has no end";
+  statement.Reset();
+  return rows;
+}
+
+std::string Text(const nlohmann::json& value) {
+  return value.is_string() ? value.get<std::string>() : value.dump();
+}
+
+// What the JSON report says a season database holds of the demo: its row, then for every level
+// the rows of its players in order (readable name, frags, deaths, suicides, score, team kills,
+// whether they won) and the count of its obituaries. A demo without a ServerInfo has one level of
+// the whole game's players when it has any, won by the best score; an obituary before the first
+// ServerInfo counts to the first level.
+Rows SeasonRowsOf(const nlohmann::json& report) {
+  const nlohmann::json& demo = report["demo"];
+  Rows rows = {{Text(demo["sha256"]), demo["complete"].get<bool>() ? "1" : "0",
+                Text(demo["bytes"]), Text(demo["blocks"])}};
+  const nlohmann::json& players = report["players"];
+  const nlohmann::json& levels = report["levels"];
+  const size_t levelCount = levels.empty() ? (players.empty() ? 0 : 1) : levels.size();
+  std::vector<int64_t> obituaries(levelCount);
+  // (Obituaries come with players, so a demo without levels has none.)
+  for (const nlohmann::json& e : report["events"]) {
+    if (levelCount == 0) break;
+    const auto level = std::clamp<int64_t>(e["level"].get<int64_t>(), 1,
+                                           static_cast<int64_t>(levelCount));
+    ++obituaries[static_cast<size_t>(level - 1)];
+  }
+  auto player = [&](const nlohmann::json& name, const nlohmann::json& p, bool won) {
+    return std::vector<std::string>{Text(name), Text(p["frags"]), Text(p["deaths"]),
+                                    Text(p["suicides"]), Text(p["score"]), Text(p["team_kills"]),
+                                    won ? "1" : "0"};
+  };
+  if (levels.empty() && !players.empty()) {
+    int64_t best = INT64_MIN;
+    for (const nlohmann::json& p : players) best = std::max(best, p["score"].get<int64_t>());
+    for (const nlohmann::json& p : players) {
+      rows.push_back(player(p["name"], p, p["score"].get<int64_t>() == best));
+    }
+  }
+  for (const nlohmann::json& level : levels) {
+    for (const nlohmann::json& p : level["players"]) {
+      const nlohmann::json& winners = level["winners"];
+      const bool won = std::find(winners.begin(), winners.end(), p["player"]) != winners.end();
+      rows.push_back(player(players[p["player"].get<size_t>()]["name"], p, won));
+    }
+  }
+  for (int64_t count : obituaries) rows.push_back({std::to_string(count)});
+  return rows;
+}
+
+// A season database in memory that serves every input, with its statements prepared once: the
+// creation of the database and its schema, and the preparation of a statement, cost more than
+// the import and the queries (the morvane target ran at 200 executions a second on the 16 KiB
+// seeds with a database for each input, at 310 with one for all, at 380 with the statements kept).
+struct SeasonDatabase {
+  season::SeasonStore store{":memory:"};
+  season::Statement empty{store.db(), "DELETE FROM demos", store.path()};  // and all below them
+  season::Statement demos{store.db(), "SELECT sha256, complete, bytes, blocks FROM demos",
+                          store.path()};
+  season::Statement players{store.db(),
+                            "SELECT p.name, frags, deaths, suicides, score, team_kills, won FROM "
+                            "level_players p JOIN levels l ON l.id = p.level "
+                            "ORDER BY l.number, p.id",
+                            store.path()};
+  season::Statement events{store.db(),
+                           "SELECT count(e.id) FROM levels l LEFT JOIN events e ON e.level = l.id "
+                           "GROUP BY l.id ORDER BY l.number",
+                           store.path()};
+};
+
+// Imports the figures into the season database, emptied first, and reads back what SeasonRowsOf
+// lists.
+Rows SeasonRowsIn(const analyzer::GameFigures& figures, std::string& fault) {
+  static SeasonDatabase db;
+  db.empty.Run();
+  if (!db.store.AddGame(season::GameRecordOf(figures, "/demo"))) {
+    fault = "the database had the demo already";
+    return {};
+  }
+  Rows rows = Query(db.demos);
+  for (Rows part : {Query(db.players), Query(db.events)}) {
+    for (std::vector<std::string>& row : part) rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+// What is wrong with the season database of the figures against their JSON report, or "".
+std::string SeasonMismatch(const analyzer::GameFigures& figures, const std::string& json) {
+  std::string fault;
+  Rows stored;
+  try {
+    stored = SeasonRowsIn(figures, fault);
+  } catch (const season::DatabaseError& error) {
+    return "the database refused the demo: " + error.message;
+  }
+  if (!fault.empty()) return fault;
+  const Rows expected = SeasonRowsOf(nlohmann::json::parse(json));
+  if (stored.size() != expected.size()) {
+    return std::to_string(stored.size()) + " rows for the JSON report's " +
+           std::to_string(expected.size());
+  }
+  for (size_t i = 0; i < stored.size(); ++i) {
+    if (stored[i] != expected[i]) return "row " + std::to_string(i + 1) + " differs";
+  }
+  return "";
 }
 
 // --- Print texts
@@ -237,7 +341,7 @@ const char* DumpInput(std::string_view bytes) {
   // The UTF-8 view shows the same dump line for line, every demo text as readable characters.
   const DumpRun utf8 = RunDump(bytes, switches, demotools::TextView::kUtf8);
   if (utf8.code != code || utf8.console != shown) return "msgdump: the UTF-8 view changes the scan";
-  if (!utf8_testing::Utf8ViewMismatch(run.dump, utf8.dump).empty()) {
+  if (!ShowsInUtf8View(run.dump, utf8.dump)) {
     return "msgdump: the UTF-8 view is not the dump line for line";
   }
   // The JSON lines read the same, and every line parses; with every switch off there are none.
@@ -265,8 +369,11 @@ const char* AnalyzeInput(std::string_view bytes) {
   demotools::Console console(consoleBytes, false);
   std::string report;
   std::string json;
+  std::string html;
+  analyzer::GameFigures figures;
   const int code =
-      morvane::AnalyzeBytes(bytes, options.cutoff, options.graphTimeUnit, report, console, &json);
+      morvane::AnalyzeBytes(bytes, options.cutoff, options.graphTimeUnit, report, console, &json,
+                            demotools::TextView::kCodePage437, &html, &figures);
   console.Flush();
   const std::string& shown = consoleBytes.bytes;
   // Both programs walk the demo through the same loop; only a game time beyond 32-bit seconds
@@ -290,12 +397,27 @@ const char* AnalyzeInput(std::string_view bytes) {
                             nullptr, demotools::TextView::kUtf8) != code) {
     return "morvane: the UTF-8 view changes the outcome";
   }
-  if (!utf8_testing::Utf8ViewMismatch(report, utf8).empty()) {
+  if (!ShowsInUtf8View(report, utf8)) {
     return "morvane: the UTF-8 view is not the report line for line";
+  }
+  // The JSON report and the page come with the text report or not at all.
+  if (json.empty() != report.empty() || html.empty() != report.empty()) {
+    return "morvane: a text report without its JSON report or page, or the other way round";
+  }
+  if (!report.empty()) {
+    if (!IsJsonDocument(json)) return "morvane: a JSON report that does not parse";
+    if (const std::string fault = HtmlPageMismatch(html); !fault.empty()) {
+      std::fprintf(stderr, "%s\n", fault.c_str());
+      return "morvane: a page that is not a well-formed page of its own";
+    }
+    // The season database imports the same figures as the JSON report shows.
+    if (const std::string fault = SeasonMismatch(figures, json); !fault.empty()) {
+      std::fprintf(stderr, "%s\n", fault.c_str());
+      return "morvane: the season database holds otherwise than the JSON report";
+    }
   }
   if (code == 0) {
     if (!hasTable) return "morvane: a report without its table";
-    if (!nlohmann::json::accept(json)) return "morvane: a JSON report that does not parse";
   } else if (code == 100 || code == 207) {
     // The report receives its content only after the last block; a demo cut after a whole block
     // is reported on what was read.

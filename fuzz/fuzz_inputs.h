@@ -9,10 +9,12 @@ namespace fuzzing {
 
 // Each returns nullptr when the input's run ended as it must, else what went wrong.
 
-// The dump tool with every switch on, on the input as a demo.
+// The dump tool with every switch on, in both views and as JSON lines, and with every switch
+// off, on the input as a demo.
 const char* DumpInput(std::string_view bytes);
 
-// The analyzer from the block loop to the report, on the input as a demo; the cutoff and the
+// The analyzer from the block loop to its text report, JSON report and HTML page, and the import
+// of its figures into a season database in memory, on the input as a demo; the cutoff and the
 // graph unit are picked from the input's length.
 const char* AnalyzeInput(std::string_view bytes);
 

@@ -1,4 +1,4 @@
-// Fuzz target: the whole analyzer on arbitrary demo bytes, the report included.
+// Fuzz target: the whole analyzer on arbitrary demo bytes, its three reports included.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

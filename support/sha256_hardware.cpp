@@ -6,6 +6,7 @@
 #include "support/sha256.h"
 
 #if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -13,8 +14,12 @@ namespace demotools {
 
 #if defined(__x86_64__) || defined(__i386__)
 
+// The feature bits read from CPUID itself: clang 14's __builtin_cpu_supports knows no "sha".
 bool Sha256HardwareAvailable() {
-  return __builtin_cpu_supports("sha") && __builtin_cpu_supports("sse4.1");
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx) || (ecx & bit_SSE4_1) == 0) return false;
+  if (!__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx)) return false;
+  return (ebx & bit_SHA) != 0;
 }
 
 // Four rounds at a time: the message words of group g are m[g % 4]; sha256msg1 and sha256msg2

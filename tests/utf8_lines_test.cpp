@@ -34,6 +34,12 @@ TEST(Utf8ViewMismatch, FindsLinesAndColumnsThatMoved) {
       {"a\r\nb\r\n", "a\n", false},                      // a line lost
       {"a\r\n", "a\r\n", false},                         // CR LF kept
       {"|Bob |\r\n", "|Bib |\n", false},                 // another character
+      {"", "", true},
+      {"a\r\n\r\nb", "a\n\nb", true},                 // an empty line, no end on the last
+      {"a\r\nb", "a\nb\n", true},
+      {"a\r\n", "a\n\n", false},                        // a line more
+      {"a\r\nbc\r\n", "ab\nc\n", false},              // a line end moved
+      {"abc\n", "ab\n", false},                        // the last byte lost, no CR to stand for
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Utf8ViewMismatch(c.cp437, c.utf8).empty(), c.shows) << c.utf8;

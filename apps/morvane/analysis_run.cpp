@@ -317,7 +317,8 @@ int RunAnalyzer(const std::vector<std::string>& parameters, demotools::StandardS
 }
 
 int AnalyzeBytes(std::string_view demo, int32_t cutoff, int32_t graphTimeUnit, std::string& report,
-                 Console& console, std::string* json, demotools::TextView view) {
+                 Console& console, std::string* json, demotools::TextView view,
+                 std::string* html, analyzer::GameFigures* figures) {
   analyzer::GameState state;
   analyzer::InitKillTracking(state);
   state.cutoff = cutoff;
@@ -334,6 +335,8 @@ int AnalyzeBytes(std::string_view demo, int32_t cutoff, int32_t graphTimeUnit, s
                 output, console, nullptr, &digest);
     const demotools::ScanResult& scan = analysis.scan;
     if (json) *json = analyzer::JsonReportText(analysis.figures);
+    if (html) *html = analyzer::HtmlReportText(analysis.figures);
+    if (figures) *figures = analysis.figures;
     analyzer::FreeKillLog(state.killLog, [&] { demotools::PollConsole(console); });
     if (!scan.complete) code = ReportCutDemo(scan, console);
   } catch (const RuntimeError& error) {

@@ -26,12 +26,14 @@ inline constexpr int kMissingDemoExitCode = 1;
 // run at once.
 int RunAnalyzer(const std::vector<std::string>& parameters, demotools::StandardStreams streams);
 
-// Analyzes a demo held in memory and writes its report, in `view`, into `report`, and when `json`
-// is not null its JSON report there; returns the exit code as RunAnalyzer does for a demo that
-// exists.
+// Analyzes a demo held in memory and writes its report, in `view`, into `report`, when `json` is
+// not null its JSON report there, when `html` is not null its HTML page there, and when `figures`
+// is not null the model of the figures they come from; returns the exit code as RunAnalyzer does
+// for a demo that exists.
 int AnalyzeBytes(std::string_view demo, int32_t cutoff, int32_t graphTimeUnit, std::string& report,
                  demotools::Console& console, std::string* json = nullptr,
-                 demotools::TextView view = demotools::TextView::kCodePage437);
+                 demotools::TextView view = demotools::TextView::kCodePage437,
+                 std::string* html = nullptr, analyzer::GameFigures* figures = nullptr);
 
 // Analyzes the demo file at `demoPath` (its directory entry `entry`; standard input when the
 // names say so) as RunAnalyzer does one demo: writes the text report when `writeReport` says so,

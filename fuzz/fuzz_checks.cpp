@@ -1,0 +1,584 @@
+#include "fuzz/fuzz_checks.h"
+
+#include <cstddef>
+#include <charconv>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/utf8_lines.h"
+
+namespace fuzzing {
+namespace {
+
+// --- JSON
+
+// Whether two short texts are equal, compared in place: the library's comparison calls memcmp,
+// which the fuzz build's AddressSanitizer intercepts even here, and that took 7 % of the msgdump
+// target's time.
+bool Same(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
+// Deeper nesting than any of the programs' documents is taken for a fault.
+constexpr int kDeepestNesting = 64;
+
+// A strict reader of one JSON document (RFC 8259: UTF-8, no trailing commas, no comments, every
+// number within the range of a double) that allocates nothing once it is warm, unlike a general
+// parser that copies every token: it notes the top-level object's "block", "kind" and "id", and
+// finds an object with a key written twice. One reader serves every line of a dump.
+// On the 27.6 MB of msgdump's JSON lines of dm_lqdm2_bots, built without sanitizers, it takes
+// 150 ms where nlohmann-json's accept and parse of every line took 1.6 s (accept alone 0.5 s); its
+// agreement with that parser is tested on documents and on every one-byte change of a line.
+class JsonReader {
+ public:
+  // Reads `text` as one document; false at its first fault.
+  bool Read(std::string_view text) {
+    text_ = text;
+    at_ = 0;
+    topIsObject_ = duplicateKey_ = hasBlock_ = hasKind_ = hasId_ = false;
+    block_ = 0;
+    kind_ = {};
+    keys_.clear();
+    Space();
+    topIsObject_ = at_ < text_.size() && text_[at_] == '{';
+    if (!Value(0)) return false;
+    Space();
+    return at_ == text_.size();
+  }
+
+  bool topIsObject() const { return topIsObject_; }
+  bool duplicateKey() const { return duplicateKey_; }
+  bool hasBlock() const { return hasBlock_; }
+  bool hasKind() const { return hasKind_; }
+  bool hasId() const { return hasId_; }
+  int64_t block() const { return block_; }
+  std::string_view kind() const { return kind_; }  // as written, escapes and all
+
+ private:
+  bool More() const { return at_ < text_.size(); }
+  char Next() const { return text_[at_]; }
+  void Space() {
+    while (More() && (Next() == ' ' || Next() == '\t' || Next() == '\n' || Next() == '\r')) ++at_;
+  }
+  bool Take(char c) {
+    if (!More() || Next() != c) return false;
+    ++at_;
+    return true;
+  }
+
+  bool Value(int depth) {
+    if (!More()) return false;
+    switch (Next()) {
+      case '{':
+        return Object(depth + 1);
+      case '[':
+        return Array(depth + 1);
+      case '"':
+        return String(nullptr);
+      case 't':
+        return Word("true");
+      case 'f':
+        return Word("false");
+      case 'n':
+        return Word("null");
+      default:
+        return Number(nullptr);
+    }
+  }
+
+  bool Word(std::string_view word) {
+    if (!Same(text_.substr(at_, word.size()), word)) return false;
+    at_ += word.size();
+    return true;
+  }
+
+  bool Object(int depth) {
+    if (depth > kDeepestNesting) return false;
+    ++at_;
+    const size_t firstKey = keys_.size();
+    Space();
+    if (Take('}')) return true;
+    for (;;) {
+      Space();
+      std::string_view key;
+      if (!String(&key)) return false;
+      for (size_t i = firstKey; i < keys_.size(); ++i) {
+        duplicateKey_ = duplicateKey_ || Same(keys_[i], key);
+      }
+      keys_.push_back(key);
+      Space();
+      if (!Take(':')) return false;
+      Space();
+      if (depth == 1 && !TopLevelValue(key)) return false;
+      if (depth > 1 && !Value(depth)) return false;
+      Space();
+      if (Take('}')) break;
+      if (!Take(',')) return false;
+    }
+    keys_.resize(firstKey);
+    return true;
+  }
+
+  // A value of the top-level object: "block" counts only as an integer, "kind" only as a string.
+  bool TopLevelValue(std::string_view key) {
+    if (Same(key, "block") && More() && Next() != '"') {
+      int64_t value = 0;
+      bool integer = false;
+      if (!Number(&value, &integer)) return false;
+      hasBlock_ = integer;
+      block_ = value;
+      return true;
+    }
+    if (Same(key, "kind") && More() && Next() == '"') {
+      hasKind_ = true;
+      return String(&kind_);
+    }
+    hasId_ = hasId_ || Same(key, "id");
+    return Value(1);
+  }
+
+  bool Array(int depth) {
+    if (depth > kDeepestNesting) return false;
+    ++at_;
+    Space();
+    if (Take(']')) return true;
+    for (;;) {
+      Space();
+      if (!Value(depth)) return false;
+      Space();
+      if (Take(']')) return true;
+      if (!Take(',')) return false;
+    }
+  }
+
+  static int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  }
+
+  // The four hex digits after "\u", as a code unit; -1 when they are not four hex digits.
+  int32_t CodeUnit() {
+    if (at_ + 4 > text_.size()) return -1;
+    int32_t unit = 0;
+    for (int k = 0; k < 4; ++k) {
+      const int digit = HexValue(text_[at_ + k]);
+      if (digit < 0) return -1;
+      unit = unit * 16 + digit;
+    }
+    at_ += 4;
+    return unit;
+  }
+
+  // A string; `content`, when given, receives what is between its quotes as written.
+  bool String(std::string_view* content) {
+    if (!Take('"')) return false;
+    const size_t begin = at_;
+    bool ascii = true;
+    for (;;) {
+      if (!More()) return false;
+      const auto c = static_cast<uint8_t>(Next());
+      ++at_;
+      if (c == '"') break;
+      if (c < 0x20) return false;
+      ascii = ascii && c < 0x80;
+      if (c != '\\') continue;
+      if (!More()) return false;
+      const char escape = Next();
+      ++at_;
+      if (escape == 'u') {
+        const int32_t unit = CodeUnit();
+        if (unit < 0 || (unit >= 0xdc00 && unit < 0xe000)) return false;
+        // A high surrogate comes with its low one.
+        if (unit >= 0xd800 && unit < 0xdc00) {
+          if (!Take('\\') || !Take('u')) return false;
+          const int32_t low = CodeUnit();
+          if (low < 0xdc00 || low >= 0xe000) return false;
+        }
+      } else if (std::string_view("\"\\/bfnrt").find(escape) == std::string_view::npos) {
+        return false;
+      }
+    }
+    const std::string_view written = text_.substr(begin, at_ - 1 - begin);
+    if (!ascii && !utf8_testing::DecodeUtf8(written, [](char32_t) { return true; })) return false;
+    if (content) *content = written;
+    return true;
+  }
+
+  // A number; `integer`, when given, tells whether it is one that fits `value`.
+  bool Number(int64_t* value, bool* integer = nullptr) {
+    const size_t begin = at_;
+    Take('-');
+    if (Take('0')) {
+    } else if (More() && Next() >= '1' && Next() <= '9') {
+      while (More() && Next() >= '0' && Next() <= '9') ++at_;
+    } else {
+      return false;
+    }
+    bool whole = true;
+    if (Take('.')) {
+      whole = false;
+      if (!Digits()) return false;
+    }
+    if (Take('e') || Take('E')) {
+      whole = false;
+      if (!Take('+')) Take('-');
+      if (!Digits()) return false;
+    }
+    const char* first = text_.data() + begin;
+    const char* last = text_.data() + at_;
+    if (whole) {
+      int64_t n = 0;
+      if (std::from_chars(first, last, n).ec == std::errc()) {
+        if (value) *value = n;
+        if (integer) *integer = true;
+        return true;
+      }
+    }
+    double real = 0;
+    return std::from_chars(first, last, real).ec == std::errc();
+  }
+
+  bool Digits() {
+    const size_t begin = at_;
+    while (More() && Next() >= '0' && Next() <= '9') ++at_;
+    return at_ > begin;
+  }
+
+  std::string_view text_;
+  size_t at_ = 0;
+  bool topIsObject_ = false;
+  bool duplicateKey_ = false;
+  bool hasBlock_ = false;
+  bool hasKind_ = false;
+  bool hasId_ = false;
+  int64_t block_ = 0;
+  std::string_view kind_;
+  std::vector<std::string_view> keys_;  // the keys of every object open, outermost first
+};
+
+// --- HTML
+
+constexpr std::string_view kVoidElements[] = {"area", "base", "br",   "col",   "embed",
+                                              "hr",   "img",  "input", "link", "meta",
+                                              "source", "track", "wbr"};
+// Elements that load, embed or submit something.
+constexpr std::string_view kForeignElements[] = {"link",   "iframe", "frame", "frameset",
+                                                 "object", "embed",  "applet", "base",
+                                                 "form",   "portal"};
+// Attributes whose value names a resource.
+constexpr std::string_view kReferenceAttributes[] = {
+    "href", "src", "xlink:href", "action", "formaction", "srcset", "poster",
+    "data", "background", "cite", "ping", "manifest", "srcdoc"};
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Whether `text` is `lower`, a lower-case word, in any case.
+bool SameIgnoringCase(std::string_view text, std::string_view lower) {
+  if (text.size() != lower.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (Lower(text[i]) != lower[i]) return false;
+  }
+  return true;
+}
+
+template <size_t N>
+bool OneOf(std::string_view word, const std::string_view (&words)[N]) {
+  for (std::string_view w : words) {
+    if (SameIgnoringCase(word, w)) return true;
+  }
+  return false;
+}
+
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsHexDigit(char c) {
+  return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+bool IsSpace(char c) { return c == ' ' || c == '\n'; }
+
+// True when CSS text loads nothing: no @import, and none of the functions that name an image or
+// a file: url(), image(), image-set() and expression().
+bool CssLoadsNothing(std::string_view css) {
+  constexpr std::string_view kFunctions[] = {"url", "image", "image-set", "expression"};
+  for (size_t at = 0; at < css.size(); ++at) {
+    const char first = Lower(css[at]);
+    if (first != '@' && first != 'u' && first != 'i' && first != 'e') continue;
+    if (SameIgnoringCase(css.substr(at, 7), "@import")) return false;
+    for (std::string_view function : kFunctions) {
+      if (!SameIgnoringCase(css.substr(at, function.size()), function)) continue;
+      size_t next = at + function.size();
+      while (next < css.size() && (css[next] == ' ' || css[next] == '\n')) ++next;
+      if (next < css.size() && css[next] == '(') return false;
+    }
+  }
+  return true;
+}
+
+// Reads a page front to back; the first fault found stops it.
+class PageReader {
+ public:
+  explicit PageReader(std::string_view page) : page_(page) {}
+
+  std::string Read() {
+    if (!IsPlainUtf8()) return fault_;
+    const std::string_view doctype = "<!DOCTYPE html>";
+    if (page_.substr(0, doctype.size()) != doctype) return Fault("no <!DOCTYPE html> first");
+    at_ = doctype.size();
+    while (at_ < page_.size()) {
+      const size_t lt = page_.find('<', at_);
+      const size_t end = lt == std::string_view::npos ? page_.size() : lt;
+      if (!Text(at_, end, false)) return fault_;
+      at_ = end;
+      if (at_ == page_.size()) break;
+      if (!Markup()) return fault_;
+    }
+    if (!open_.empty()) return Fault("<" + std::string(open_.back()) + "> is never closed");
+    if (!sawHtml_) return Fault("no <html> element");
+    return "";
+  }
+
+ private:
+  std::string Fault(const std::string& what) {
+    size_t line = 1;
+    for (size_t i = 0; i < at_ && i < page_.size(); ++i) line += page_[i] == '\n';
+    fault_ = "line " + std::to_string(line) + ": " + what;
+    return fault_;
+  }
+  bool Fail(const std::string& what) {
+    Fault(what);
+    return false;
+  }
+
+  // UTF-8 throughout, and no control character but the line feed.
+  bool IsPlainUtf8() {
+    size_t at = 0;
+    bool control = false;
+    const bool utf8 = utf8_testing::DecodeUtf8(page_, [&](char32_t c) {
+      control = (c < 0x20 && c != U'\n') || (c >= 0x7f && c < 0xa0);
+      at += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+      return !control;
+    });
+    if (utf8) return true;
+    at_ = at;
+    return Fail(control ? "a control character" : "bytes that are not UTF-8");
+  }
+
+  // Text from `begin` to `end`, of an element or of an attribute's value: nothing that would be
+  // markup if it were not escaped.
+  bool Text(size_t begin, size_t end, bool value) {
+    for (size_t i = begin; i < end; ++i) {
+      const char c = page_[i];
+      if (c == '>' || (value && c == '<')) {
+        at_ = i;
+        return Fail(std::string("a ") + c + (value ? " in an attribute's value" : " in text"));
+      }
+      if (c == '&' && !Reference(i, end)) {
+        at_ = i;
+        return Fail("an & that starts no character reference");
+      }
+    }
+    return true;
+  }
+
+  // True when the & at `i` starts a character reference, named or numbered, that ends before
+  // `end`.
+  bool Reference(size_t i, size_t end) const {
+    const std::string_view rest = page_.substr(i + 1, end - i - 1);
+    size_t k = 0;
+    if (k < rest.size() && rest[k] == '#') {
+      ++k;
+      const bool hex = k < rest.size() && (rest[k] == 'x' || rest[k] == 'X');
+      if (hex) ++k;
+      const size_t digits = k;
+      while (k < rest.size() && (hex ? IsHexDigit(rest[k]) : IsDigit(rest[k]))) ++k;
+      return k > digits && k < rest.size() && rest[k] == ';';
+    }
+    while (k < rest.size() && (IsLetter(rest[k]) || (k > 0 && IsDigit(rest[k])))) ++k;
+    return k > 0 && k < rest.size() && rest[k] == ';';
+  }
+
+  // A comment, an end tag or a start tag at at_.
+  bool Markup() {
+    const std::string_view rest = page_.substr(at_);
+    if (Same(rest.substr(0, 4), "<!--")) {
+      const size_t close = page_.find("-->", at_ + 4);
+      if (close == std::string_view::npos) return Fail("a comment that does not end");
+      at_ = close + 3;
+      return true;
+    }
+    if (rest.size() >= 2 && rest[1] == '/') return EndTag();
+    if (rest.size() >= 2 && IsLetter(rest[1])) return StartTag();
+    return Fail("a < that opens no tag");
+  }
+
+  std::string_view Name() {
+    const size_t begin = at_;
+    while (at_ < page_.size() && (IsLetter(page_[at_]) || IsDigit(page_[at_]) ||
+                                  page_[at_] == '-' || page_[at_] == ':' || page_[at_] == '_' ||
+                                  page_[at_] == '.')) {
+      ++at_;
+    }
+    return page_.substr(begin, at_ - begin);
+  }
+
+  void SkipSpace() {
+    while (at_ < page_.size() && IsSpace(page_[at_])) ++at_;
+  }
+
+  bool EndTag() {
+    at_ += 2;
+    const std::string_view name = Name();
+    SkipSpace();
+    if (name.empty() || at_ >= page_.size() || page_[at_] != '>') return Fail("a broken end tag");
+    ++at_;
+    if (OneOf(name, kVoidElements)) return Fail("</" + std::string(name) + "> of a void element");
+    if (open_.empty()) return Fail("</" + std::string(name) + "> with no element open");
+    if (open_.back() != name) {
+      return Fail("</" + std::string(name) + "> closes <" + std::string(open_.back()) + ">");
+    }
+    open_.pop_back();
+    if (SameIgnoringCase(name, "svg")) --svgDepth_;
+    return true;
+  }
+
+  bool StartTag() {
+    ++at_;
+    const std::string_view name = Name();
+    const bool svg = SameIgnoringCase(name, "svg");
+    const bool script = SameIgnoringCase(name, "script");
+    if (OneOf(name, kForeignElements)) return Fail("a <" + std::string(name) + "> element");
+    if (script && ++scripts_ > 1) return Fail("a second script");
+    if (SameIgnoringCase(name, "html")) sawHtml_ = true;
+    bool selfClosing = false;
+    for (;;) {
+      const size_t before = at_;
+      SkipSpace();
+      if (at_ >= page_.size()) return Fail("a tag that does not end");
+      if (page_[at_] == '>') {
+        ++at_;
+        break;
+      }
+      if (Same(page_.substr(at_, 2), "/>")) {
+        at_ += 2;
+        selfClosing = true;
+        break;
+      }
+      if (at_ == before) return Fail("attributes run together in <" + std::string(name) + ">");
+      if (!Attribute(name)) return false;
+    }
+    if (svg) ++svgDepth_;
+    if (selfClosing) {
+      if (svgDepth_ == 0) return Fail("<" + std::string(name) + "/> closes itself outside SVG");
+      if (svg) --svgDepth_;
+      return true;
+    }
+    if (OneOf(name, kVoidElements)) return true;
+    open_.push_back(name);
+    if (script) return RawText("script");
+    if (SameIgnoringCase(name, "style")) return RawText("style");
+    return true;
+  }
+
+  bool Attribute(std::string_view tag) {
+    const std::string element(tag);
+    const std::string_view name = Name();
+    if (name.empty()) return Fail("a character that starts no attribute in <" + element + ">");
+    if (SameIgnoringCase(name.substr(0, 2), "on")) {
+      return Fail("<" + element + "> has the event handler " + std::string(name));
+    }
+    if (at_ >= page_.size() || page_[at_] != '=') {
+      if (OneOf(name, kReferenceAttributes)) {
+        return Fail("a " + std::string(name) + " without its value");
+      }
+      return true;  // an attribute without a value
+    }
+    ++at_;
+    if (at_ >= page_.size() || page_[at_] != '"') {
+      return Fail("the value of " + std::string(name) + " in <" + element +
+                  "> is not double-quoted");
+    }
+    const size_t begin = at_ + 1;
+    const size_t end = page_.find('"', begin);
+    if (end == std::string_view::npos) return Fail("a value that does not end");
+    if (!Text(begin, end, true)) return false;
+    const std::string_view value = page_.substr(begin, end - begin);
+    at_ = end + 1;
+    if (OneOf(name, kReferenceAttributes) && !value.starts_with("#")) {
+      return Fail("<" + element + " " + std::string(name) + "=\"" + std::string(value) +
+                  "\"> refers outside the page");
+    }
+    if (SameIgnoringCase(name, "style") && !CssLoadsNothing(value)) {
+      return Fail("a style that loads a resource");
+    }
+    if (SameIgnoringCase(name, "http-equiv") && SameIgnoringCase(value, "refresh")) {
+      return Fail("a refresh");
+    }
+    if (at_ < page_.size() && !IsSpace(page_[at_]) && page_[at_] != '>' && page_[at_] != '/') {
+      return Fail("a value in <" + element + "> followed by more than its quote");
+    }
+    return true;
+  }
+
+  // The content of a script or style element, up to its end tag.
+  bool RawText(std::string_view element) {
+    const std::string close = "</" + std::string(element);
+    size_t end = at_;
+    for (;; ++end) {
+      end = page_.find("</", end);
+      if (end == std::string_view::npos) {
+        return Fail("<" + std::string(element) + "> is never closed");
+      }
+      if (SameIgnoringCase(page_.substr(end, close.size()), close)) break;
+    }
+    if (element == "style" && !CssLoadsNothing(page_.substr(at_, end - at_))) {
+      return Fail("a style sheet that loads a resource");
+    }
+    at_ = end;
+    return true;
+  }
+
+  std::string_view page_;
+  size_t at_ = 0;
+  std::vector<std::string_view> open_;  // the names of the elements open, outermost first
+  int svgDepth_ = 0;
+  int scripts_ = 0;
+  bool sawHtml_ = false;
+  std::string fault_;
+};
+
+}  // namespace
+
+const char* JsonLinesMismatch(std::string_view dump) {
+  JsonReader reader;
+  int64_t block = 0;
+  size_t start = 0;
+  for (size_t end; (end = dump.find('\n', start)) != std::string_view::npos; start = end + 1) {
+    if (!reader.Read(dump.substr(start, end - start))) return "a line that does not parse";
+    if (!reader.topIsObject()) return "a line that is not an object";
+    if (reader.duplicateKey()) return "an object with a key twice";
+    if (!reader.hasBlock() || !reader.hasKind()) return "an object without block or kind";
+    if (Same(reader.kind(), "BlockHeader")) {
+      if (reader.block() != ++block) return "block headers out of order";
+    } else if (!reader.hasId() || reader.block() != block) {
+      return "a message without its id or its block";
+    }
+  }
+  return start == dump.size() ? nullptr : "the last line has no end";
+}
+
+bool IsJsonDocument(std::string_view text) { return JsonReader().Read(text); }
+
+bool ShowsInUtf8View(std::string_view cp437, std::string_view utf8) {
+  return utf8_testing::Utf8ViewMismatch(cp437, utf8).empty();
+}
+
+std::string HtmlPageMismatch(std::string_view page) { return PageReader(page).Read(); }
+
+}  // namespace fuzzing
