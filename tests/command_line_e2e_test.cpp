@@ -377,7 +377,8 @@ TEST(CommandLines, EachStopSignalEndsByItselfAndLeavesTheOlderReport) {
                         Case{MSGDUMP_BIN, {"BIG", "7", "-o", "dump.txt"}}}) {
     SCOPED_TRACE(::testing::PrintToString(c.args) + " " + strsignal(signal));
     RunLimits limits;
-    limits.interruptWhen = [&](int pid) { return DemoReadPosition(pid, demoPath) > 0; };
+    // Past its second chunk the program has decoded the first one, so the dump holds lines.
+    limits.interruptWhen = [&](int pid) { return DemoReadPosition(pid, demoPath) > 65536; };
     limits.interruptSignal = signal;
     const RunResult run = RunProgram(c.program, c.args, dir.path(), limits);
     EXPECT_TRUE(run.interrupted);
