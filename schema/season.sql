@@ -1,5 +1,5 @@
 -- The season database of morvane: the games of many demos, one row per demo, per level (a game),
--- per player of a level and per obituary. Written by `morvane --db FILE DEMO...`; read by
+-- per player of a level, per obituary, per item class a player took and per powerup run. Written by `morvane --db FILE DEMO...`; read by
 -- `morvane --db FILE --season PAGE.html`, `--season-json FILE`, or by sqlite3 directly.
 -- Times are seconds of the level's own clock (its Time messages, fractions kept); names are
 -- readable (the Quake character set mapped to ASCII) with the exact demo bytes beside them.
@@ -41,6 +41,8 @@ CREATE TABLE levels (
                                       -- mid-game, else NULL
   players       INTEGER NOT NULL,     -- rows in level_players
   winners       INTEGER NOT NULL,     -- players sharing the win (0 without players)
+  item_figures  INTEGER NOT NULL,     -- 1 when the level plays the standard game's pickup
+                                      -- sounds; 0 (a mod, or no level known): no item rows
   UNIQUE (demo, number)
 );
 CREATE INDEX levels_by_map ON levels(map);
@@ -96,3 +98,38 @@ CREATE TABLE events (
 CREATE INDEX events_by_level ON events(level);
 CREATE INDEX events_by_killer ON events(killer);
 CREATE INDEX events_by_victim ON events(victim);
+
+-- What one player took on a level, per item class ("green_armor", ..., "quad", "backpack",
+-- "unknown", the JSON report's keys), read from the pickup sounds: a lower bound, as a server
+-- drops sounds from a full datagram. Only classes taken at least once have a row.
+CREATE TABLE item_pickups (
+  level    INTEGER NOT NULL REFERENCES levels(id) ON DELETE CASCADE,
+  player   INTEGER REFERENCES level_players(id) ON DELETE CASCADE, -- NULL when the taker is
+                                      -- no player of the level (left without an obituary)
+  name     TEXT NOT NULL,             -- the taker, readable ("slot N" when unnamed)
+  name_raw BLOB NOT NULL,             -- the demo's bytes
+  item     TEXT NOT NULL,
+  count    INTEGER NOT NULL,
+  PRIMARY KEY (level, name_raw, item)
+) WITHOUT ROWID;
+CREATE INDEX item_pickups_by_player ON item_pickups(player);
+CREATE INDEX item_pickups_by_item ON item_pickups(item);
+
+-- One powerup ("quad", "pentagram", "ring") held by one player: from its first pickup to its
+-- end; a pickup by its holder while it lasts renews it.
+CREATE TABLE powerups (
+  id          INTEGER PRIMARY KEY,
+  level       INTEGER NOT NULL REFERENCES levels(id) ON DELETE CASCADE,
+  powerup     TEXT NOT NULL,
+  holder      INTEGER REFERENCES level_players(id) ON DELETE CASCADE, -- NULL as item_pickups
+  holder_name TEXT NOT NULL,          -- readable
+  holder_raw  BLOB NOT NULL,          -- the demo's bytes
+  pickup_time REAL NOT NULL,          -- seconds of the game clock
+  end_time    REAL NOT NULL,
+  ended_by    TEXT NOT NULL CHECK (ended_by IN ('expired', 'death', 'level_end')),
+  renewals    INTEGER NOT NULL,       -- further pickups that renewed it
+  kills       INTEGER NOT NULL,       -- the holder's kills while it lasted (quad frags)
+  deaths      INTEGER NOT NULL        -- the holder's deaths while it lasted (0 or 1)
+);
+CREATE INDEX powerups_by_level ON powerups(level);
+CREATE INDEX powerups_by_holder ON powerups(holder);

@@ -54,6 +54,33 @@ LevelPlayerRecord PlayerRecord(const analyzer::LevelPlayerFigures& p, const Play
   return r;
 }
 
+// The level's item figures; `players` are the level's rows, a taker found among them by name.
+void AddItems(const analyzer::LevelItems& items, const std::vector<LevelPlayerRecord>& players,
+              LevelRecord& level) {
+  level.itemFigures = items.itemSounds;
+  auto rowOf = [&](const std::string& name) {
+    for (size_t r = 0; r < players.size(); ++r) {
+      if (players[r].name == name) return static_cast<int32_t>(r);
+    }
+    return int32_t{-1};
+  };
+  for (const analyzer::PlayerItems& taker : items.players) {
+    const int32_t row = rowOf(taker.player);
+    for (size_t c = 0; c < analyzer::kItemClasses; ++c) {
+      if (taker.counts[c] == 0) continue;
+      level.items.push_back({taker.player, row,
+                             std::string(analyzer::WordsOf(static_cast<analyzer::ItemClass>(c)).key),
+                             taker.counts[c]});
+    }
+  }
+  for (const analyzer::PowerupRun& run : items.runs) {
+    level.powerups.push_back({std::string(analyzer::WordsOf(run.powerup).key), run.holder,
+                              rowOf(run.holder), run.pickup, run.end,
+                              std::string(analyzer::WordsOf(run.endedBy).key), run.renewals,
+                              run.kills, run.deaths});
+  }
+}
+
 }  // namespace
 
 std::string MapName(const std::string& mapFile) {
@@ -93,6 +120,7 @@ GameRecord GameRecordOf(const GameFigures& figures, const std::string& absoluteP
       level.players.back().won =
           std::find(l.winners.begin(), l.winners.end(), p.player) != l.winners.end();
     }
+    AddItems(l.items, level.players, level);
     game.levels.push_back(std::move(level));
   }
   if (game.levels.empty()) {

@@ -58,6 +58,27 @@ struct EventRecord {
   std::string cause;   // of a suicide
 };
 
+// What one taker took of one item class on a level (the JSON report's key).
+struct ItemPickupRecord {
+  std::string name;     // demo bytes
+  int32_t player = -1;  // index in the level's players, -1 for none of that name
+  std::string item;
+  int32_t count = 0;
+};
+
+// One powerup run of a level.
+struct PowerupRecord {
+  std::string powerup;  // the JSON report's key ("quad")
+  std::string holder;   // demo bytes
+  int32_t player = -1;  // index in the level's players, -1 for none of that name
+  double pickup = 0;
+  double end = 0;
+  std::string endedBy;  // the JSON report's key ("expired")
+  int32_t renewals = 0;
+  int32_t kills = 0;
+  int32_t deaths = 0;
+};
+
 struct LevelRecord {
   int32_t number = 0;    // 1-based
   std::string mapFile;   // demo bytes
@@ -68,6 +89,9 @@ struct LevelRecord {
   std::optional<double> recordedFrom;
   std::vector<LevelPlayerRecord> players;
   std::vector<EventRecord> events;
+  bool itemFigures = false;  // the level plays the standard game's pickup sounds
+  std::vector<ItemPickupRecord> items;  // by taker in the order of first pickups, then by class
+  std::vector<PowerupRecord> powerups;  // in the order of their first pickups
 };
 
 struct GameRecord {
@@ -77,7 +101,7 @@ struct GameRecord {
 
 // The records of a finished game, the demo imported from `absolutePath`: a level for every level
 // of the figures (a demo without a ServerInfo has one level of no known map when it has players),
-// each with the level's players, winners and obituaries. Weapons and streaks are the players'
+// each with the level's players, winners, obituaries, item pickups and powerup runs. Weapons and streaks are the players'
 // own where the demo is one level; with several, the weapons are counted from each level's
 // obituaries and the streaks are not known.
 GameRecord GameRecordOf(const analyzer::GameFigures& figures, const std::string& absolutePath);

@@ -226,8 +226,8 @@ struct SeasonStore::GameStatements {
              file),
         level(db,
               "INSERT INTO levels (demo, number, map, map_file, title, protocol, match_start, "
-              "match_end, recorded_from, players, winners) "
-              "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)",
+              "match_end, recorded_from, players, winners, item_figures) "
+              "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)",
               file),
         player(db,
                "INSERT INTO level_players (level, name, name_raw, top_color, bottom_color, frags, "
@@ -241,13 +241,24 @@ struct SeasonStore::GameStatements {
         event(db,
               "INSERT INTO events (level, time, kind, killer, victim, weapon, cause) "
               "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
-              file) {}
+              file),
+        item(db,
+             "INSERT INTO item_pickups (level, player, name, name_raw, item, count) "
+             "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+             file),
+        powerup(db,
+                "INSERT INTO powerups (level, powerup, holder, holder_name, holder_raw, "
+                "pickup_time, end_time, ended_by, renewals, kills, deaths) "
+                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)",
+                file) {}
   Statement known;
   Statement demo;
   Statement level;
   Statement player;
   Statement weapon;
   Statement event;
+  Statement item;
+  Statement powerup;
 };
 
 bool SeasonStore::AddGame(const GameRecord& game) {
@@ -284,6 +295,7 @@ bool SeasonStore::AddGame(const GameRecord& game) {
       level.Bind(7, l.matchStart).Bind(8, l.matchEnd);
       BindOptional(level, 9, l.recordedFrom);
       level.Bind(10, static_cast<int64_t>(l.players.size())).Bind(11, winners);
+      level.Bind(12, int64_t{l.itemFigures});
       level.Run();
       const int64_t levelId = sqlite3_last_insert_rowid(db_);
       std::vector<int64_t> playerIds;
@@ -313,17 +325,18 @@ bool SeasonStore::AddGame(const GameRecord& game) {
           weapon.Run();
         }
       }
+      // A player's row, NULL for none.
+      auto bindPlayer = [&](Statement& statement, int at, int32_t row) {
+        if (row >= 0) {
+          statement.Bind(at, playerIds[static_cast<size_t>(row)]);
+        } else {
+          statement.BindNull(at);
+        }
+      };
       for (const EventRecord& e : l.events) {
         event.Bind(1, levelId).Bind(2, e.time).Bind(3, EventKindKey(e.kind));
-        auto bindPlayer = [&](int at, int32_t row) {
-          if (row >= 0) {
-            event.Bind(at, playerIds[static_cast<size_t>(row)]);
-          } else {
-            event.BindNull(at);
-          }
-        };
-        bindPlayer(4, e.killer);
-        bindPlayer(5, e.victim);
+        bindPlayer(event, 4, e.killer);
+        bindPlayer(event, 5, e.victim);
         if (e.weapon.empty()) {
           event.BindNull(6);
         } else {
@@ -335,6 +348,24 @@ bool SeasonStore::AddGame(const GameRecord& game) {
           event.Bind(7, e.cause);
         }
         event.Run();
+      }
+      Statement& item = st.item;
+      for (const ItemPickupRecord& i : l.items) {
+        item.Bind(1, levelId);
+        bindPlayer(item, 2, i.player);
+        item.Bind(3, demotools::ReadableQuakeText(i.name)).BindBlob(4, i.name);
+        item.Bind(5, i.item).Bind(6, int64_t{i.count});
+        item.Run();
+      }
+      Statement& powerup = st.powerup;
+      for (const PowerupRecord& r : l.powerups) {
+        powerup.Bind(1, levelId).Bind(2, r.powerup);
+        bindPlayer(powerup, 3, r.player);
+        powerup.Bind(4, demotools::ReadableQuakeText(r.holder)).BindBlob(5, r.holder);
+        powerup.Bind(6, r.pickup).Bind(7, r.end).Bind(8, r.endedBy);
+        powerup.Bind(9, int64_t{r.renewals}).Bind(10, int64_t{r.kills});
+        powerup.Bind(11, int64_t{r.deaths});
+        powerup.Run();
       }
     }
     Execute("COMMIT");

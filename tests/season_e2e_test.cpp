@@ -427,6 +427,60 @@ TEST_F(SeasonTest, AForeignOrNewerDatabaseIsRefusedAndLeftAsItWas) {
   }
 }
 
+// The items of a two-level demo: on the standard game's level Alice takes a red armour and the
+// quad (one kill in it, then her death ends it), Bob a shell box, and an unnamed slot a red
+// armour, who is no player of the level; a mod's level has no item figures.
+TEST_F(SeasonTest, ItemPickupsAndPowerupRunsPerLevel) {
+  const demotools::WireFormat format;
+  const std::vector<std::string_view> models = {"maps/dm2.bsp", "progs/player.mdl",
+                                                "progs/armor.mdl", "progs/quaddama.mdl",
+                                                "maps/b_shell0.bsp"};
+  const auto sound = [&](int32_t entity, int32_t index, double x) {
+    return PlaySound(format, entity, 3, index, x, 0, 40);
+  };
+  const auto kill = [](std::string_view victim, std::string_view killer) {
+    return Prints({std::string(victim), " was nailed by ", std::string(killer), "\n"});
+  };
+  const std::vector<Bytes> blocks = {
+      ServerInfo(15, 4, 1, "Standard", models,
+                 {"items/armor1.wav", "items/damage.wav", "weapons/lock4.wav"}) +
+          UpdateName(0, "Alice") + UpdateName(1, "Bob") +
+          SpawnBaseline(format, 10, 3, 2, 0, 0, 0) + SpawnBaseline(format, 11, 3, 2, 1000, 0, 0) +
+          SpawnBaseline(format, 12, 4, 0, 2000, 0, 0) + SpawnBaseline(format, 13, 5, 0, 3000, 0, 0),
+      Time(1) + sound(1, 1, 0) + sound(3, 1, 1000),
+      Time(3) + sound(2, 3, 3000),
+      Time(5) + sound(1, 2, 2000),
+      Time(8) + kill("Bob", "Alice"),
+      Time(12) + kill("Alice", "Bob"),
+      Time(20),
+      ServerInfo(15, 4, 1, "Mod", models, {"mod/armor.wav"}) + UpdateName(0, "Alice") +
+          SpawnBaseline(format, 10, 3, 2, 0, 0, 0),
+      Time(1) + sound(1, 1, 0) + kill("Alice", "Alice"),
+      Time(10),
+  };
+  Write("items.dem", DemoOfBlocks(blocks));
+  const RunResult run = Run({"--db", "s.db", "items.dem"});
+  ASSERT_EQ(run.exitCode, 0) << run.console << run.errors;
+  const std::string db = dir_ / "s.db";
+  EXPECT_EQ(Query(db, "SELECT number, item_figures FROM levels ORDER BY number"),
+            (Rows{{"1", "1"}, {"2", "0"}}));
+  EXPECT_EQ(Query(db, "SELECT l.number, i.name, coalesce(p.name, 'none'), item, count FROM "
+                      "item_pickups i JOIN levels l ON l.id = i.level LEFT JOIN level_players p "
+                      "ON p.id = i.player ORDER BY l.number, i.name, item"),
+            (Rows{{"1", "Alice", "Alice", "quad", "1"},
+                  {"1", "Alice", "Alice", "red_armor", "1"},
+                  {"1", "Bob", "Bob", "ammunition", "1"},
+                  {"1", "slot 2", "none", "red_armor", "1"}}));
+  EXPECT_EQ(Query(db, "SELECT l.number, powerup, p.name, holder_name, pickup_time, end_time, "
+                      "ended_by, renewals, r.kills, r.deaths FROM powerups r JOIN levels l ON "
+                      "l.id = r.level JOIN level_players p ON p.id = r.holder"),
+            (Rows{{"1", "quad", "Alice", "Alice", "5.0", "12.0", "death", "0", "1", "1"}}));
+  // The README's query of quad frags per player.
+  EXPECT_EQ(Query(db, "SELECT p.name, sum(r.kills) FROM powerups r JOIN level_players p ON p.id "
+                      "= r.holder WHERE r.powerup = 'quad' GROUP BY p.name ORDER BY 2 DESC"),
+            (Rows{{"Alice", "1"}}));
+}
+
 TEST_F(SeasonTest, TheRealDemosPerLevelFiguresAreTheirJsonReports) {
   const char* shared = std::getenv("MORVANE_SHARED");
   const std::string demos =
@@ -441,6 +495,7 @@ TEST_F(SeasonTest, TheRealDemosPerLevelFiguresAreTheirJsonReports) {
   ASSERT_EQ(run.exitCode, 0) << run.console << run.errors;
   const std::string db = dir_ / "s.db";
   int compared = 0;
+  size_t itemRows = 0;
   for (const auto& entry : fs::directory_iterator(dir_.path())) {
     if (entry.path().extension() != ".json") continue;
     const Json report = Json::parse(ReadFile(entry.path()));
@@ -453,9 +508,11 @@ TEST_F(SeasonTest, TheRealDemosPerLevelFiguresAreTheirJsonReports) {
       const Json& level = levels[l];
       const std::string where = "d.name = '" + name + "' AND l.number = " + std::to_string(l + 1);
       EXPECT_EQ(Query(db, "SELECT map_file, printf('%.6f', match_start), printf('%.6f', "
-                          "match_end) FROM levels l JOIN demos d ON d.id = l.demo WHERE " + where),
+                          "match_end), item_figures FROM levels l JOIN demos d ON d.id = l.demo "
+                          "WHERE " + where),
                 (Rows{{level["map"].get<std::string>(), Fixed6(level["match"]["start"]),
-                       Fixed6(level["match"]["end"])}}))
+                       Fixed6(level["match"]["end"]),
+                       level["item_figures"].get<bool>() ? "1" : "0"}}))
           << name << " level " << l + 1;
       Rows expected;
       for (const Json& p : level["players"]) {
@@ -480,10 +537,47 @@ TEST_F(SeasonTest, TheRealDemosPerLevelFiguresAreTheirJsonReports) {
                         "d ON d.id = l.demo WHERE " + where),
                 std::to_string(events))
           << name << " level " << l + 1;
+      // The item pickups per taker and class, and the powerup runs in their order.
+      Rows items;
+      for (const Json& taker : level["items"]) {
+        for (const auto& [item, count] : taker["counts"].items()) {
+          if (count.get<int>() > 0) {
+            items.push_back({taker["player"].get<std::string>(), item, count.dump()});
+          }
+        }
+      }
+      std::sort(items.begin(), items.end());
+      itemRows += items.size();
+      EXPECT_EQ(Query(db, "SELECT i.name, item, count FROM item_pickups i JOIN levels l ON l.id "
+                          "= i.level JOIN demos d ON d.id = l.demo WHERE " + where +
+                              " ORDER BY i.name, item"),
+                items)
+          << name << " level " << l + 1;
+      Rows runs;
+      for (const Json& r : level["powerups"]) {
+        runs.push_back({r["powerup"].get<std::string>(), r["holder"].get<std::string>(),
+                        Fixed6(r["pickup"]), Fixed6(r["end"]), r["ended_by"].get<std::string>(),
+                        r["renewals"].dump(), r["kills"].dump(), r["deaths"].dump()});
+      }
+      EXPECT_EQ(Query(db, "SELECT powerup, holder_name, printf('%.6f', pickup_time), "
+                          "printf('%.6f', end_time), ended_by, renewals, r.kills, r.deaths FROM "
+                          "powerups r JOIN levels l ON l.id = r.level JOIN demos d ON d.id = "
+                          "l.demo WHERE " + where + " ORDER BY r.id"),
+                runs)
+          << name << " level " << l + 1;
+      // A taker or holder who is a player of the level is that player's row.
+      EXPECT_EQ(One(db, "SELECT count(*) FROM (SELECT i.level, player, i.name_raw FROM "
+                        "item_pickups i UNION ALL SELECT r.level, holder, holder_raw FROM "
+                        "powerups r) t JOIN levels l ON l.id = t.level JOIN demos d ON d.id = "
+                        "l.demo JOIN level_players p ON p.level = l.id AND p.name_raw = "
+                        "t.name_raw WHERE (t.player IS NOT p.id) AND " + where),
+                "0")
+          << name << " level " << l + 1;
       ++compared;
     }
   }
   EXPECT_GE(compared, 10);  // the nine demos' levels
+  EXPECT_GT(itemRows, 0u);  // they hold no powerup: the written demo's test has the runs
 }
 
 }  // namespace
