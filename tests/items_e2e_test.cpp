@@ -181,7 +181,7 @@ struct PrintLine {
 // The print lines of a demo, put together from its Print messages as msgdump's JSON lines give
 // them, each timed by the Time message before it.
 std::vector<PrintLine> PrintLines(const Bytes& demo) {
-  demotools::DumpSwitches switches;
+  demotools::DumpSwitches switches{};  // every switch off
   msgdump::ParseDumpOptions({"7", "8"}, switches);  // Time and Print
   std::string dump;
   demotools::StringSink sink;
