@@ -111,9 +111,7 @@ void SetMatchSpan(const Level& level, int32_t cutoff, LevelFigures& f) {
   f.matchEndKind = EndKindOf(level.matchEnd);
   f.matchEndClock = level.matchEndClock;
   if (cutoff > 0 && f.matchEndClock > cutoff) {
-    // The game clock runs ahead of the level's own by the whole seconds of the levels before.
-    const double offset = level.start - std::trunc(level.firstTime);
-    f.matchEnd = std::clamp(cutoff - offset, f.matchStart, f.matchEnd);
+    f.matchEnd = std::clamp(cutoff - f.clockOffset(), f.matchStart, f.matchEnd);
     f.matchEndKind = MatchEndKind::kCutoff;
     f.matchEndClock = std::max(cutoff, level.start);
   }

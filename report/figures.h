@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -104,6 +105,9 @@ struct LevelFigures {
 
   // The seconds of the match span.
   double matchLength() const { return matchEnd - matchStart; }
+  // The seconds the game clock runs ahead of the level's own: the whole seconds of the levels
+  // before, less the level's own clock at its first Time (0 without a Time).
+  double clockOffset() const { return start - std::trunc(firstTime.value_or(0)); }
 };
 
 // One weapon code of one player, not folded with its gib or discharge code.

@@ -109,6 +109,10 @@ svg.status polyline{fill:none;stroke-width:1.6}svg.status .health{stroke:var(--k
 svg.status .armor{stroke:var(--death);stroke-dasharray:5 3}
 span.health{color:var(--kill)}span.armor{color:var(--death)}
 table.items{width:100%}table.items tbody tr{border-top:1px solid var(--line)}
+svg.timeline rect.powerup{opacity:.22}svg.timeline .quad{fill:#2f6fdf}
+svg.timeline .pentagram{fill:#d8342c}svg.timeline .ring{fill:#b8961a}
+.key.quad{background:#2f6fdf;opacity:.5}.key.pentagram{background:#d8342c;opacity:.5}
+.key.ring{background:#b8961a;opacity:.5}
 svg.timeline line.level{stroke:var(--level);stroke-width:1.5;stroke-dasharray:4 3}
 svg.timeline text.level{fill:var(--level);font-weight:600}
 .cards{display:grid;grid-template-columns:repeat(auto-fill,minmax(6.2em,1fr));gap:6px;
@@ -856,6 +860,38 @@ void WriteTimeline(Page& page, const GameFigures& g, const TimelineFrame& f, siz
   page.Int(f.mostDeaths);
   page.Raw("</text>\n");
 
+  // The player's powerup runs, each a band behind the bars in its powerup's colour, from the
+  // pickup to the run's end on the game clock.
+  for (const LevelFigures& level : g.levels) {
+    if (!level.firstTime) continue;  // a run's times are on the level's clock, which needs a Time
+    const double offset = level.clockOffset();
+    for (const PowerupRun& run : level.items.runs) {
+      if (run.holder != p.name) continue;
+      const double from = run.pickup + offset;
+      const double to = run.end + offset;
+      page.Raw("<rect class=\"powerup ");
+      page.Raw(WordsOf(run.powerup).key);
+      page.Raw("\" x=\"");
+      page.Coord(f.X(from));
+      page.Raw("\" y=\"");
+      page.Coord(f.top);
+      page.Raw("\" width=\"");
+      page.Coord(std::max(f.X(to) - f.X(from), 1.0));
+      page.Raw("\" height=\"");
+      page.Coord(f.bottom - f.top);
+      page.Raw("\"><title>");
+      page.Text(WordsOf(run.powerup).label);
+      page.Raw(" from ");
+      page.Text(demotools::FormatTime(static_cast<int32_t>(from)));
+      page.Raw(" to ");
+      page.Text(demotools::FormatTime(static_cast<int32_t>(to)));
+      page.Raw(": ");
+      page.Text(Counted(run.kills, "kill"));
+      page.Raw("</title></rect>");
+    }
+  }
+  page.Raw("\n");
+
   // One column's kills up from the axis; its deaths down, suicides nearest the axis.
   const double barWidth = std::max(f.columnWidth * 0.82, 0.6);
   const double inset = (f.columnWidth - barWidth) / 2;
@@ -943,6 +979,27 @@ void WriteTimelines(Page& page, const GameFigures& g) {
            "<span><span class=\"key s\"></span>suicides, below next to the axis</span>");
   if (g.levels.size() > 1) {
     page.Raw("<span><span class=\"key l\"></span>a new level, with its map</span>");
+  }
+  // A key for each powerup that has a band on some timeline, in the order of the item classes.
+  const auto banded = [&](ItemClass powerup) {
+    for (const LevelFigures& level : g.levels) {
+      if (!level.firstTime) continue;
+      for (const PowerupRun& run : level.items.runs) {
+        if (run.powerup != powerup) continue;
+        for (const PlayerFigures& p : g.players) {
+          if (p.name == run.holder) return true;
+        }
+      }
+    }
+    return false;
+  };
+  for (const ItemClass powerup : {ItemClass::Quad, ItemClass::Pentagram, ItemClass::Ring}) {
+    if (!banded(powerup)) continue;
+    page.Raw("<span><span class=\"key ");
+    page.Raw(WordsOf(powerup).key);
+    page.Raw("\"></span>");
+    page.Text(WordsOf(powerup).label);
+    page.Raw(" held</span>");
   }
   page.Raw("</div>\n");
   for (size_t i = 0; i < g.players.size(); ++i) WriteTimeline(page, g, frame, i);

@@ -361,5 +361,50 @@ TEST(HtmlReport, PowerupRunsAreBandsOnTheScoreRace) {
   EXPECT_NE(page.find("a quad, pentagram or ring held"), std::string::npos);
 }
 
+// Each holder's timeline carries a band per run of theirs, its class naming the powerup, with
+// the run's span on the game clock: the second level's clock runs 295 seconds behind the game's.
+TEST(HtmlReport, PowerupRunsAreBandsOnTheirHoldersTimelines) {
+  GameFigures g = Game({"Ann", "Ben"});
+  LevelFigures first = LevelWith({{3, 3}, {2, 2}});
+  first.end = 300;
+  first.items.runs = {{"Ben", ItemClass::Quad, 60, 90, RunEnd::Expired, 0, 2, 0},
+                      {"Zed", ItemClass::Ring, 100, 110, RunEnd::Death, 0, 0, 1}};
+  LevelFigures second = LevelWith({{1, 1}, {0, 0}});
+  second.start = 300;
+  second.end = 400;
+  second.firstTime = 5.2;
+  second.matchStart = 5.2;
+  second.lastTime = 100;
+  second.matchEnd = 100;
+  second.items.runs = {{"Ben", ItemClass::Pentagram, 20, 50.5, RunEnd::LevelEnd, 0, 0, 0}};
+  // A level without a Time has no clock to place a run on.
+  LevelFigures untimed = testing::LevelOf("maps/e1m1.bsp", "", 15, 400, 420);
+  untimed.items.runs = {{"Ann", ItemClass::Quad, 1, 2, RunEnd::Expired, 0, 0, 0}};
+  g.levels = {first, second, untimed};
+  g.length = 420;
+  g.columns = 85;
+  const std::string page = HtmlReportText(g);
+  const auto timelineOf = [&](int player) {
+    const size_t from = page.find("<figure class=\"timeline\" id=\"timeline-" +
+                                  std::to_string(player) + "\">");
+    EXPECT_NE(from, std::string::npos) << player;
+    return page.substr(from, page.find("</figure>", from) - from);
+  };
+  const std::string ann = timelineOf(1);
+  const std::string ben = timelineOf(2);
+  EXPECT_EQ(Count(ann, "<rect class=\"powerup"), 0u);
+  EXPECT_EQ(Count(ben, "<rect class=\"powerup"), 2u);
+  EXPECT_NE(ben.find("<rect class=\"powerup quad\""), std::string::npos);
+  EXPECT_NE(ben.find("<title>quad damage from 0:59 to 1:29: 2 kills</title>"), std::string::npos);
+  EXPECT_NE(ben.find("<rect class=\"powerup pentagram\""), std::string::npos);
+  EXPECT_NE(ben.find("<title>pentagram from 5:15 to 5:45: 0 kills</title>"), std::string::npos);
+  // The bands behind the bars: before the first column's figures.
+  EXPECT_LT(ben.find("<rect class=\"powerup"), ben.find("<g><title>"));
+  // A key for each powerup held on a timed level, none for the ring nobody on a timeline held.
+  EXPECT_NE(page.find("<span class=\"key quad\"></span>quad damage held"), std::string::npos);
+  EXPECT_NE(page.find("<span class=\"key pentagram\"></span>pentagram held"), std::string::npos);
+  EXPECT_EQ(page.find("<span class=\"key ring\">"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace analyzer

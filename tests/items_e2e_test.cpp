@@ -1,14 +1,23 @@
 // Item control end to end: demos of the test demo writer with baselines and pickup sounds, read
-// through the decoder into the JSON report of an in-memory run, in protocol 15 and FitzQuake's.
+// through the decoder into the JSON report of an in-memory run, in protocol 15 and FitzQuake's;
+// and the shared single-player demo's pickup sounds against the prints that name its items.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "apps/morvane/analysis_run.h"
+#include "apps/msgdump/dump_command_line.h"
+#include "apps/msgdump/dump_run.h"
 #include "frontend/console.h"
 #include "messages/wire_format.h"
 #include "tests/demo_writer.h"
@@ -152,6 +161,132 @@ TEST(ItemsEndToEnd, PickupsPastTheCutoffAreNotCounted) {
   EXPECT_EQ(level["pickups"][3]["item"], "backpack");
   EXPECT_TRUE(level["powerups"].empty());
   EXPECT_EQ(level["major_items"][0]["respawns"], Json::array());
+}
+
+// The shared demo of that name (MORVANE_SHARED, else ../shared beside the project), or empty
+// bytes when it is absent.
+Bytes SharedDemo(const std::string& name) {
+  const char* shared = std::getenv("MORVANE_SHARED");
+  const std::string base = shared != nullptr && *shared != '\0' ? shared : DEFAULT_SHARED_DIR;
+  std::ifstream file(base + "/demos/" + name + ".dem", std::ios::binary);
+  return Bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// One line of the server's prints, with the level's clock at the message that ended it.
+struct PrintLine {
+  double time;
+  std::string text;
+};
+
+// The print lines of a demo, put together from its Print messages as msgdump's JSON lines give
+// them, each timed by the Time message before it.
+std::vector<PrintLine> PrintLines(const Bytes& demo) {
+  demotools::DumpSwitches switches{};  // every switch off
+  msgdump::ParseDumpOptions({"7", "8"}, switches);  // Time and Print
+  std::string dump;
+  demotools::StringSink sink;
+  demotools::Console console(sink, false);
+  EXPECT_EQ(msgdump::DumpBytes(demo, switches, dump, console, demotools::TextView::kUtf8, true),
+            0)
+      << sink.bytes;
+  std::vector<PrintLine> lines;
+  std::istringstream in(dump);
+  double time = 0;
+  std::string pending;
+  for (std::string line; std::getline(in, line);) {
+    const Json message = Json::parse(line);
+    if (message["kind"] == "Time") time = message["time"].get<double>();
+    if (message["kind"] != "Message") continue;
+    pending += message["text"].get<std::string>();
+    for (size_t end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
+      lines.push_back({time, pending.substr(0, end)});
+      pending.erase(0, end + 1);
+    }
+  }
+  return lines;
+}
+
+// What a print of the standard game says the player took, in the keys of the pickup counts (a
+// backpack's print lists the ammunition it gave: "You get 2 rockets"); empty for any other print.
+std::string PrintedItem(const std::string& text) {
+  const struct {
+    const char* print;
+    const char* item;
+  } kPrints[] = {
+      {"You got armor", "armor"},
+      {"You receive 25 health", "health_25"},
+      {"You receive 15 health", "health_15"},
+      {"You receive 100 health", "mega_health"},
+      {"You got the Super Nailgun", "perforator"},
+      {"You got the shells", "ammunition"},
+      {"You got the nails", "ammunition"},
+      {"You got the rockets", "ammunition"},
+      {"You got the cells", "ammunition"},
+      {"You get ", "backpack"},
+  };
+  // Anywhere in the line: the server's version print has no line end, so the first pickup's
+  // print runs on from it.
+  for (const auto& p : kPrints) {
+    if (text.find(p.print) != std::string::npos) return p.item;
+  }
+  return "";
+}
+
+// The sound's class in the same keys as PrintedItem's.
+std::string HeardItem(const std::string& item) {
+  if (item == "green_armor" || item == "yellow_armor" || item == "red_armor") return "armor";
+  return item;
+}
+
+// The single-player recorder's pickup sounds agree with its prints class by class, each print
+// heard at its own moment: its armour lies on a lift, away from the armour's baseline, so that
+// sound is the level's one unknown pickup. The ammunition boxes and backpacks, 15 prints and 15
+// sounds, are more than the status shows (14): two boxes taken in one frame are one rise there.
+TEST(ItemsEndToEnd, TheSinglePlayerRecordersSoundsAgreeWithThePrintsNamingItsItems) {
+  const Bytes demo = SharedDemo("qfm_demo2");
+  if (demo.empty()) GTEST_SKIP() << "the shared demo qfm_demo2 is absent; set MORVANE_SHARED";
+  const Json doc = Analyze(demo);
+  ASSERT_EQ(doc["recorder"].size(), 1u);
+  const std::string recorder = doc["recorder"][0]["player"];
+  std::vector<Json> heard;
+  for (const Json& pickup : doc["levels"][0]["pickups"]) {
+    if (pickup["player"] == recorder) heard.push_back(pickup);
+  }
+  std::map<std::string, int> printed;
+  std::map<std::string, int> sounds;
+  for (const Json& pickup : heard) ++sounds[HeardItem(pickup["item"])];
+  for (const PrintLine& line : PrintLines(demo)) {
+    const std::string item = PrintedItem(line.text);
+    if (item.empty()) continue;
+    ++printed[item];
+    // A sound of the print's class, or the unknown armour's, in the print's frame.
+    bool found = false;
+    for (const Json& pickup : heard) {
+      const std::string class_ = HeardItem(pickup["item"]);
+      if (std::abs(pickup["time"].get<double>() - line.time) < 0.05 &&
+          (class_ == item || (item == "armor" && class_ == "unknown"))) {
+        found = true;
+      }
+    }
+    EXPECT_TRUE(found) << "no pickup sound of " << item << " for \"" << line.text << "\" at "
+                       << line.time;
+  }
+  const struct {
+    const char* item;
+    int prints;
+    int sounds;
+  } kClasses[] = {
+      {"armor", 1, 0},       {"unknown", 0, 1},    {"health_25", 3, 3},  {"health_15", 1, 1},
+      {"mega_health", 0, 0}, {"perforator", 1, 1}, {"ammunition", 9, 9}, {"backpack", 6, 6},
+  };
+  int listed = 0;
+  for (const auto& c : kClasses) {
+    EXPECT_EQ(printed[c.item], c.prints) << c.item;
+    EXPECT_EQ(sounds[c.item], c.sounds) << c.item;
+    listed += c.sounds;
+  }
+  EXPECT_EQ(static_cast<int>(heard.size()), listed);  // no sound of another class
+  EXPECT_EQ(doc["recorder"][0]["pickups"]["ammunition"], 14);
 }
 
 }  // namespace
