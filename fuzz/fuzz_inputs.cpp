@@ -275,8 +275,8 @@ std::optional<analyzer::ItemClass> ItemOf(const Json* key) {
 // of the class, each share of a major item the player's part of all its pickups (so that they
 // sum to 1, or are all 0 when nobody took one); a pickup without an item entity is a backpack or
 // an unknown item, and one of a major item names an entity that the level places with it; every
-// powerup run belongs to a player with pickups of it, one run or renewal per pickup, and ends
-// how its key says, with the one death that ended it.
+// powerup run belongs to a player with pickups of it, one run or renewal per pickup, ends no
+// earlier than it began and how its key says, with the one death that ended it.
 const char* LevelItemsMismatch(const Json& level) {
   using analyzer::ItemClass;
   using analyzer::WordsOf;
@@ -399,6 +399,9 @@ const char* LevelItemsMismatch(const Json& level) {
         !IsNumber(Member(run, "end")) || !IsText(endedBy) || !IsCount(Member(run, "renewals")) ||
         !IsCount(Member(run, "kills")) || !IsCount(Member(run, "deaths"))) {
       return "a powerup run without its powerup, holder, times, end or counts";
+    }
+    if (Member(run, "pickup")->get<double>() > Member(run, "end")->get<double>()) {
+      return "a powerup run that ends before it began";
     }
     const std::string how = endedBy->get<std::string>();
     bool known = false;
