@@ -1,7 +1,11 @@
 #include "fuzz/fuzz_inputs.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -26,6 +30,8 @@
 #include "stats/classifier.h"
 #include "stats/derived.h"
 #include "stats/game_state.h"
+#include "stats/items.h"
+#include "stats/recorder.h"
 #include "support/files.h"
 #include "support/text.h"
 
@@ -216,7 +222,7 @@ Rows SeasonRowsIn(const analyzer::GameFigures& figures, std::string& fault) {
 }
 
 // What is wrong with the season database of the figures against their JSON report, or "".
-std::string SeasonMismatch(const analyzer::GameFigures& figures, const std::string& json) {
+std::string SeasonMismatch(const analyzer::GameFigures& figures, const nlohmann::json& report) {
   std::string fault;
   Rows stored;
   try {
@@ -225,7 +231,7 @@ std::string SeasonMismatch(const analyzer::GameFigures& figures, const std::stri
     return "the database refused the demo: " + error.message;
   }
   if (!fault.empty()) return fault;
-  const Rows expected = SeasonRowsOf(nlohmann::json::parse(json));
+  const Rows expected = SeasonRowsOf(report);
   if (stored.size() != expected.size()) {
     return std::to_string(stored.size()) + " rows for the JSON report's " +
            std::to_string(expected.size());
@@ -234,6 +240,257 @@ std::string SeasonMismatch(const analyzer::GameFigures& figures, const std::stri
     if (stored[i] != expected[i]) return "row " + std::to_string(i + 1) + " differs";
   }
   return "";
+}
+
+// --- Item figures
+
+using Json = nlohmann::json;
+
+// The member `key` of an object, or null when it is no object or lacks the member.
+const Json* Member(const Json& object, const char* key) {
+  if (!object.is_object()) return nullptr;
+  const auto found = object.find(key);
+  return found == object.end() ? nullptr : &*found;
+}
+
+bool IsArray(const Json* value) { return value != nullptr && value->is_array(); }
+bool IsText(const Json* value) { return value != nullptr && value->is_string(); }
+// A number: what nlohmann-json writes for NaN or an infinity is null, so a number is finite.
+bool IsNumber(const Json* value) { return value != nullptr && value->is_number(); }
+bool IsCount(const Json* value) {
+  return value != nullptr && value->is_number_integer() && value->get<int64_t>() >= 0;
+}
+
+std::optional<analyzer::ItemClass> ItemOf(const Json* key) {
+  if (!IsText(key)) return std::nullopt;
+  for (size_t c = 0; c < analyzer::kItemClasses; ++c) {
+    const auto item = static_cast<analyzer::ItemClass>(c);
+    if (analyzer::WordsOf(item).key == key->get<std::string>()) return item;
+  }
+  return std::nullopt;
+}
+
+// What is wrong with the item figures of one level of a JSON report, or nullptr: a level
+// without item figures has no lists; each player's counts per class are that player's pickups
+// of the class, each share of a major item the player's part of all its pickups (so that they
+// sum to 1, or are all 0 when nobody took one); a pickup without an item entity is a backpack or
+// an unknown item, and one of a major item names an entity that the level places with it; every
+// powerup run belongs to a player with pickups of it, one run or renewal per pickup, ends no
+// earlier than it began and how its key says, with the one death that ended it.
+const char* LevelItemsMismatch(const Json& level) {
+  using analyzer::ItemClass;
+  using analyzer::WordsOf;
+  const Json* figures = Member(level, "item_figures");
+  const Json* items = Member(level, "items");
+  const Json* powerups = Member(level, "powerups");
+  const Json* majorItems = Member(level, "major_items");
+  const Json* pickups = Member(level, "pickups");
+  if (figures == nullptr || !figures->is_boolean() || !IsArray(items) || !IsArray(powerups) ||
+      !IsArray(majorItems) || !IsArray(pickups)) {
+    return "a level without its item figures";
+  }
+  if (!figures->get<bool>() &&
+      !(items->empty() && powerups->empty() && majorItems->empty() && pickups->empty())) {
+    return "item lists of a level without item figures";
+  }
+  // (readable player, class) -> pickups, and the players in the order of their first pickup.
+  std::map<std::pair<std::string, size_t>, int64_t> taken;
+  std::vector<std::string> firstTaken;
+  for (const Json& p : *pickups) {
+    const std::optional<ItemClass> item = ItemOf(Member(p, "item"));
+    const Json* entity = Member(p, "entity");
+    if (!item || !IsNumber(Member(p, "time")) || !IsText(Member(p, "player")) ||
+        entity == nullptr || !(entity->is_null() || IsCount(entity))) {
+      return "a pickup without its time, player, item or entity";
+    }
+    const bool unplaced = *item == ItemClass::Backpack || *item == ItemClass::Unknown;
+    if (entity->is_null() != unplaced) return "a pickup's entity against its item";
+    if (WordsOf(*item).major) {
+      const auto placed = std::find_if(majorItems->begin(), majorItems->end(), [&](const Json& m) {
+        const Json* e = Member(m, "entity");
+        return e != nullptr && *e == *entity && ItemOf(Member(m, "item")) == item;
+      });
+      if (placed == majorItems->end()) return "a pickup of a major item the level does not place";
+    }
+    const std::string player = Member(p, "player")->get<std::string>();
+    ++taken[{player, static_cast<size_t>(*item)}];
+    if (std::find(firstTaken.begin(), firstTaken.end(), player) == firstTaken.end()) {
+      firstTaken.push_back(player);
+    }
+  }
+  std::map<std::pair<std::string, size_t>, int64_t> counted;
+  std::vector<std::string> firstListed;
+  std::array<int64_t, analyzer::kItemClasses> totals{};
+  for (const Json& entry : *items) {
+    const Json* counts = Member(entry, "counts");
+    const Json* shares = Member(entry, "shares");
+    if (!IsText(Member(entry, "player")) || !IsText(Member(entry, "player_raw")) ||
+        counts == nullptr || !counts->is_object() || shares == nullptr || !shares->is_object()) {
+      return "a player's items without their name, counts or shares";
+    }
+    const std::string player = Member(entry, "player")->get<std::string>();
+    if (std::find(firstListed.begin(), firstListed.end(), player) == firstListed.end()) {
+      firstListed.push_back(player);
+    }
+    size_t majors = 0;
+    for (size_t c = 0; c < analyzer::kItemClasses; ++c) {
+      const std::string key(WordsOf(static_cast<ItemClass>(c)).key);
+      const Json* count = Member(*counts, key.c_str());
+      if (!IsCount(count)) return "a player's count of a class missing or negative";
+      counted[{player, c}] += count->get<int64_t>();
+      totals[c] += count->get<int64_t>();
+      if (!WordsOf(static_cast<ItemClass>(c)).major) continue;
+      ++majors;
+      const Json* share = Member(*shares, key.c_str());
+      if (!IsNumber(share) || share->get<double>() < 0 || share->get<double>() > 1) {
+        return "a share of a major item missing or outside 0..1";
+      }
+    }
+    if (counts->size() != analyzer::kItemClasses || shares->size() != majors) {
+      return "a player's items with classes of no item";
+    }
+  }
+  for (const auto& [key, count] : counted) {
+    const auto found = taken.find(key);
+    if (count != (found == taken.end() ? 0 : found->second)) {
+      return "a player's count of a class is not their pickups of it";
+    }
+  }
+  for (const auto& [key, count] : taken) {
+    if (!counted.contains(key)) return "a player's pickups without their items";
+  }
+  if (firstListed != firstTaken) return "the players' items not in the order of their pickups";
+  for (size_t c = 0; c < analyzer::kItemClasses; ++c) {
+    if (!WordsOf(static_cast<ItemClass>(c)).major) continue;
+    const std::string key(WordsOf(static_cast<ItemClass>(c)).key);
+    double sum = 0;
+    for (const Json& entry : *items) {
+      const double share = (*Member(entry, "shares"))[key].get<double>();
+      const auto count = (*Member(entry, "counts"))[key].get<int64_t>();
+      const double expected =
+          totals[c] > 0 ? static_cast<double>(count) / static_cast<double>(totals[c]) : 0.0;
+      if (std::abs(share - expected) > 1e-9) return "a share that is not the player's part";
+      sum += share;
+    }
+    if (totals[c] > 0 && std::abs(sum - 1) > 1e-9) return "the shares of a major item sum to no 1";
+  }
+  for (const Json& m : *majorItems) {
+    const std::optional<ItemClass> item = ItemOf(Member(m, "item"));
+    const Json* origin = Member(m, "origin");
+    const Json* respawns = Member(m, "respawns");
+    if (!item || !WordsOf(*item).major || !IsCount(Member(m, "entity")) || !IsArray(origin) ||
+        origin->size() != 3 || !IsArray(respawns)) {
+      return "a major item without its entity, item, origin or respawns";
+    }
+    for (const Json& x : *origin) {
+      if (!x.is_number()) return "a major item's origin is not three numbers";
+    }
+    for (const Json& t : *respawns) {
+      if (!t.is_number()) return "a respawn time that is no number";
+    }
+  }
+  // (holder, powerup) -> the pickups its runs took: the first and the renewals.
+  std::map<std::pair<std::string, size_t>, int64_t> runPickups;
+  for (const Json& run : *powerups) {
+    const std::optional<ItemClass> powerup = ItemOf(Member(run, "powerup"));
+    const Json* endedBy = Member(run, "ended_by");
+    if (!powerup || !WordsOf(*powerup).powerup || !IsText(Member(run, "holder")) ||
+        !IsText(Member(run, "holder_raw")) || !IsNumber(Member(run, "pickup")) ||
+        !IsNumber(Member(run, "end")) || !IsText(endedBy) || !IsCount(Member(run, "renewals")) ||
+        !IsCount(Member(run, "kills")) || !IsCount(Member(run, "deaths"))) {
+      return "a powerup run without its powerup, holder, times, end or counts";
+    }
+    if (Member(run, "pickup")->get<double>() > Member(run, "end")->get<double>()) {
+      return "a powerup run that ends before it began";
+    }
+    const std::string how = endedBy->get<std::string>();
+    bool known = false;
+    for (auto end : {analyzer::RunEnd::Expired, analyzer::RunEnd::Death,
+                     analyzer::RunEnd::LevelEnd}) {
+      known = known || WordsOf(end).key == how;
+    }
+    if (!known) return "a powerup run ended by no known end";
+    if (Member(run, "deaths")->get<int64_t>() != (how == WordsOf(analyzer::RunEnd::Death).key)) {
+      return "a powerup run's deaths are not the one that ended it";
+    }
+    runPickups[{Member(run, "holder")->get<std::string>(), static_cast<size_t>(*powerup)}] +=
+        1 + Member(run, "renewals")->get<int64_t>();
+  }
+  for (size_t c = 0; c < analyzer::kItemClasses; ++c) {
+    if (!WordsOf(static_cast<ItemClass>(c)).powerup) continue;
+    for (const std::string& player : firstTaken) {
+      const auto found = taken.find({player, c});
+      const auto runs = runPickups.find({player, c});
+      if ((found == taken.end() ? 0 : found->second) !=
+          (runs == runPickups.end() ? 0 : runs->second)) {
+        return "a player's powerup runs and renewals are not their pickups of it";
+      }
+    }
+  }
+  for (const auto& [key, count] : runPickups) {
+    if (!taken.contains(key)) return "a powerup run of a holder who took none";
+  }
+  return nullptr;
+}
+
+// What is wrong with the recording player's figures of a JSON report of `levels` levels, or
+// nullptr: each names its level and player, its damage and counts are not negative, it shows no
+// more pickup sounds than it heard, its pickups are by classes with any, and its status points
+// are times with health and armour.
+const char* RecorderMismatch(const Json& recorder, size_t levels) {
+  if (!recorder.is_array()) return "a report without the recording player's figures";
+  for (const Json& r : recorder) {
+    const Json* level = Member(r, "level");
+    const Json* damage = Member(r, "damage");
+    const Json* pickups = Member(r, "pickups");
+    const Json* weapons = Member(r, "weapons");
+    const Json* status = Member(r, "status");
+    if (!IsCount(level) || level->get<int64_t>() < 1 ||
+        static_cast<uint64_t>(level->get<int64_t>()) > levels || !IsCount(Member(r, "entity")) ||
+        !IsText(Member(r, "player")) || !IsText(Member(r, "player_raw")) ||
+        damage == nullptr || !IsCount(Member(*damage, "armor")) ||
+        !IsCount(Member(*damage, "blood")) || pickups == nullptr || !pickups->is_object() ||
+        weapons == nullptr || !weapons->is_object() || !IsCount(Member(r, "health_rises")) ||
+        !IsCount(Member(r, "pickup_sounds")) || !IsCount(Member(r, "pickup_sounds_shown")) ||
+        !IsArray(status)) {
+      return "a recording player's figures without their level, player, damage or counts";
+    }
+    if (Member(r, "pickup_sounds_shown")->get<int64_t>() >
+        Member(r, "pickup_sounds")->get<int64_t>()) {
+      return "a recording player shown more pickup sounds than heard";
+    }
+    for (const auto& [key, count] : pickups->items()) {
+      const Json name = key;
+      if (!ItemOf(&name) || !IsCount(&count) || count.get<int64_t>() == 0) {
+        return "a recording player's pickups of no class, or of none";
+      }
+    }
+    for (size_t w = 0; w < analyzer::kFiringWeapons; ++w) {
+      const Json* weapon = Member(*weapons, std::string(analyzer::FiringWeaponKey(w)).c_str());
+      if (weapon == nullptr || !IsCount(Member(*weapon, "ammo_spent")) ||
+          !IsCount(Member(*weapon, "shots"))) {
+        return "a recording player's weapon without its ammunition and shots";
+      }
+    }
+    for (const Json& point : *status) {
+      if (!point.is_array() || point.size() != 3 || !point[0].is_number() ||
+          !point[1].is_number_integer() || !point[2].is_number_integer()) {
+        return "a status point that is not a time, a health and an armour";
+      }
+    }
+  }
+  return nullptr;
+}
+
+// What is wrong with the item and recording player's figures of a JSON report, or nullptr.
+const char* ItemFiguresMismatch(const Json& report) {
+  const Json* levels = Member(report, "levels");
+  const Json* recorder = Member(report, "recorder");
+  if (!IsArray(levels) || recorder == nullptr) return "a report without levels or recorder";
+  for (const Json& level : *levels) {
+    if (const char* fault = LevelItemsMismatch(level)) return fault;
+  }
+  return RecorderMismatch(*recorder, levels->size());
 }
 
 // --- Print texts
@@ -406,12 +663,17 @@ const char* AnalyzeInput(std::string_view bytes) {
   }
   if (!report.empty()) {
     if (!IsJsonDocument(json)) return "morvane: a JSON report that does not parse";
+    const nlohmann::json document = nlohmann::json::parse(json);
+    if (const char* fault = ItemFiguresMismatch(document)) {
+      std::fprintf(stderr, "%s\n", fault);
+      return "morvane: item figures of the JSON report that cannot be";
+    }
     if (const std::string fault = HtmlPageMismatch(html); !fault.empty()) {
       std::fprintf(stderr, "%s\n", fault.c_str());
       return "morvane: a page that is not a well-formed page of its own";
     }
     // The season database imports the same figures as the JSON report shows.
-    if (const std::string fault = SeasonMismatch(figures, json); !fault.empty()) {
+    if (const std::string fault = SeasonMismatch(figures, document); !fault.empty()) {
       std::fprintf(stderr, "%s\n", fault.c_str());
       return "morvane: the season database holds otherwise than the JSON report";
     }

@@ -13,9 +13,10 @@ namespace fuzzing {
 // off, on the input as a demo.
 const char* DumpInput(std::string_view bytes);
 
-// The analyzer from the block loop to its text report, JSON report and HTML page, and the import
-// of its figures into a season database in memory, on the input as a demo; the cutoff and the
-// graph unit are picked from the input's length.
+// The analyzer from the block loop to its text report, JSON report (with item and recording
+// player's figures that hold together) and HTML page, and the import of its figures into a season
+// database in memory, on the input as a demo; the cutoff and the graph unit are picked from the
+// input's length.
 const char* AnalyzeInput(std::string_view bytes);
 
 // Both programs' command-line parsers, on the input split at zero bytes into parameters.

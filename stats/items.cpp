@@ -286,8 +286,9 @@ void ItemTracker::BookPickup(LevelItems& level, const Pickup& pickup) {
   if (latest >= 0) {
     // Taken again by its holder while it lasts, the powerup lasts on from the new pickup.
     PowerupRun& run = level.runs[static_cast<size_t>(latest)];
+    // (A clock that goes backwards, which only a damaged demo has, shortens no run.)
     if (run.holder == pickup.player && pickup.time <= run.end) {
-      run.end = pickup.time + kPowerupSeconds;
+      run.end = std::max(run.end, pickup.time + kPowerupSeconds);
       Increment(run.renewals);
       return;
     }
@@ -305,7 +306,7 @@ void ItemTracker::EndRuns(std::string_view holder, double time, RunEnd reason) {
     if (reason != RunEnd::LevelEnd && run.holder != holder) continue;
     latest = -1;
     if (time > run.end) continue;  // it had run out before
-    run.end = time;
+    run.end = std::max(time, run.pickup);  // never before it began, on a clock gone backwards
     run.endedBy = reason;
     if (reason == RunEnd::Death) Increment(run.deaths);
   }

@@ -355,6 +355,11 @@ TEST(Items, PowerupRuns) {
        {{"Alice", kQuad, 10, 20, RunEnd::LevelEnd, 0, 1, 0},
         {"Alice", ItemClass::Pentagram, 11, 20, RunEnd::LevelEnd, 0, 1, 0},
         {"Bob", ItemClass::Ring, 12, 13, RunEnd::Death, 0, 0, 1}}},
+      {"a clock gone backwards (a damaged demo) neither ends a run before it began nor "
+       "shortens it",
+       {Take(50), Take(10), Frag(5, "Bob", "Alice"), Take(60, 1), End(20)},
+       {{"Alice", kQuad, 50, 50, RunEnd::Death, 1, 0, 1},
+        {"Bob", kQuad, 60, 60, RunEnd::LevelEnd, 0, 0, 0}}},
       {"two holders of two quads", {Take(10), Take(20, 1), Frag(25, "Bob", "Alice"), End(100)},
        {{"Alice", kQuad, 10, 25, RunEnd::Death, 0, 0, 1},
         {"Bob", kQuad, 20, 50, RunEnd::Expired, 0, 1, 0}}},
