@@ -116,7 +116,8 @@ std::string Statement::Text(int column) const {
                      static_cast<size_t>(sqlite3_column_bytes(statement_, column)));
 }
 
-SeasonStore::SeasonStore(const std::string& path, int busyMilliseconds) : path_(path) {
+SeasonStore::SeasonStore(const std::string& path, int busyMilliseconds)
+    : path_(path), busyMilliseconds_(busyMilliseconds) {
   if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                       nullptr) != SQLITE_OK) {
     const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
@@ -144,6 +145,17 @@ void SeasonStore::Execute(const char* sql) {
   if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) Fail(db_, path_);
 }
 
+void SeasonStore::UseWriteAheadLog() {
+  constexpr int kPauseMilliseconds = 5;
+  for (int waited = 0;; waited += kPauseMilliseconds) {
+    const int rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) return;
+    if ((rc != SQLITE_BUSY && rc != SQLITE_LOCKED) || waited >= busyMilliseconds_) Fail(db_, path_);
+    const timespec pause{0, kPauseMilliseconds * 1000000L};
+    nanosleep(&pause, nullptr);
+  }
+}
+
 void SeasonStore::CheckOrCreate() {
   // Reading the schema is the first access to the file: one that is no SQLite database fails here.
   auto objects = [&] {
@@ -159,7 +171,7 @@ void SeasonStore::CheckOrCreate() {
   if (objects() == 0) {
     // Creating the tables: another import may be doing the same, so look again once holding the
     // write lock.
-    Execute("PRAGMA journal_mode=WAL");
+    UseWriteAheadLog();
     Execute("BEGIN IMMEDIATE");
     try {
       if (objects() == 0) {
@@ -194,7 +206,7 @@ void SeasonStore::CheckOrCreate() {
     Refuse(path_, "holds a season database of schema version " + std::to_string(version) +
                       ", newer than this morvane's " + std::to_string(kSeasonSchemaVersion));
   }
-  Execute("PRAGMA journal_mode=WAL");
+  UseWriteAheadLog();
   Execute("PRAGMA synchronous=NORMAL");
   Execute("PRAGMA foreign_keys=ON");
 }

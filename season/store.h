@@ -91,12 +91,16 @@ class SeasonStore {
   const std::string& path() const { return path_; }
   // Runs SQL without results; throws DatabaseError on failure.
   void Execute(const char* sql);
+  // Sets the write-ahead log, trying again while another connection holds the file: changing the
+  // journal mode is refused at once when busy, not after the busy timeout as other statements.
+  void UseWriteAheadLog();
 
  private:
   void CheckOrCreate();
 
   std::string path_;
   sqlite3* db_ = nullptr;
+  int busyMilliseconds_ = 0;
   // The statements of AddGame, prepared at its first call and kept for the next demos (a tenth
   // of the writer's time of an import of the bench's 100 demos went to preparing them anew).
   struct GameStatements;
