@@ -70,6 +70,8 @@ void MessageDecoder::DecodeDescribed() {
         raw = reader_.ReadByte();
       } else if constexpr (field.wire == Wire::Short) {
         raw = reader_.ReadShort();
+      } else if constexpr (field.wire == Wire::Word) {
+        raw = static_cast<uint16_t>(reader_.ReadShort());
       } else {
         raw = reader_.ReadLong();
       }

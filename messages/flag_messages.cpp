@@ -18,7 +18,8 @@ namespace {
 
 // The longest ClientData after its mask bytes: eight bytes, the items long, three bytes, health,
 // six bytes and nine FitzQuake bytes.
-constexpr int64_t kLongestClientDataFields = 8 + 4 + 3 + 2 + 6 + 9;
+constexpr int64_t kLongestClientDataFields =
+    LongestFields(kClientDataFraming, WireFormat::Of(kProtocolFitzQuake, 0));
 
 // Reads the ClientData fields that `mask` calls for; with a line, appends label + value + blank,
 // with JSON lines, the fields; with `values`, keeps each field's value at its place in
@@ -28,7 +29,7 @@ void ReadClientDataFields(Source& reader, uint32_t mask, LineText* line,
                           JsonLines* json = nullptr, int32_t* values = nullptr) {
   for (size_t i = 0; i < kClientDataFieldCount; ++i) {
     const LayoutField& field = kClientDataFields[i];
-    if (field.bit != 0 && (mask & field.bit) == 0) continue;
+    if (!Brings(field, mask)) continue;
     int32_t value = 0;
     switch (field.wire) {
       case FieldWire::Short: value = reader.ReadShort(); break;
@@ -219,11 +220,10 @@ void MessageDecoder::DecodePlaySound() {
 }
 
 void MessageDecoder::DecodeClientData() {
-  uint32_t mask = static_cast<uint16_t>(reader_.ReadShort());
-  if (format_.fitzQuake && (mask & kClientDataExtend1)) {
-    mask |= uint32_t{reader_.ReadByte()} << 16;
-    if (mask & kClientDataExtend2) mask |= uint32_t{reader_.ReadByte()} << 24;
-  }
+  static_assert(kClientDataFraming.firstBytes == 2, "a mask short");
+  const uint32_t mask = ReadMaskExtensions(reader_, kClientDataFraming,
+                                           static_cast<uint16_t>(reader_.ReadShort()),
+                                           format_.fitzQuake);
   // The values are kept for the listener, which hears them before the dump line is written.
   MessageListener* const heard = itemListener_;
   int32_t values[kClientDataFieldCount + 1] = {};
@@ -431,14 +431,10 @@ void MessageDecoder::DecodeUpdateEntity(uint8_t id) {
     return;
   }
   // The plain reader: every field through the reader, in the level's format.
-  uint32_t mask = id & 0x7Fu;
-  if (mask & kEntityMoreBits) mask |= uint32_t{reader_.ReadByte()} << 8;
-  if (format_.fitzQuake && (mask & kEntityExtend1)) {
-    mask |= uint32_t{reader_.ReadByte()} << 16;
-    if (mask & kEntityExtend2) mask |= uint32_t{reader_.ReadByte()} << 24;
-  }
-  const int32_t entity =
-      (mask & kEntityLongNumber) ? int32_t{reader_.ReadShort()} : int32_t{reader_.ReadByte()};
+  static_assert(kEntityFraming.firstBytes == 0, "the id is the first mask byte");
+  const uint32_t mask =
+      ReadMaskExtensions(reader_, kEntityFraming, id & kEntityFraming.firstBits, format_.fitzQuake);
+  const int32_t entity = ReadEntityNumber(reader_, kEntityFraming, mask);
   if (dump && json_) return JsonUpdateEntity(id, mask, entity);
   LineText text(nullptr);
   if (dump) {
@@ -450,7 +446,7 @@ void MessageDecoder::DecodeUpdateEntity(uint8_t id) {
     text.Integer(entity);
   }
   for (const LayoutField& field : kEntityFields) {
-    if ((mask & field.bit) == 0) continue;
+    if (!Brings(field, mask)) continue;
     if (field.wire == FieldWire::Byte) {
       const uint8_t value = reader_.ReadByte();
       if (dump) {
@@ -474,7 +470,7 @@ void MessageDecoder::DecodeUpdateEntity(uint8_t id) {
 void MessageDecoder::JsonUpdateEntity(uint8_t id, uint32_t mask, int32_t entity) {
   json_->Start(MessageKind{}, id).Integer("mask", mask).Integer("entity", entity);
   for (const LayoutField& field : kEntityFields) {
-    if ((mask & field.bit) == 0) continue;
+    if (!Brings(field, mask)) continue;
     switch (field.wire) {
       case FieldWire::Coord: json_->Real(JsonFieldKey(field), ReadCoord()); break;
       case FieldWire::Angle: json_->Real(JsonFieldKey(field), ReadAngle()); break;

@@ -13,21 +13,44 @@ namespace {
 
 static_assert(kEntityFieldCount <= 16, "the fields of one UpdateEntity fit in 16 bits");
 
-// For each value of mask byte `index` (0 for bits 0..7), the fields it brings as bits in wire
-// order: bit i for kEntityFields[i].
-constexpr std::array<uint16_t, 256> EntityFieldsOfMaskByte(unsigned index) {
-  std::array<uint16_t, 256> fields{};
-  for (unsigned byte = 0; byte < 256; ++byte) {
-    const uint32_t mask = uint32_t{byte} << (8 * index);
-    for (size_t i = 0; i < kEntityFieldCount; ++i) {
-      if (mask & kEntityFields[i].bit) fields[byte] |= static_cast<uint16_t>(1u << i);
+// The mask bytes that hold bits of fields: those of the first bits and the extensions up to the
+// highest bit of a field.
+constexpr size_t kFieldMaskBytes = [] {
+  uint32_t bits = 0;
+  for (const LayoutField& field : kEntityFields) bits |= field.bit;
+  return static_cast<size_t>((std::bit_width(bits) + 7) / 8);
+}();
+
+// For each mask byte holding fields and each of its values, the fields it brings as bits in
+// wire order: bit i for kEntityFields[i].
+constexpr std::array<std::array<uint16_t, 256>, kFieldMaskBytes> kEntityFieldsOfMaskByte = [] {
+  std::array<std::array<uint16_t, 256>, kFieldMaskBytes> tables{};
+  for (size_t index = 0; index < kFieldMaskBytes; ++index) {
+    for (unsigned byte = 0; byte < 256; ++byte) {
+      const uint32_t mask = uint32_t{byte} << (8 * index);
+      for (size_t i = 0; i < kEntityFieldCount; ++i) {
+        if (mask & kEntityFields[i].bit) tables[index][byte] |= static_cast<uint16_t>(1u << i);
+      }
     }
   }
-  return fields;
+  return tables;
+}();
+
+// ReadMaskExtensions of kEntityFraming from the loaded bytes at `in`, which it advances past
+// them: an extension that every layout has (the second mask byte) is taken without a branch.
+uint32_t LoadedEntityMask(const uint8_t*& in, uint32_t mask, bool fitzQuake) {
+  for (const MaskExtension& extension : kEntityFraming.extensions) {
+    if (!extension.fitzQuakeOnly) {
+      const uint32_t present = (mask & extension.announcedBy) ? 1u : 0u;
+      mask |= (uint32_t{in[0]} << extension.shift) & (0u - present);
+      in += present;
+      continue;
+    }
+    if (!fitzQuake || (mask & extension.announcedBy) == 0) break;
+    mask |= uint32_t{*in++} << extension.shift;
+  }
+  return mask;
 }
-constexpr std::array<uint16_t, 256> kEntityFieldsLow = EntityFieldsOfMaskByte(0);
-constexpr std::array<uint16_t, 256> kEntityFieldsHigh = EntityFieldsOfMaskByte(1);
-constexpr std::array<uint16_t, 256> kEntityFieldsExtend = EntityFieldsOfMaskByte(2);
 
 }  // namespace
 
@@ -37,14 +60,9 @@ constexpr std::array<uint16_t, 256> kEntityFieldsExtend = EntityFieldsOfMaskByte
 // against for every raw value.
 const uint8_t* WriteLoadedUpdateEntity(const uint8_t* in, uint8_t id, bool fitzQuake,
                                        DumpLine& line) {
-  const uint32_t more = id & kEntityMoreBits;
-  uint32_t mask = (id & 0x7Fu) | ((uint32_t{in[0]} << 8) & (0u - more));
-  in += more;
-  if (fitzQuake && (mask & kEntityExtend1)) {
-    mask |= uint32_t{*in++} << 16;
-    if (mask & kEntityExtend2) mask |= uint32_t{*in++} << 24;
-  }
-  const uint32_t longEntity = (mask & kEntityLongNumber) ? 1 : 0;
+  static_assert(kEntityFraming.extensionCount == std::size(kEntityFraming.extensions));
+  const uint32_t mask = LoadedEntityMask(in, id & kEntityFraming.firstBits, fitzQuake);
+  const uint32_t longEntity = (mask & kEntityFraming.longNumberBit) ? 1 : 0;
   const int32_t entity = longEntity ? int32_t{DecodeSigned16(in)} : int32_t{in[0]};
   in += 1 + longEntity;
 
@@ -54,8 +72,10 @@ const uint8_t* WriteLoadedUpdateEntity(const uint8_t* in, uint8_t id, bool fitzQ
   text.Unsigned32(mask);
   text.Text(" ent:");
   text.Integer(entity);
-  uint32_t fields = kEntityFieldsLow[mask & 0xFF] | kEntityFieldsHigh[(mask >> 8) & 0xFF] |
-                    kEntityFieldsExtend[(mask >> 16) & 0xFF];
+  uint32_t fields = 0;
+  for (size_t index = 0; index < kFieldMaskBytes; ++index) {
+    fields |= kEntityFieldsOfMaskByte[index][(mask >> (8 * index)) & 0xFF];
+  }
   while (fields != 0) {
     const LayoutField& field = kEntityFields[static_cast<size_t>(std::countr_zero(fields))];
     fields &= fields - 1;

@@ -8,12 +8,15 @@
 
 #include "messages/dump_line.h"
 #include "messages/skip_lengths.h"
+#include "messages/wire_format.h"
+#include "messages/wire_layout.h"
 
 namespace demotools {
 
 // The longest UpdateEntity after its id in a format of plain coordinates and angles: three mask
 // bytes, a long entity, five bytes, three coords, three angles and five FitzQuake bytes.
-inline constexpr int64_t kLongestUpdateEntityBody = 3 + 2 + 5 + 6 + 3 + 5;
+inline constexpr int64_t kLongestUpdateEntityBody =
+    LongestBody(kEntityFraming, WireFormat::Of(kProtocolFitzQuake, 0));
 
 // The block loop has kLongestSkippedMessage bytes loaded from the id on, which covers the longest
 // message and the byte beyond it that the dump may look at.

@@ -11,7 +11,7 @@
 //
 // UpdateEntity and ClientData are described by their layouts (messages/wire_layout.h); the kinds
 // of lists, types and bit-chosen fields (ServerInfo, PlaySound, TempEntity, the static and
-// baseline kinds) by their own readers in messages/flag_messages.cpp and fixed_messages.cpp.
+// baseline kinds) by their parts (messages/message_parts.h).
 #pragma once
 
 #include <array>
@@ -28,11 +28,19 @@ namespace demotools {
 enum class Wire : uint8_t {
   Byte,   // unsigned 8 bits
   Short,  // signed 16 bits
+  Word,   // unsigned 16 bits
   Long,   // signed 32 bits
   Float,  // IEEE single
   Coord,  // a coordinate in the level's encoding
   Angle,  // an angle in the level's encoding
   Text,   // bytes up to a zero byte
+};
+
+// How the dump line shows a field.
+enum class DumpStyle : uint8_t {
+  Value,     // as its kind of value says (below)
+  Exponent,  // a real or triple in exponent notation
+  JsonOnly,  // not at all: the field is only in the JSON line
 };
 
 // One field: `count` values (1, or 3 for a triple) of `wire`, each divided by `divisor` when it
@@ -45,6 +53,8 @@ struct FieldDescription {
   uint8_t count = 1;
   double divisor = 0;
   uint8_t decimals = 0;
+  std::string_view after = {};  // the dump line's text after the value
+  DumpStyle style = DumpStyle::Value;
 };
 
 // True when the field's values are reals: read as such, or scaled.
@@ -67,7 +77,8 @@ struct KindDescription {
 constexpr unsigned WireBytes(Wire wire, const WireFormat& format) {
   switch (wire) {
     case Wire::Byte: return 1;
-    case Wire::Short: return 2;
+    case Wire::Short:
+    case Wire::Word: return 2;
     case Wire::Long:
     case Wire::Float: return 4;
     case Wire::Coord: return static_cast<unsigned>(format.coordBytes());

@@ -20,7 +20,10 @@ namespace message_lengths {
 // with float coordinates and angles: id, three mask bytes, a long entity number, five bytes,
 // three coords and three angles of four bytes and five extension bytes). The block loop measures
 // a message where it lies only with this many bytes loaded from its id on.
-inline constexpr int64_t kLongestSkippedMessage = 40;
+inline constexpr int64_t kLongestSkippedMessage =
+    1 + LongestBody(kEntityFraming, WireFormat::Of(kProtocolRmq, kFlagFloatCoord | kFlagFloatAngle));
+static_assert(1 + LongestBody(kClientDataFraming, WireFormat::Of(kProtocolRmq, 0)) <=
+              kLongestSkippedMessage);
 
 // Added to an entry of LengthTables::entityHigh or clientHigh whose mask byte announces a further
 // byte; every length is below it.
@@ -47,50 +50,34 @@ struct LengthTables {
   uint8_t clientFixed = 0;
 };
 
-// The fields of `fields` that mask byte `index` (0 for bits 0..7) brings when it holds `byte`,
-// in bytes.
-template <size_t N>
-constexpr unsigned FieldBytesOfMaskByte(const LayoutField (&fields)[N], unsigned index,
-                                        unsigned byte, const WireFormat& format) {
-  unsigned n = 0;
-  for (const LayoutField& field : fields) {
-    if (field.bit != 0 && ((byte << (8 * index)) & field.bit) != 0) {
-      n += static_cast<unsigned>(
-          FieldBytes(field.wire, format.coordBytes(), format.angleBytes()));
-    }
-  }
-  return n;
+// True when mask byte `index` holding `byte` announces a further mask byte in `format`.
+constexpr bool AnnouncesExtension(const MaskFraming& framing, unsigned index, unsigned byte,
+                                  const WireFormat& format) {
+  return BytesOfMaskByte(framing, index, byte, format, true) !=
+         BytesOfMaskByte(framing, index, byte, format, false);
 }
 
-// The tables of `format`.
+// The tables of `format`, from the framings of messages/wire_layout.h: each entry is what
+// BytesOfMaskByte counts for its mask byte, with kExtendMark added where a second mask byte
+// announces the byte of bits 16..23; a mask byte the format lacks brings 0.
 constexpr LengthTables MakeLengthTables(const WireFormat& format) {
   LengthTables t;
+  const auto mark = [&](const MaskFraming& framing, unsigned index, unsigned b) {
+    return AnnouncesExtension(framing, index, b, format) ? kExtendMark : 0u;
+  };
   for (unsigned b = 0; b < 256; ++b) {
-    const unsigned more = b & kEntityMoreBits;
-    t.entityLow[b] =
-        static_cast<uint8_t>(1 + more + FieldBytesOfMaskByte(kEntityFields, 0, b, format));
-    const bool extended = format.fitzQuake && ((b << 8) & kEntityExtend1);
-    t.entityHigh[b] = static_cast<uint8_t>(
-        FieldBytesOfMaskByte(kEntityFields, 1, b, format) + ((b << 8) & kEntityLongNumber ? 1 : 0) +
-        (extended ? 1 + kExtendMark : 0));
-    if (format.fitzQuake) {
-      t.entityExtend[b] = static_cast<uint8_t>(FieldBytesOfMaskByte(kEntityFields, 2, b, format) +
-                                               ((b << 16) & kEntityExtend2 ? 1 : 0));
-    }
-    t.clientLow[b] = static_cast<uint8_t>(FieldBytesOfMaskByte(kClientDataFields, 0, b, format));
-    t.clientHigh[b] = static_cast<uint8_t>(
-        FieldBytesOfMaskByte(kClientDataFields, 1, b, format) +
-        (format.fitzQuake && ((b << 8) & kClientDataExtend1) ? 1 + kExtendMark : 0));
-    t.clientExtend[b] = static_cast<uint8_t>(FieldBytesOfMaskByte(kClientDataFields, 2, b, format) +
-                                             ((b << 16) & kClientDataExtend2 ? 1 : 0));
-    t.clientExtend2[b] =
-        static_cast<uint8_t>(FieldBytesOfMaskByte(kClientDataFields, 3, b, format));
+    t.entityLow[b] = static_cast<uint8_t>(FixedBytes(kEntityFraming, format) +
+                                          BytesOfMaskByte(kEntityFraming, 0, b, format));
+    t.entityHigh[b] = static_cast<uint8_t>(BytesOfMaskByte(kEntityFraming, 1, b, format) +
+                                           mark(kEntityFraming, 1, b));
+    t.entityExtend[b] = static_cast<uint8_t>(BytesOfMaskByte(kEntityFraming, 2, b, format));
+    t.clientLow[b] = static_cast<uint8_t>(BytesOfMaskByte(kClientDataFraming, 0, b, format));
+    t.clientHigh[b] = static_cast<uint8_t>(BytesOfMaskByte(kClientDataFraming, 1, b, format) +
+                                           mark(kClientDataFraming, 1, b));
+    t.clientExtend[b] = static_cast<uint8_t>(BytesOfMaskByte(kClientDataFraming, 2, b, format));
+    t.clientExtend2[b] = static_cast<uint8_t>(BytesOfMaskByte(kClientDataFraming, 3, b, format));
   }
-  unsigned fixed = 0;
-  for (const LayoutField& field : kClientDataFields) {
-    if (field.bit == 0) fixed += static_cast<unsigned>(FieldBytes(field.wire, 2, 1));
-  }
-  t.clientFixed = static_cast<uint8_t>(fixed);
+  t.clientFixed = static_cast<uint8_t>(FixedBytes(kClientDataFraming, format));
   return t;
 }
 

@@ -1,7 +1,9 @@
-// The wire layouts of the two mask-driven kinds, UpdateEntity and ClientData: every field with the
-// mask bit that brings it, its encoding and its dump label, in wire order (which is also dump
-// order). The decoder's readers, its dump lines, the lengths its fast path passes over and the
-// test encoders all derive from these tables.
+// The wire layouts of the two mask-driven kinds, UpdateEntity and ClientData: how the mask is
+// framed (its first bits, the bytes that extend it and the bits that announce them, the entity
+// number it widens) and every field with the mask bit that brings it, its encoding and its dump
+// label, in wire order (which is also dump order). The decoder's readers, its dump lines, the
+// fast dump from the loaded bytes, the lengths its fast path passes over and the test encoders
+// all derive from kEntityFraming and kClientDataFraming below.
 //
 // UpdateEntity (ids 128..255): the id is the low mask byte (bit 0x80 is not part of the mask);
 //   0x0001     a byte with mask bits 8..15 follows
@@ -21,6 +23,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+
+#include "messages/wire_format.h"
 
 namespace demotools {
 
@@ -111,6 +115,11 @@ inline constexpr LayoutField kClientDataFields[] = {
 inline constexpr size_t kEntityFieldCount = std::size(kEntityFields);
 inline constexpr size_t kClientDataFieldCount = std::size(kClientDataFields);
 
+// True when a message whose mask is `mask` has the field.
+constexpr bool Brings(const LayoutField& field, uint32_t mask) {
+  return field.bit == 0 || (mask & field.bit) != 0;
+}
+
 // Bytes of one field on the wire, given the widths of a coord and an angle.
 constexpr int FieldBytes(FieldWire wire, int coordBytes, int angleBytes) {
   switch (wire) {
@@ -121,6 +130,140 @@ constexpr int FieldBytes(FieldWire wire, int coordBytes, int angleBytes) {
     case FieldWire::Angle: return angleBytes;
   }
   return 0;
+}
+
+// A mask byte after the message's first mask bits: it carries bits `shift`..`shift`+7 and
+// follows the mask bytes before it when the mask read so far has `announcedBy`; with
+// `fitzQuakeOnly`, only in the FitzQuake layouts.
+struct MaskExtension {
+  uint8_t shift;
+  uint32_t announcedBy;
+  bool fitzQuakeOnly;
+};
+
+inline constexpr size_t kMostMaskExtensions = 3;
+
+// The framing of a mask-driven kind: where its mask comes from, the bytes that extend it, the
+// entity number after it and the fields it chooses.
+struct MaskFraming {
+  uint32_t firstBits;   // the mask bits that the id or the bytes right after it carry
+  uint8_t firstBytes;   // bytes after the id that carry them (a short); 0: the id carries them
+  MaskExtension extensions[kMostMaskExtensions];  // in wire order
+  uint8_t extensionCount;
+  uint32_t longNumberBit;  // an entity number follows the mask: a short under this bit, else a
+                           // byte; 0 when the kind has none
+  const LayoutField* fields;
+  size_t fieldCount;
+};
+
+inline constexpr MaskFraming kEntityFraming = {
+    0x7F, 0,
+    {{8, kEntityMoreBits, false}, {16, kEntityExtend1, true}, {24, kEntityExtend2, true}}, 3,
+    kEntityLongNumber, kEntityFields, kEntityFieldCount};
+
+inline constexpr MaskFraming kClientDataFraming = {
+    0xFFFF, 2, {{16, kClientDataExtend1, true}, {24, kClientDataExtend2, true}}, 2, 0,
+    kClientDataFields, kClientDataFieldCount};
+
+// True when the layouts of the level (FitzQuake's or not) have the extension.
+constexpr bool HasExtension(const MaskExtension& extension, bool fitzQuake) {
+  return fitzQuake || !extension.fitzQuakeOnly;
+}
+
+// Reads the mask bytes that extend `mask` (the first bits, already read) from `in`, which has
+// ReadByte, as far as the mask announces them in the level's layouts; returns the whole mask.
+template <class Source>
+constexpr uint32_t ReadMaskExtensions(Source& in, const MaskFraming& framing, uint32_t mask,
+                                      bool fitzQuake) {
+  for (size_t i = 0; i < framing.extensionCount; ++i) {
+    const MaskExtension& extension = framing.extensions[i];
+    if (!HasExtension(extension, fitzQuake) || (mask & extension.announcedBy) == 0) break;
+    mask |= uint32_t{in.ReadByte()} << extension.shift;
+  }
+  return mask;
+}
+
+// Reads the entity number that follows the mask (the kind has one): a short or a byte.
+template <class Source>
+constexpr int32_t ReadEntityNumber(Source& in, const MaskFraming& framing, uint32_t mask) {
+  return (mask & framing.longNumberBit) ? int32_t{in.ReadShort()} : int32_t{in.ReadByte()};
+}
+
+// `mask` as it can be sent in the level's layouts: the bits that the layouts cannot carry
+// dropped, and the bits that announce every mask byte holding a bit set.
+constexpr uint32_t AnnouncedMask(const MaskFraming& framing, uint32_t mask, bool fitzQuake) {
+  size_t carried = 0;  // the extensions the layouts have, which come first
+  while (carried < framing.extensionCount &&
+         HasExtension(framing.extensions[carried], fitzQuake)) {
+    ++carried;
+  }
+  if (carried < framing.extensionCount) {
+    mask &= (uint32_t{1} << framing.extensions[carried].shift) - 1;
+  }
+  for (size_t i = carried; i-- > 0;) {
+    const MaskExtension& extension = framing.extensions[i];
+    if ((mask >> extension.shift) != 0) mask |= extension.announcedBy;
+  }
+  return mask;
+}
+
+// The bytes that mask byte `index` (0 for bits 0..7) brings after the mask when it holds `byte`,
+// in `format`: the fields of its bits, the second byte of an entity number one of its bits
+// widens and, when `announced`, the mask bytes its bits announce (each counted once); 0 for a
+// byte that the format's layouts do not have.
+constexpr unsigned BytesOfMaskByte(const MaskFraming& framing, unsigned index, unsigned byte,
+                                   const WireFormat& format, bool announced = true) {
+  const uint32_t bits = uint32_t{byte & 0xFF} << (8 * index);
+  for (size_t i = 0; i < framing.extensionCount; ++i) {
+    const MaskExtension& extension = framing.extensions[i];
+    if (extension.shift <= 8 * index && !HasExtension(extension, format.fitzQuake)) return 0;
+  }
+  unsigned n = 0;
+  for (size_t i = 0; i < framing.fieldCount; ++i) {
+    const LayoutField& field = framing.fields[i];
+    if (field.bit != 0 && (bits & field.bit) != 0) {
+      n += static_cast<unsigned>(FieldBytes(field.wire, format.coordBytes(), format.angleBytes()));
+    }
+  }
+  if (bits & framing.longNumberBit) ++n;
+  for (size_t i = 0; announced && i < framing.extensionCount; ++i) {
+    const MaskExtension& extension = framing.extensions[i];
+    if ((bits & extension.announcedBy) && HasExtension(extension, format.fitzQuake)) ++n;
+  }
+  return n;
+}
+
+// The bytes of the fields that are always there, and of an entity number's first byte.
+constexpr unsigned FixedBytes(const MaskFraming& framing, const WireFormat& format) {
+  unsigned n = framing.longNumberBit != 0 ? 1 : 0;
+  for (size_t i = 0; i < framing.fieldCount; ++i) {
+    const LayoutField& field = framing.fields[i];
+    if (field.bit == 0) {
+      n += static_cast<unsigned>(FieldBytes(field.wire, format.coordBytes(), format.angleBytes()));
+    }
+  }
+  return n;
+}
+
+// The bytes of all the kind's fields in `format`, as when every bit is set.
+constexpr unsigned LongestFields(const MaskFraming& framing, const WireFormat& format) {
+  unsigned n = 0;
+  for (size_t i = 0; i < framing.fieldCount; ++i) {
+    n += static_cast<unsigned>(
+        FieldBytes(framing.fields[i].wire, format.coordBytes(), format.angleBytes()));
+  }
+  return n;
+}
+
+// The longest message of the kind after its id in `format`: every mask byte, a long entity
+// number and every field.
+constexpr unsigned LongestBody(const MaskFraming& framing, const WireFormat& format) {
+  unsigned n = framing.firstBytes;
+  for (size_t i = 0; i < framing.extensionCount; ++i) {
+    if (HasExtension(framing.extensions[i], format.fitzQuake)) ++n;
+  }
+  if (framing.longNumberBit != 0) n += 2;
+  return n + LongestFields(framing, format);
 }
 
 }  // namespace demotools

@@ -51,19 +51,43 @@ using demotools::WireFormat;
 
 int32_t Nearest(double x) { return static_cast<int32_t>(std::lround(x)); }
 
-// The mask as it can be sent, with the bits that announce its upper bytes: the more-bits bit for
-// bits 8..15 and, in FitzQuake, `extend1` for 16..23 and `extend2` for 24..31.
-uint32_t AnnouncedMask(uint32_t mask, const WireFormat& format, uint32_t more, uint32_t extend1,
-                       uint32_t extend2) {
-  if (format.fitzQuake) {
-    if (mask & 0xFF000000u) mask |= extend2;
-    if (mask & 0x00FF0000u) mask |= extend1;
-  } else {
-    mask &= 0xFFFF;  // protocol 15 has no upper mask bytes
+// Sources for the decoder's own readers of a mask's framing (ReadMaskExtensions,
+// ReadEntityNumber) that hand out the bytes of a mask known in full, or of an entity number, and
+// append each: the encoder takes the path the reader takes.
+class MaskBytes {
+ public:
+  MaskBytes(Bytes& out, const demotools::MaskFraming& framing, uint32_t mask)
+      : out_(out), framing_(framing), mask_(mask) {}
+  // The next extension's byte.
+  uint8_t ReadByte() {
+    const auto value = static_cast<uint8_t>(mask_ >> framing_.extensions[next_++].shift);
+    AppendByte(out_, value);
+    return value;
   }
-  if (more != 0 && (mask & 0xFF00u)) mask |= more;
-  return mask;
-}
+
+ private:
+  Bytes& out_;
+  const demotools::MaskFraming& framing_;
+  uint32_t mask_;
+  size_t next_ = 0;
+};
+
+class NumberBytes {
+ public:
+  NumberBytes(Bytes& out, int32_t number) : out_(out), number_(number) {}
+  uint8_t ReadByte() {
+    AppendByte(out_, static_cast<uint8_t>(number_));
+    return static_cast<uint8_t>(number_);
+  }
+  int16_t ReadShort() {
+    AppendShort(out_, static_cast<int16_t>(number_));
+    return static_cast<int16_t>(number_);
+  }
+
+ private:
+  Bytes& out_;
+  int32_t number_;
+};
 
 // Appends one field's value in its encoding.
 void AppendField(Bytes& out, const WireFormat& format, FieldWire wire, double value) {
@@ -82,7 +106,7 @@ void AppendFields(Bytes& out, const WireFormat& format, const LayoutField (&fiel
                   uint32_t mask, const std::vector<Value>& values) {
   size_t next = 0;
   for (const LayoutField& field : fields) {
-    if (field.bit != 0 && (mask & field.bit) == 0) continue;
+    if (!demotools::Brings(field, mask)) continue;
     const double value = next < values.size() ? static_cast<double>(values[next]) : 0.0;
     ++next;
     AppendField(out, format, field.wire, value);
@@ -117,35 +141,32 @@ void AppendAngle(Bytes& out, const WireFormat& format, double value) {
   }
 }
 
+uint32_t AppendFraming(Bytes& out, const demotools::MaskFraming& framing,
+                       const WireFormat& format, uint32_t mask, int32_t entity) {
+  mask = demotools::AnnouncedMask(framing, mask, format.fitzQuake);
+  const uint32_t first = mask & framing.firstBits;
+  if (framing.firstBytes == 2) AppendShort(out, static_cast<int16_t>(static_cast<uint16_t>(first)));
+  MaskBytes extensions(out, framing, mask);
+  demotools::ReadMaskExtensions(extensions, framing, first, format.fitzQuake);
+  NumberBytes number(out, entity);
+  if (framing.longNumberBit != 0) demotools::ReadEntityNumber(number, framing, mask);
+  return mask;
+}
+
 Bytes UpdateEntity(const WireFormat& format, uint32_t mask, int32_t entity,
                    const std::vector<double>& values) {
-  mask = AnnouncedMask(mask & ~0x80u, format, demotools::kEntityMoreBits,
-                       demotools::kEntityExtend1, demotools::kEntityExtend2);
-  Bytes out;
-  AppendByte(out, static_cast<uint8_t>(0x80 | (mask & 0x7F)));
-  if (mask & demotools::kEntityMoreBits) AppendByte(out, static_cast<uint8_t>(mask >> 8));
-  if (format.fitzQuake && (mask & demotools::kEntityExtend1)) {
-    AppendByte(out, static_cast<uint8_t>(mask >> 16));
-    if (mask & demotools::kEntityExtend2) AppendByte(out, static_cast<uint8_t>(mask >> 24));
-  }
-  if (mask & demotools::kEntityLongNumber) {
-    AppendShort(out, static_cast<int16_t>(entity));
-  } else {
-    AppendByte(out, static_cast<uint8_t>(entity));
-  }
+  const demotools::MaskFraming& framing = demotools::kEntityFraming;
+  // Bit 0x80 of the id is the kind's, not the mask's.
+  mask = demotools::AnnouncedMask(framing, mask & ~(0xFFu & ~framing.firstBits), format.fitzQuake);
+  Bytes out(1, static_cast<char>(0x80 | (mask & framing.firstBits)));
+  mask = AppendFraming(out, framing, format, mask, entity);
   AppendFields(out, format, demotools::kEntityFields, mask, values);
   return out;
 }
 
 Bytes ClientData(const WireFormat& format, uint32_t mask, const std::vector<int32_t>& values) {
-  mask = AnnouncedMask(mask, format, 0, demotools::kClientDataExtend1,
-                       demotools::kClientDataExtend2);
   Bytes out(1, '\x0F');
-  AppendShort(out, static_cast<int16_t>(static_cast<uint16_t>(mask)));
-  if (format.fitzQuake && (mask & demotools::kClientDataExtend1)) {
-    AppendByte(out, static_cast<uint8_t>(mask >> 16));
-    if (mask & demotools::kClientDataExtend2) AppendByte(out, static_cast<uint8_t>(mask >> 24));
-  }
+  mask = AppendFraming(out, demotools::kClientDataFraming, format, mask, 0);
   AppendFields(out, format, demotools::kClientDataFields, mask, values);
   return out;
 }
@@ -202,7 +223,10 @@ Bytes DescribedMessage(const WireFormat& format, demotools::MessageKind kind,
       if (field.divisor != 0) value *= field.divisor;
       switch (field.wire) {
         case demotools::Wire::Byte: AppendByte(out, static_cast<uint8_t>(Nearest(value))); break;
-        case demotools::Wire::Short: AppendShort(out, static_cast<int16_t>(Nearest(value))); break;
+        case demotools::Wire::Short:
+        case demotools::Wire::Word:
+          AppendShort(out, static_cast<int16_t>(static_cast<uint16_t>(Nearest(value))));
+          break;
         case demotools::Wire::Long: AppendLong(out, Nearest(value)); break;
         case demotools::Wire::Float: AppendFloat(out, static_cast<float>(value)); break;
         case demotools::Wire::Coord: AppendCoord(out, format, value); break;

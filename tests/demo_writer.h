@@ -57,6 +57,12 @@ void AppendAngle(Bytes& out, const demotools::WireFormat& format, double value);
 Bytes UpdateEntity(const demotools::WireFormat& format, uint32_t mask, int32_t entity,
                    const std::vector<double>& values);
 
+// Appends the framing of a mask-driven kind after its id as the decoder reads it: `mask` made
+// sendable (AnnouncedMask), the mask bits that follow the id, the mask bytes that extend them and
+// the entity number, when the kind has one; returns the mask sent.
+uint32_t AppendFraming(Bytes& out, const demotools::MaskFraming& framing,
+                       const demotools::WireFormat& format, uint32_t mask, int32_t entity);
+
 // ClientData in `format`, likewise: the mask short, the FitzQuake extension bytes its upper bits
 // need, then one value for every field present (those of its bits and those always there: items,
 // health and the six ammunition and weapon bytes), in wire order.
