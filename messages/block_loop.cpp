@@ -40,7 +40,7 @@ void BlockLoop::TakeFormat() {
   for (const KindDescription& kind : kKindDescriptions) {
     take(kind.kind, DescribedLength(kind, format));
   }
-  for (const message_lengths::FixedPayload& payload : message_lengths::kHandReadPayloads) {
+  for (const message_lengths::FixedPayload& payload : message_lengths::kPartsPayloads) {
     take(payload.kind, message_lengths::FixedLength(payload, format));
   }
   if (!decoder_.switches_[kInvalidIdSwitch]) {

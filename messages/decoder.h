@@ -23,6 +23,7 @@
 #include "messages/message_description.h"
 #include "messages/message_kind.h"
 #include "messages/message_listener.h"
+#include "messages/message_parts.h"
 #include "messages/wire_format.h"
 #include "support/files.h"
 
@@ -83,21 +84,33 @@ class MessageDecoder {
   // DecodeDescribed of each described kind by its id; null for the other ids.
   static const std::array<DescribedReader, kFirstUpdateEntityId> kDescribedReaders;
 
-  // The kinds of lists (fixed_messages.cpp).
+  // The kinds described by their parts (part_messages.cpp).
   void DecodeServerInfo();
   // Reads one of the ServerInfo's lists of texts, ended by an empty text, dumping it when `dump`
   // and handing every entry to the listener; before the first model (or at the end of an empty
   // model list) the listener hears of the level. In the JSON lines the list is the field `key`.
   void DecodeTextList(bool dump, std::string_view key, ServerList list);
 
-  // Kinds driven by a mask or type byte, and those carrying positions (flag_messages.cpp).
   void DecodePlaySound();
-  void DecodeClientData();
   void DecodeSpawnStatic();
   void DecodeSpawnDynamic();
   // SpawnBaseline2 (with an entity number) and SpawnStatic2 (without).
   void DecodeSpawnBody(MessageKind kind);
   void DecodeTempEntity();
+  // Any of the four kinds of an entity's model and placement.
+  void DecodePlacement(MessageKind kind);
+  // Reads the parts of `message`, of `kind`, writing its dump line or JSON line when switched on;
+  // heard() tells the listener, before the line is written.
+  template <class Message, class Heard>
+  void DecodeParts(Message& message, const PartsKind& kind, Heard&& heard);
+  template <class Message, class Heard>
+  void DecodePartsJson(Message& message, const PartsKind& kind, Heard& heard);
+  // The visitor of a kind's parts that reads them, showing them as `Show` does.
+  template <class Show>
+  class PartReader;
+
+  // The mask-driven kinds (flag_messages.cpp).
+  void DecodeClientData();
   void DecodeUpdateEntity(uint8_t id);
 
   // A coordinate and an angle in the level's format.

@@ -15,4 +15,13 @@ inline void AppendTriple(LineText& line, const Triple& t, int decimals) {
   line.Fixed(t.z, decimals);
 }
 
+// Appends the three values in exponent notation, comma-separated.
+inline void AppendExponentTriple(LineText& line, const Triple& t) {
+  line.Exponent(t.x);
+  line.Char(',');
+  line.Exponent(t.y);
+  line.Char(',');
+  line.Exponent(t.z);
+}
+
 }  // namespace demotools

@@ -1,6 +1,7 @@
 // The lengths of the messages that the block loop passes over without reading them: by the mask
 // bytes of an UpdateEntity and of a ClientData, the bytes their fields take, for one wire format.
-// Derived from the layouts of messages/wire_layout.h, as the plain readers are.
+// Derived from the framings of messages/wire_layout.h and the parts of messages/message_parts.h,
+// as the plain readers are.
 #pragma once
 
 #include <array>
@@ -9,6 +10,7 @@
 
 #include "messages/message_description.h"
 #include "messages/message_kind.h"
+#include "messages/message_parts.h"
 #include "messages/wire_format.h"
 #include "messages/wire_layout.h"
 
@@ -81,9 +83,8 @@ constexpr LengthTables MakeLengthTables(const WireFormat& format) {
   return t;
 }
 
-// The payload of a kind of fixed length that is not described in messages/message_description.h
-// but read by hand: its bytes, shorts and longs counted in bytes, and its coordinates and angles,
-// after the id byte.
+// The payload of a kind of fixed length described by its parts (messages/message_parts.h): its
+// bytes, shorts and longs counted in bytes, and its coordinates and angles, after the id byte.
 struct FixedPayload {
   MessageKind kind;
   uint8_t bytes;
@@ -91,11 +92,54 @@ struct FixedPayload {
   uint8_t angles;
 };
 
-// As their readers in messages/flag_messages.cpp read them: the model's four bytes (after the
-// entity short of SpawnDynamic), then three coordinate-angle pairs.
-inline constexpr FixedPayload kHandReadPayloads[] = {
-    {MessageKind::SpawnStatic, 4, 3, 3},
-    {MessageKind::SpawnDynamic, 2 + 4, 3, 3},
+// Counts the payload of a kind's parts as a visitor of them.
+class PayloadCounter {
+ public:
+  explicit constexpr PayloadCounter(MessageKind kind) : payload_{kind, 0, 0, 0} {}
+  constexpr const FixedPayload& payload() const { return payload_; }
+
+  constexpr const WireFormat& format() const { return format_; }
+  constexpr void Format(const WireFormat& /*format*/) {}
+  template <class T>
+  constexpr void Part(T& value, const FieldDescription& field) {
+    WireOnly(value, field);
+  }
+  template <class T>
+  constexpr void WireOnly(T& /*value*/, const FieldDescription& field) {
+    switch (field.wire) {
+      case Wire::Coord: payload_.coords = static_cast<uint8_t>(payload_.coords + field.count); break;
+      case Wire::Angle: payload_.angles = static_cast<uint8_t>(payload_.angles + field.count); break;
+      default:
+        payload_.bytes =
+            static_cast<uint8_t>(payload_.bytes + field.count * WireBytes(field.wire, format_));
+        break;
+    }
+  }
+  template <class T>
+  constexpr void ShowOnly(const T& /*value*/, const FieldDescription& /*field*/) {}
+  constexpr void Packed(int32_t& /*high*/, int32_t& /*low*/, const PackedDescription& /*p*/) {
+    payload_.bytes = static_cast<uint8_t>(payload_.bytes + 2);
+  }
+
+ private:
+  FixedPayload payload_;
+  WireFormat format_;  // the format does not choose the parts of these kinds
+};
+
+// The payload of a placement kind whose parts do not depend on its values.
+constexpr FixedPayload PlacementPayload(MessageKind kind) {
+  PlacementMessage message;
+  message.kind = kind;
+  PayloadCounter counter(kind);
+  VisitParts(counter, message);
+  return counter.payload();
+}
+
+// SpawnStatic and SpawnDynamic: the model's four bytes (after the entity short of SpawnDynamic),
+// then three coordinate-angle pairs.
+inline constexpr FixedPayload kPartsPayloads[] = {
+    PlacementPayload(MessageKind::SpawnStatic),
+    PlacementPayload(MessageKind::SpawnDynamic),
 };
 
 // The message's length, id byte included, in `format`.
@@ -108,7 +152,7 @@ constexpr unsigned FixedLength(const FixedPayload& payload, const WireFormat& fo
 // measures a message.
 static_assert([] {
   const WireFormat widest = WireFormat::Of(kProtocolRmq, kFlagFloatCoord | kFlagFloatAngle);
-  for (const FixedPayload& payload : kHandReadPayloads) {
+  for (const FixedPayload& payload : kPartsPayloads) {
     if (FixedLength(payload, widest) > kLongestSkippedMessage) return false;
   }
   for (const KindDescription& kind : kKindDescriptions) {

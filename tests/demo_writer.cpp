@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "messages/message_description.h"
+#include "messages/message_parts.h"
 
 namespace demobytes {
 
@@ -153,6 +154,23 @@ uint32_t AppendFraming(Bytes& out, const demotools::MaskFraming& framing,
   return mask;
 }
 
+void AppendValue(Bytes& out, const WireFormat& format, const demotools::FieldDescription& field,
+                 double value) {
+  if (field.divisor != 0) value *= field.divisor;
+  switch (field.wire) {
+    case demotools::Wire::Byte: AppendByte(out, static_cast<uint8_t>(Nearest(value))); break;
+    case demotools::Wire::Short:
+    case demotools::Wire::Word:
+      AppendShort(out, static_cast<int16_t>(static_cast<uint16_t>(Nearest(value))));
+      break;
+    case demotools::Wire::Long: AppendLong(out, Nearest(value)); break;
+    case demotools::Wire::Float: AppendFloat(out, static_cast<float>(value)); break;
+    case demotools::Wire::Coord: AppendCoord(out, format, value); break;
+    case demotools::Wire::Angle: AppendAngle(out, format, value); break;
+    case demotools::Wire::Text: break;
+  }
+}
+
 Bytes UpdateEntity(const WireFormat& format, uint32_t mask, int32_t entity,
                    const std::vector<double>& values) {
   const demotools::MaskFraming& framing = demotools::kEntityFraming;
@@ -171,37 +189,100 @@ Bytes ClientData(const WireFormat& format, uint32_t mask, const std::vector<int3
   return out;
 }
 
+namespace {
+
+// The visitor of a kind's parts that writes them: every value in its field's encoding, in the
+// order the decoder reads them.
+class PartWriter {
+ public:
+  PartWriter(Bytes& out, const WireFormat& format) : out_(out), format_(format) {}
+
+  const WireFormat& format() const { return format_; }
+  void Format(const WireFormat& format) { format_ = format; }
+
+  template <class T>
+  void Part(const T& value, const demotools::FieldDescription& field) {
+    WireOnly(value, field);
+  }
+  template <class T>
+  void ShowOnly(const T& /*value*/, const demotools::FieldDescription& /*field*/) {}
+  void WireOnly(double value, const demotools::FieldDescription& field) {
+    AppendValue(out_, format_, field, value);
+  }
+  void WireOnly(const demotools::Triple& value, const demotools::FieldDescription& field) {
+    for (double v : {value.x, value.y, value.z}) AppendValue(out_, format_, field, v);
+  }
+  void WireOnly(std::string_view text, const demotools::FieldDescription& /*field*/) {
+    AppendText(out_, text);
+  }
+  void Packed(int32_t high, int32_t low, const demotools::PackedDescription& packing) {
+    const auto packed = (static_cast<uint32_t>(high) << packing.lowBits) |
+                        (static_cast<uint32_t>(low) & ((1u << packing.lowBits) - 1));
+    AppendShort(out_, static_cast<int16_t>(static_cast<uint16_t>(packed)));
+  }
+
+ private:
+  Bytes& out_;
+  WireFormat format_;
+};
+
+// The id, then the parts of `message`.
+template <class Message>
+Bytes Encode(const WireFormat& format, demotools::MessageKind kind, Message message) {
+  Bytes out(1, static_cast<char>(kind));
+  PartWriter writer(out, format);
+  VisitParts(writer, message);
+  return out;
+}
+
+}  // namespace
+
+Bytes PartsMessage(const WireFormat& format, const demotools::PlaySoundMessage& message) {
+  return Encode(format, demotools::MessageKind::PlaySound, message);
+}
+
+Bytes PartsMessage(const WireFormat& format, const demotools::TempEntityMessage& message) {
+  return Encode(format, demotools::MessageKind::TempEntity, message);
+}
+
+Bytes PartsMessage(const WireFormat& format, const demotools::PlacementMessage& message) {
+  return Encode(format, message.kind, message);
+}
+
+Bytes PartsMessage(const WireFormat& format, const demotools::ServerInfoHead& head,
+                   const std::vector<std::string>& models,
+                   const std::vector<std::string>& sounds) {
+  Bytes out = Encode(format, demotools::MessageKind::ServerInfo, head);
+  for (const std::vector<std::string>* list : {&models, &sounds}) {
+    for (const std::string& name : *list) AppendText(out, name);
+    AppendText(out, "");  // an empty name ends the list
+  }
+  return out;
+}
+
 Bytes PlaySound(const WireFormat& format, int32_t entity, int32_t channel, int32_t sound,
                 double x, double y, double z) {
-  const bool longEntity = format.fitzQuake && entity > 8191;
-  const bool longSound = format.fitzQuake && sound > 255;
-  Bytes out(1, '\x06');
-  AppendByte(out, static_cast<uint8_t>((longEntity ? 0x08 : 0) | (longSound ? 0x10 : 0)));
-  if (longEntity) {
-    AppendShort(out, static_cast<int16_t>(entity));
-    AppendByte(out, static_cast<uint8_t>(channel));
-  } else {
-    AppendShort(out, static_cast<int16_t>((entity << 3) | (channel & 7)));
-  }
-  if (longSound) {
-    AppendShort(out, static_cast<int16_t>(sound));
-  } else {
-    AppendByte(out, static_cast<uint8_t>(sound));
-  }
-  for (double value : {x, y, z}) AppendCoord(out, format, value);
-  return out;
+  using namespace demotools::play_sound;
+  demotools::PlaySoundMessage m;
+  // Past the packed entity's 13 bits or a byte's sounds, FitzQuake's long forms.
+  if (format.fitzQuake && entity > 8191) m.mask |= kLongEntityBit;
+  if (format.fitzQuake && sound > 255) m.mask |= kLongSoundBit;
+  m.entity = entity;
+  m.channel = channel;
+  m.sound = sound;
+  m.position = {x, y, z};
+  return PartsMessage(format, m);
 }
 
 Bytes SpawnBaseline(const WireFormat& format, int32_t entity, int32_t model, int32_t skin,
                     double x, double y, double z) {
-  Bytes out(1, '\x16');
-  AppendShort(out, static_cast<int16_t>(entity));
-  for (int32_t value : {model, 0, 0, skin}) AppendByte(out, static_cast<uint8_t>(value));
-  for (double value : {x, y, z}) {
-    AppendCoord(out, format, value);
-    AppendAngle(out, format, 0);
-  }
-  return out;
+  demotools::PlacementMessage m;
+  m.kind = demotools::MessageKind::SpawnDynamic;
+  m.entity = entity;
+  m.model = model;
+  m.skin = skin;
+  m.origin = {x, y, z};
+  return PartsMessage(format, m);
 }
 
 Bytes DescribedMessage(const WireFormat& format, demotools::MessageKind kind,
@@ -218,37 +299,21 @@ Bytes DescribedMessage(const WireFormat& format, demotools::MessageKind kind,
         AppendText(out, text);
         continue;
       }
-      double value = next < values.size() ? values[next] : 0.0;
+      AppendValue(out, format, field, next < values.size() ? values[next] : 0.0);
       ++next;
-      if (field.divisor != 0) value *= field.divisor;
-      switch (field.wire) {
-        case demotools::Wire::Byte: AppendByte(out, static_cast<uint8_t>(Nearest(value))); break;
-        case demotools::Wire::Short:
-        case demotools::Wire::Word:
-          AppendShort(out, static_cast<int16_t>(static_cast<uint16_t>(Nearest(value))));
-          break;
-        case demotools::Wire::Long: AppendLong(out, Nearest(value)); break;
-        case demotools::Wire::Float: AppendFloat(out, static_cast<float>(value)); break;
-        case demotools::Wire::Coord: AppendCoord(out, format, value); break;
-        case demotools::Wire::Angle: AppendAngle(out, format, value); break;
-        case demotools::Wire::Text: break;
-      }
     }
   }
   return out;
 }
 
 Bytes LevelInfo(int32_t version, int32_t flags, std::string_view title, std::string_view mapFile) {
-  Bytes out(1, '\x0B');
-  AppendLong(out, version);
-  if (version == demotools::kProtocolRmq) AppendLong(out, flags);
-  AppendByte(out, 8);
-  AppendByte(out, 1);
-  AppendText(out, title);
-  AppendText(out, mapFile);
-  AppendText(out, "");
-  AppendText(out, "");
-  return out;
+  demotools::ServerInfoHead head;
+  head.version = version;
+  head.flags = flags;
+  head.maxClients = 8;
+  head.gameType = 1;
+  head.title = title;
+  return PartsMessage(WireFormat{}, head, {std::string(mapFile)}, {});
 }
 
 bool WriteDemoFile(const std::string& path, std::string_view bytes) {

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "examples/demo_bytes.h"
+#include "messages/message_description.h"
 #include "messages/message_kind.h"
+#include "messages/message_parts.h"
 #include "messages/wire_format.h"
 #include "messages/wire_layout.h"
 
@@ -68,6 +70,21 @@ uint32_t AppendFraming(Bytes& out, const demotools::MaskFraming& framing,
 // health and the six ammunition and weapon bytes), in wire order.
 Bytes ClientData(const demotools::WireFormat& format, uint32_t mask,
                  const std::vector<int32_t>& values);
+
+// A message of a kind described by its parts (messages/message_parts.h): the id, then every part
+// its values call for, in wire order, as the decoder reads them (integers and scaled values as
+// DescribedMessage writes them, coordinates and angles as AppendCoord and AppendAngle); a
+// ServerInfo's lists of names after its head, each ended by an empty name.
+Bytes PartsMessage(const demotools::WireFormat& format, const demotools::PlaySoundMessage& message);
+Bytes PartsMessage(const demotools::WireFormat& format, const demotools::TempEntityMessage& message);
+Bytes PartsMessage(const demotools::WireFormat& format, const demotools::PlacementMessage& message);
+Bytes PartsMessage(const demotools::WireFormat& format, const demotools::ServerInfoHead& head,
+                   const std::vector<std::string>& models, const std::vector<std::string>& sounds);
+
+// One value of `field` in its encoding: scaled by its divisor when it has one and rounded to the
+// nearest integer for an integer wire; nothing for a text.
+void AppendValue(Bytes& out, const demotools::WireFormat& format,
+                 const demotools::FieldDescription& field, double value);
 
 // PlaySound in `format`: no volume or attenuation; the entity and channel packed in a short (in
 // FitzQuake, past entity 8191 or sound 255, the long forms and their mask bits), the sound's

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "examples/demo_bytes.h"
-#include "tests/demo_writer.h"
 #include "messages/wire_format.h"
 #include "messages/wire_layout.h"
 
@@ -171,7 +170,7 @@ class Writer {
   template <size_t N>
   void Fields(Bytes& out, json& o, const LayoutField (&fields)[N], uint32_t mask) {
     for (const LayoutField& field : fields) {
-      if (!demotools::Brings(field, mask)) continue;
+      if (field.bit != 0 && (mask & field.bit) == 0) continue;
       const std::string key = KeyOf(field);
       switch (field.wire) {
         case FieldWire::Byte: o[key] = Byte(out); break;
@@ -187,17 +186,23 @@ class Writer {
     uint32_t mask = Word() & 0x7E;
     if (Draw(2)) mask |= Word() & 0xFF00;
     if (format_.fitzQuake && Draw(4) == 0) mask |= Word() & 0xFFFF0000u;
-    // Bit 0x8000 announces nothing outside FitzQuake, and brings no field.
-    if (!format_.fitzQuake) mask &= 0x7FFF;
-    mask = demotools::AnnouncedMask(demotools::kEntityFraming, mask, format_.fitzQuake);
+    if (format_.fitzQuake) {
+      if (mask & 0xFF000000u) mask |= demotools::kEntityExtend2;
+      if (mask & 0x00FF0000u) mask |= demotools::kEntityExtend1;
+    } else {
+      mask &= 0x7FFF;  // bit 0x8000 announces nothing outside FitzQuake, and brings no field
+    }
+    if (mask & 0xFF00u) mask |= demotools::kEntityMoreBits;
     const int id = static_cast<int>(0x80 | (mask & 0x7F));
     Bytes out(1, static_cast<char>(id));
-    const int32_t entity = (mask & demotools::kEntityLongNumber) ? int32_t{static_cast<int16_t>(Word())}
-                                                                 : int32_t{static_cast<uint8_t>(Word())};
-    AppendFraming(out, demotools::kEntityFraming, format_, mask, entity);
+    if (mask & demotools::kEntityMoreBits) AppendByte(out, static_cast<uint8_t>(mask >> 8));
+    if (format_.fitzQuake && (mask & demotools::kEntityExtend1)) {
+      AppendByte(out, static_cast<uint8_t>(mask >> 16));
+      if (mask & demotools::kEntityExtend2) AppendByte(out, static_cast<uint8_t>(mask >> 24));
+    }
     json& o = Object("UpdateEntity", id);
     o["mask"] = mask;
-    o["entity"] = entity;
+    o["entity"] = (mask & demotools::kEntityLongNumber) ? int32_t{Short(out)} : int32_t{Byte(out)};
     Fields(out, o, demotools::kEntityFields, mask);
     o["new"] = (mask & demotools::kEntityNew) != 0;
     return out;
@@ -208,9 +213,15 @@ class Writer {
     if (format_.fitzQuake) {
       mask &= 0x7FFF;
       if (Draw(3) == 0) mask |= Word() & 0xFFFF0000u;
+      if (mask & 0xFF000000u) mask |= demotools::kClientDataExtend2;
+      if (mask & 0x00FF0000u) mask |= demotools::kClientDataExtend1;
     }
     Bytes out(1, '\x0F');
-    mask = AppendFraming(out, demotools::kClientDataFraming, format_, mask, 0);
+    AppendShort(out, static_cast<int16_t>(static_cast<uint16_t>(mask)));
+    if (format_.fitzQuake && (mask & demotools::kClientDataExtend1)) {
+      AppendByte(out, static_cast<uint8_t>(mask >> 16));
+      if (mask & demotools::kClientDataExtend2) AppendByte(out, static_cast<uint8_t>(mask >> 24));
+    }
     json& o = Object("ClientData", 15);
     o["mask"] = mask;
     Fields(out, o, demotools::kClientDataFields, mask);
