@@ -25,7 +25,7 @@ struct MessageSample {
   WireFormat format = {};
 };
 
-// The samples of the fixed-layout kinds (fixed_messages_test.cpp).
+// The samples of the fixed-layout kinds (described_messages_test.cpp).
 const std::vector<MessageSample>& FixedMessageSamples();
 // The samples of the mask- and type-driven kinds (flag_messages_test.cpp).
 const std::vector<MessageSample>& FlagMessageSamples();

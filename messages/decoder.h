@@ -154,7 +154,7 @@ class MessageDecoder {
   uint8_t serverGameType_ = 0;
 };
 
-inline double MessageDecoder::ReadCoord() {
+[[gnu::always_inline]] inline double MessageDecoder::ReadCoord() {
   // Protocol 15 first: most coordinates of most demos.
   if (format_.coord == CoordEncoding::Eighths) return reader_.ReadCoord();
   switch (format_.coord) {
@@ -169,7 +169,7 @@ inline double MessageDecoder::ReadCoord() {
   return reader_.ReadCoord();
 }
 
-inline double MessageDecoder::ReadAngle() {
+[[gnu::always_inline]] inline double MessageDecoder::ReadAngle() {
   if (format_.angle == AngleEncoding::Byte) return reader_.ReadAngle();
   switch (format_.angle) {
     case AngleEncoding::Byte: break;

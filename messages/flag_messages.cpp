@@ -15,6 +15,15 @@
 namespace demotools {
 namespace {
 
+// Every UpdateEntity field comes with a bit: the loops over them test the bit alone (with the
+// test of a field always there, msgdump qs999_lqdm2.dem e ran 7 % more instructions).
+static_assert([] {
+  for (const LayoutField& field : kEntityFields) {
+    if (field.bit == 0) return false;
+  }
+  return true;
+}());
+
 // The longest ClientData after its mask bytes: eight bytes, the items long, three bytes, health,
 // six bytes and nine FitzQuake bytes.
 constexpr int64_t kLongestClientDataFields =
@@ -165,7 +174,7 @@ void MessageDecoder::DecodeUpdateEntity(uint8_t id) {
     text.Integer(entity);
   }
   for (const LayoutField& field : kEntityFields) {
-    if (!Brings(field, mask)) continue;
+    if ((mask & field.bit) == 0) continue;  // Brings(): no UpdateEntity field is always there
     if (field.wire == FieldWire::Byte) {
       const uint8_t value = reader_.ReadByte();
       if (dump) {
@@ -189,7 +198,7 @@ void MessageDecoder::DecodeUpdateEntity(uint8_t id) {
 void MessageDecoder::JsonUpdateEntity(uint8_t id, uint32_t mask, int32_t entity) {
   json_->Start(MessageKind{}, id).Integer("mask", mask).Integer("entity", entity);
   for (const LayoutField& field : kEntityFields) {
-    if (!Brings(field, mask)) continue;
+    if ((mask & field.bit) == 0) continue;  // Brings(): no UpdateEntity field is always there
     switch (field.wire) {
       case FieldWire::Coord: json_->Real(JsonFieldKey(field), ReadCoord()); break;
       case FieldWire::Angle: json_->Real(JsonFieldKey(field), ReadAngle()); break;

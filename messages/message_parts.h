@@ -105,7 +105,7 @@ struct PlaySoundMessage {
 };
 
 template <class V>
-constexpr void VisitParts(V& v, PlaySoundMessage& m) {
+[[gnu::always_inline]] constexpr void VisitParts(V& v, PlaySoundMessage& m) {
   using namespace play_sound;
   v.Part(m.mask, kMask);
   if (m.mask & kVolumeBit) v.Part(m.volume, kVolume);
@@ -155,7 +155,7 @@ struct TempEntityMessage {
 };
 
 template <class V>
-constexpr void VisitParts(V& v, TempEntityMessage& m) {
+[[gnu::always_inline]] constexpr void VisitParts(V& v, TempEntityMessage& m) {
   using namespace temp_entity;
   v.Part(m.type, kType);
   switch (ShapeOf(m.type)) {
@@ -243,7 +243,7 @@ constexpr const PartsKind& PartsKindOf(const PlacementMessage& m) {
 }
 
 template <class V>
-constexpr void VisitParts(V& v, PlacementMessage& m) {
+[[gnu::always_inline]] constexpr void VisitParts(V& v, PlacementMessage& m) {
   using namespace placement;
   const bool baseline = m.baseline();
   if (m.hasBits()) {
@@ -306,7 +306,7 @@ struct ServerInfoHead {
 };
 
 template <class V>
-constexpr void VisitParts(V& v, ServerInfoHead& m) {
+[[gnu::always_inline]] constexpr void VisitParts(V& v, ServerInfoHead& m) {
   using namespace server_info;
   v.Part(m.version, kVersion);
   if (m.version == kProtocolRmq) v.Part(m.flags, kFlags);

@@ -1,6 +1,9 @@
 // The kinds described by their parts (messages/message_parts.h), read, dumped and written as JSON
 // lines by visiting their parts: one reader per way of showing them (not at all, in the dump
-// line, in the JSON line), so that the path without a line runs only the reads.
+// line, in the JSON line), so that the path without a line runs only the reads. The visits and
+// the reads are forced in line (here, in VisitParts and in MessageDecoder::ReadCoord): left to
+// the compiler, they were calls, and msgdump qs666_lqdm2.dem without switches ran 1.7 % more
+// instructions than with the readers written by hand, 0.2 % with them in line (callgrind).
 #include <cstdint>
 #include <string_view>
 
@@ -77,7 +80,7 @@ class MessageDecoder::PartReader {
   void Format(const WireFormat& format) { decoder_.SetFormat(format); }
 
   template <class T>
-  void Part(T& value, const FieldDescription& field) {
+  [[gnu::always_inline]] void Part(T& value, const FieldDescription& field) {
     WireOnly(value, field);
     ShowOnly(value, field);
   }
@@ -85,9 +88,9 @@ class MessageDecoder::PartReader {
   void ShowOnly(const T& value, const FieldDescription& field) {
     show_.Show(field, value);
   }
-  void WireOnly(int32_t& value, const FieldDescription& field) { value = Integer(field.wire); }
-  void WireOnly(double& value, const FieldDescription& field) { value = Real(field); }
-  void WireOnly(Triple& value, const FieldDescription& field) {
+  [[gnu::always_inline]] void WireOnly(int32_t& value, const FieldDescription& field) { value = Integer(field.wire); }
+  [[gnu::always_inline]] void WireOnly(double& value, const FieldDescription& field) { value = Real(field); }
+  [[gnu::always_inline]] void WireOnly(Triple& value, const FieldDescription& field) {
     value.x = Real(field);
     value.y = Real(field);
     value.z = Real(field);
@@ -105,7 +108,7 @@ class MessageDecoder::PartReader {
   }
 
  private:
-  int32_t Integer(Wire wire) {
+  [[gnu::always_inline]] int32_t Integer(Wire wire) {
     DemoReader& reader = decoder_.reader_;
     switch (wire) {
       case Wire::Byte: return reader.ReadByte();
@@ -115,7 +118,7 @@ class MessageDecoder::PartReader {
       default: return 0;  // no integer
     }
   }
-  double Real(const FieldDescription& field) {
+  [[gnu::always_inline]] double Real(const FieldDescription& field) {
     switch (field.wire) {
       case Wire::Float: return decoder_.reader_.ReadFloat();
       case Wire::Coord: return decoder_.ReadCoord();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -59,26 +60,49 @@ constexpr bool AnnouncesExtension(const MaskFraming& framing, unsigned index, un
          BytesOfMaskByte(framing, index, byte, format, false);
 }
 
+// Each extension is announced by one bit, each in a mask byte of its own.
+static_assert([] {
+  for (const MaskFraming* framing : {&kEntityFraming, &kClientDataFraming}) {
+    for (size_t i = 0; i < framing->extensionCount; ++i) {
+      const uint32_t bit = framing->extensions[i].announcedBy;
+      if (!std::has_single_bit(bit)) return false;
+      for (size_t j = 0; j < i; ++j) {
+        if (std::bit_width(bit) / 8 == std::bit_width(framing->extensions[j].announcedBy) / 8) {
+          return false;
+        }
+      }
+    }
+  }
+  return true;
+}());
+
 // The tables of `format`, from the framings of messages/wire_layout.h: each entry is what
 // BytesOfMaskByte counts for its mask byte, with kExtendMark added where a second mask byte
-// announces the byte of bits 16..23; a mask byte the format lacks brings 0.
+// announces the byte of bits 16..23; a mask byte the format lacks brings 0. Made at run time for
+// the formats of 999's flags: each entry adds one bit's bytes to the entry without that bit (the
+// count of BytesOfMaskByte adds up over the bits; at most one bit of a byte announces a byte).
 constexpr LengthTables MakeLengthTables(const WireFormat& format) {
   LengthTables t;
-  const auto mark = [&](const MaskFraming& framing, unsigned index, unsigned b) {
-    return AnnouncesExtension(framing, index, b, format) ? kExtendMark : 0u;
+  const auto fill = [&](std::array<uint8_t, 256>& table, const MaskFraming& framing,
+                        unsigned index, unsigned base, bool marked) {
+    unsigned ofBit[8] = {};
+    for (unsigned bit = 0; bit < 8; ++bit) {
+      const unsigned byte = 1u << bit;
+      ofBit[bit] = BytesOfMaskByte(framing, index, byte, format) +
+                   (marked && AnnouncesExtension(framing, index, byte, format) ? kExtendMark : 0);
+    }
+    table[0] = static_cast<uint8_t>(base);
+    for (unsigned b = 1; b < 256; ++b) {
+      table[b] = static_cast<uint8_t>(table[b & (b - 1)] + ofBit[std::countr_zero(b)]);
+    }
   };
-  for (unsigned b = 0; b < 256; ++b) {
-    t.entityLow[b] = static_cast<uint8_t>(FixedBytes(kEntityFraming, format) +
-                                          BytesOfMaskByte(kEntityFraming, 0, b, format));
-    t.entityHigh[b] = static_cast<uint8_t>(BytesOfMaskByte(kEntityFraming, 1, b, format) +
-                                           mark(kEntityFraming, 1, b));
-    t.entityExtend[b] = static_cast<uint8_t>(BytesOfMaskByte(kEntityFraming, 2, b, format));
-    t.clientLow[b] = static_cast<uint8_t>(BytesOfMaskByte(kClientDataFraming, 0, b, format));
-    t.clientHigh[b] = static_cast<uint8_t>(BytesOfMaskByte(kClientDataFraming, 1, b, format) +
-                                           mark(kClientDataFraming, 1, b));
-    t.clientExtend[b] = static_cast<uint8_t>(BytesOfMaskByte(kClientDataFraming, 2, b, format));
-    t.clientExtend2[b] = static_cast<uint8_t>(BytesOfMaskByte(kClientDataFraming, 3, b, format));
-  }
+  fill(t.entityLow, kEntityFraming, 0, FixedBytes(kEntityFraming, format), false);
+  fill(t.entityHigh, kEntityFraming, 1, 0, true);
+  fill(t.entityExtend, kEntityFraming, 2, 0, false);
+  fill(t.clientLow, kClientDataFraming, 0, 0, false);
+  fill(t.clientHigh, kClientDataFraming, 1, 0, true);
+  fill(t.clientExtend, kClientDataFraming, 2, 0, false);
+  fill(t.clientExtend2, kClientDataFraming, 3, 0, false);
   t.clientFixed = static_cast<uint8_t>(FixedBytes(kClientDataFraming, format));
   return t;
 }
