@@ -37,17 +37,19 @@ constexpr std::array<std::array<uint16_t, 256>, kFieldMaskBytes> kEntityFieldsOf
 }();
 
 // ReadMaskExtensions of kEntityFraming from the loaded bytes at `in`, which it advances past
-// them: an extension that every layout has (the second mask byte) is taken without a branch.
+// them, in the framing's shape: a second mask byte that every layout has, taken without a
+// branch, then FitzQuake's two. (The loop of ReadMaskExtensions here timed 1 to 3 % slower on
+// msgdump qs666_lqdm2.dem e, fastest of 15 runs each on a busy machine, for fewer instructions.)
 uint32_t LoadedEntityMask(const uint8_t*& in, uint32_t mask, bool fitzQuake) {
-  for (const MaskExtension& extension : kEntityFraming.extensions) {
-    if (!extension.fitzQuakeOnly) {
-      const uint32_t present = (mask & extension.announcedBy) ? 1u : 0u;
-      mask |= (uint32_t{in[0]} << extension.shift) & (0u - present);
-      in += present;
-      continue;
-    }
-    if (!fitzQuake || (mask & extension.announcedBy) == 0) break;
-    mask |= uint32_t{*in++} << extension.shift;
+  constexpr const MaskExtension (&extensions)[kMostMaskExtensions] = kEntityFraming.extensions;
+  static_assert(kEntityFraming.extensionCount == 3 && !extensions[0].fitzQuakeOnly &&
+                extensions[1].fitzQuakeOnly && extensions[2].fitzQuakeOnly);
+  const uint32_t present = (mask & extensions[0].announcedBy) ? 1u : 0u;
+  mask |= (uint32_t{in[0]} << extensions[0].shift) & (0u - present);
+  in += present;
+  if (fitzQuake && (mask & extensions[1].announcedBy)) {
+    mask |= uint32_t{*in++} << extensions[1].shift;
+    if (mask & extensions[2].announcedBy) mask |= uint32_t{*in++} << extensions[2].shift;
   }
   return mask;
 }
@@ -60,7 +62,6 @@ uint32_t LoadedEntityMask(const uint8_t*& in, uint32_t mask, bool fitzQuake) {
 // against for every raw value.
 const uint8_t* WriteLoadedUpdateEntity(const uint8_t* in, uint8_t id, bool fitzQuake,
                                        DumpLine& line) {
-  static_assert(kEntityFraming.extensionCount == std::size(kEntityFraming.extensions));
   const uint32_t mask = LoadedEntityMask(in, id & kEntityFraming.firstBits, fitzQuake);
   const uint32_t longEntity = (mask & kEntityFraming.longNumberBit) ? 1 : 0;
   const int32_t entity = longEntity ? int32_t{DecodeSigned16(in)} : int32_t{in[0]};
