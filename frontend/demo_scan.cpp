@@ -1,14 +1,19 @@
 #include "frontend/demo_scan.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "frontend/demo_prefetch.h"
 #include "messages/block_loop.h"
+#include "support/reference_mode.h"
 #include "support/numbers.h"
 
 namespace demotools {
+static int64_t gPassedTemp = 0;
 
 void WriteBlockHeaderLine(TextOutput& output, int64_t blockNumber, const BlockHeader& header) {
   // "\r\n***Block ", 20 digits, ", size:", 11, " ", three angles of at most 255 and a scratch.
@@ -71,6 +76,26 @@ ScanResult ScanDemoUntilCut(DemoReader& reader, MessageDecoder& decoder, Console
   const bool counting = reader.fileSize() == kUnknownSize;
   console.StartProgress();
   try {
+    BlockLoop loop(decoder);
+    // Large demos are read, and their blocks walked, ahead on other threads; the reference mode
+    // reads every demo plainly.
+    std::optional<DemoPrefetch> prefetch;
+    const PrefetchSettings& settings = DemoPrefetchSettings();
+    if (!ReferenceMode() && loop.PassesOverAny() && settings.walkers > 0 &&
+        reader.fileSize() >= settings.minimumDemoSize && reader.totalConsumed() == 0) {
+      prefetch.emplace(reader.source(), reader.fileSize(), settings);
+      loop.TakePrefixes(&*prefetch);
+      reader.TakeChunksFrom(&*prefetch);
+    }
+    // Before the prefetch goes, the reader and the loop let go of it.
+    struct LetGo {
+      DemoReader& reader;
+      BlockLoop& loop;
+      ~LetGo() {
+        reader.StopFeed();
+        loop.TakePrefixes(nullptr);
+      }
+    } letGo{reader, loop};
     reader.LoadNextChunk();
     HeaderLineShape shape;
     reader.SkipHeaderLine([&] { PollConsole(console); },
@@ -81,10 +106,23 @@ ScanResult ScanDemoUntilCut(DemoReader& reader, MessageDecoder& decoder, Console
                                            "number.");
                             }
                           });
-    BlockLoop loop(decoder);
     int64_t blockNumber = 0;
     do {
       PollConsole(console);
+      // Whole blocks measured ahead, passed over in one step up to where the progress shown
+      // changes.
+      if (prefetch && blockHeaderLines == nullptr) {
+        const Console::ProgressText& shown = console.progress();
+        const int64_t until = console.progressHidden() ? reader.fileSize()
+                              : shown.fileSize == reader.fileSize() ? shown.until
+                                                                   : 0;
+        if (const int64_t passed = loop.PassWholeBlocks(blockNumber + 1, INT64_MAX, until)) {
+          blockNumber += passed; gPassedTemp += passed;
+          result.blocks = blockNumber;
+          ShowProgress(console, reader.totalConsumed(), reader.fileSize());
+          continue;
+        }
+      }
       BlockHeader header = reader.ReadBlockHeader();
       ++blockNumber;
       decoder.StartBlock(blockNumber);
@@ -110,6 +148,7 @@ ScanResult ScanDemoUntilCut(DemoReader& reader, MessageDecoder& decoder, Console
   }
   result.bytes = reader.fileSize();
   result.complete = true;
+  if (std::getenv("XSTAT")) fprintf(stderr, "TEMP blocks %ld passed %ld\n", (long)result.blocks, (long)gPassedTemp);
   return result;
 }
 

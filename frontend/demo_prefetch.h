@@ -1,0 +1,119 @@
+// Reading a demo ahead on other threads, and walking its blocks there: the threads read the file
+// into a small ring of windows, in the very requests the reader would make (kChunkSize bytes
+// each; several windows at once where the source reads at offsets), follow the chain of block
+// sizes through them in file order, and measure, for each
+// block lying whole in a window, the run of messages from its first on that the block loop
+// would pass over unread (messages/block_prewalk.h), with a copy of the loop's tables. The scan
+// then takes the windows as its chunks, in file order, and its block loop takes a block's run
+// in one step where it was measured with tables byte for byte its own; every other message goes
+// through the plain loop on the scan's thread, which alone decides what is written, heard or
+// reported. A ServerInfo that changes the tables has the windows walked but not yet taken walked
+// again. Memory stays bounded: the ring's windows are reused once the scan is past them.
+//
+// What it is worth (bench/run.sh -b build-bench -s 256 -r 3, medians x floor, against the same
+// tree with the prefetch off, MORVANE_WALKERS=0): see the figures in demo_prefetch.cpp.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "demo/reader.h"
+#include "messages/block_prewalk.h"
+#include "support/files.h"
+
+namespace demotools {
+
+struct PrefetchSettings {
+  int walkers = 0;              // walker threads; 0: demos are read plainly
+  int64_t windowBytes = 0;      // bytes of a window, a multiple of kChunkSize
+  int windows = 0;              // windows in the ring, at least 2
+  int64_t minimumDemoSize = 0;  // smaller demos are read plainly
+};
+
+// The settings of the scans started from now on: by default up to 4 walkers (fewer on a machine
+// of fewer processors), windows of 1 MiB, for demos of 8 MiB and more; MORVANE_WALKERS=N in the
+// environment sets the walkers (0 turns the prefetch off). Tests change them.
+PrefetchSettings& DemoPrefetchSettings();
+
+class DemoPrefetch final : public ChunkFeed, public BlockPrefixes {
+ public:
+  // Starts reading `source`, which holds `fileSize` bytes, the file's first byte next; the
+  // source is read only on the prefetch's thread until it is destroyed. Settings as above.
+  DemoPrefetch(ByteSource& source, int64_t fileSize, const PrefetchSettings& settings);
+  // Stops the threads and waits for them (a read under way ends first).
+  ~DemoPrefetch() override;
+  DemoPrefetch(const DemoPrefetch&) = delete;
+  DemoPrefetch& operator=(const DemoPrefetch&) = delete;
+
+  // ChunkFeed: the next window, once its blocks are walked.
+  Chunk NextChunk() override;
+  // BlockPrefixes, on the scan's thread.
+  uint32_t TakeTables(const SkipTables& tables) override;
+  const BlockPrefix* Find(int64_t messages, uint32_t tables) override;
+
+ private:
+  enum class State { kFree, kReading, kRead, kFollowing, kFollowed, kWalking, kWalked, kTaken };
+  struct Window {
+    std::unique_ptr<uint8_t[]> bytes;
+    int64_t sequence = -1;  // the window's number in the file, 0 first
+    int64_t offset = 0;     // the file offset of bytes[0]
+    int64_t size = 0;
+    State state = State::kFree;
+    uint32_t tables = 0;  // the generation of the tables it was walked with
+    // The blocks lying whole in the window, in file order, and what the walk found of them.
+    std::vector<BlockPrefix> blocks;
+  };
+
+  // The loop of each thread: reads windows, follows the chain of blocks through them in file
+  // order, walks them, whichever is due first.
+  void Work();
+  // Reads the window's bytes in requests of kChunkSize; false after a failed read, whose
+  // outcome `failure` or `thrown` take.
+  bool ReadWindow(Window& window, Chunk& failure, std::exception_ptr& thrown);
+  // Follows the chain of block sizes through the window's bytes, noting its whole blocks.
+  void FollowBlocks(Window& window);
+  // Walks the window (state kWalking) with the tables of the moment, `lock` let go meanwhile.
+  void WalkLocked(Window& window, std::unique_lock<std::mutex>& lock);
+  // Measures the runs of the window's blocks.
+  static void WalkWindow(Window& window, const SkipTables* tables, uint32_t generation);
+  // The byte at file offset `at`, in `window` or in the last bytes of the one before it.
+  uint8_t ByteAt(const Window& window, int64_t at) const;
+  Window& Slot(int64_t sequence) { return windows_[static_cast<size_t>(sequence) % windows_.size()]; }
+
+  ByteSource& source_;
+  const int64_t fileSize_;
+  const int64_t windowBytes_;
+  std::vector<Window> windows_;
+  bool readsAtOnce_ = false;  // the source reads at offsets: several windows are read at once
+
+  // The chain of blocks, followed by one thread at a time: the file offset of the next block's
+  // header, -1 before the header line's end is seen, -2 once a size is not that of a block.
+  int64_t nextBlock_ = -1;
+  uint8_t tail_[16] = {};  // the last bytes of the window before
+  int64_t tailEnd_ = 0;    // the file offset after tail_
+
+  std::mutex mutex_;
+  std::condition_variable work_;    // the threads wait for something to do
+  std::condition_variable followed_;  // for the chain of blocks to reach a window
+  std::condition_variable walked_;    // the scan waits for its next window
+  bool stop_ = false;
+  int64_t nextRead_ = 0;       // the next window to read
+  bool reading_ = false;       // a window is being read (sources that read in order only)
+  int64_t nextFollowed_ = 0;   // the next window whose blocks are followed
+  int64_t readEnd_ = 0;        // the first window that will not come
+  Chunk failure_{};            // the read that ended the windows early, when one did
+  std::exception_ptr thrown_;  // or what that read threw
+  std::shared_ptr<const SkipTables> tables_;
+  uint32_t generation_ = 0;
+  int64_t current_ = -1;  // the window the scan holds
+  size_t findNext_ = 0;   // its first block not yet asked for
+
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace demotools

@@ -1,0 +1,60 @@
+// The walk of blocks ahead, on other threads (frontend/demo_prefetch.h): for each block lying
+// whole in a loaded window, the run of messages from its first on that the block loop would pass
+// over unread (and the Time values a listener hears among them), measured with a copy of the
+// loop's tables. The loop takes such a run in one step when it was measured on the same bytes
+// with tables byte for byte its own; else it walks the block itself.
+//
+// What it is worth (bench/run.sh -s 256 -r 3, idle machine, medians x floor): see
+// frontend/demo_prefetch.h, which runs it.
+#pragma once
+
+#include <cstdint>
+
+#include "messages/skip_tables.h"
+
+namespace demotools {
+
+// Time messages of one run whose values are kept; the run ends before one more (a block holds
+// one, as a rule).
+inline constexpr int kMaxPrefixTimes = 1;
+
+// What the walk ahead found of one block; kept small, for the many blocks of a window (a record
+// of 56 bytes, with every block's file offset and room for four Time values, cost msgdump a
+// sixth of the walk's time).
+struct BlockPrefix {
+  uint32_t messages = 0;  // the block's first message byte, from the window's start
+  int32_t blockSize = 0;  // as its header says
+  uint32_t consumed = 0;  // bytes of the run, from the first message byte on
+  uint32_t timeWord = 0;  // the value of its Time message, as an IEEE word, when `times` is 1
+  // Whole blocks from this one on: each one's run reaches exactly its end, and the next one's
+  // messages start 16 bytes after that (0 when this block is not whole).
+  uint16_t wholeBlocks = 0;
+  uint8_t times = 0;  // Time messages in the run
+};
+
+// Measures the run of the block whose messages start at `messages`, `blockSize` of them by its
+// header, with the loaded bytes ending at `end`: messages are taken while one starts before the
+// block's end (the first one always) with message_lengths::kLongestSkippedMessage bytes loaded
+// from it, and SkippableLength gives its length, or it is a Time that `skip` lets through (up to
+// kMaxPrefixTimes of them), as the block loop's own walk takes them.
+void MeasureBlockPrefix(const SkipTables& skip, const uint8_t* messages, int32_t blockSize,
+                        const uint8_t* end, BlockPrefix& prefix);
+
+// Sets the wholeBlocks of `blocks`, the measured blocks of one window in file order (at most
+// 65535 of them).
+void CountWholeBlocks(BlockPrefix* blocks, size_t count);
+
+// The runs measured ahead, as the block loop asks for them.
+class BlockPrefixes {
+ public:
+  virtual ~BlockPrefixes() = default;
+  // The loop passes messages over with `tables` from now on; returns their generation, the one
+  // of the last tables when these are byte for byte the same.
+  virtual uint32_t TakeTables(const SkipTables& tables) = 0;
+  // The run of the block whose messages start at file offset `messages`, in the chunk the
+  // reader holds, measured with the tables of generation `tables`; null when there is none.
+  // Asked in file order. The blocks after it in the array are those after it in the chunk.
+  virtual const BlockPrefix* Find(int64_t messages, uint32_t tables) = 0;
+};
+
+}  // namespace demotools
