@@ -29,8 +29,6 @@ PrefetchSettings DefaultSettings() {
   }
   settings.windowBytes = 8 * kChunkSize;
   settings.windows = 2 * settings.walkers + 4;
-  if (const char* v = std::getenv("XW")) settings.windowBytes = std::atoi(v) * kChunkSize;  // TEMP
-  if (const char* v = std::getenv("XR")) settings.windows = std::atoi(v);  // TEMP
   settings.minimumDemoSize = 8 << 20;
   return settings;
 }
@@ -209,7 +207,6 @@ void DemoPrefetch::Work() {
     window.state = State::kFollowing;
     lock.unlock();
     FollowBlocks(window);
-    if (readsAtOnce_) source_.ReadAtUpTo(window.offset + window.size);
     lock.lock();
     ++nextFollowed_;
     followed_.notify_all();
@@ -253,6 +250,9 @@ ChunkFeed::Chunk DemoPrefetch::NextChunk() {
     return failure;
   }
   window.state = State::kTaken;
+  lock.unlock();
+  // What watches the read position sees the bytes the scan is done with.
+  if (readsAtOnce_) source_.ReadAtUpTo(window.offset);
   return Chunk{window.bytes.get(), window.size, 0};
 }
 

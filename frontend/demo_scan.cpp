@@ -13,7 +13,6 @@
 #include "support/numbers.h"
 
 namespace demotools {
-static int64_t gPassedTemp = 0;
 
 void WriteBlockHeaderLine(TextOutput& output, int64_t blockNumber, const BlockHeader& header) {
   // "\r\n***Block ", 20 digits, ", size:", 11, " ", three angles of at most 255 and a scratch.
@@ -117,7 +116,7 @@ ScanResult ScanDemoUntilCut(DemoReader& reader, MessageDecoder& decoder, Console
                               : shown.fileSize == reader.fileSize() ? shown.until
                                                                    : 0;
         if (const int64_t passed = loop.PassWholeBlocks(blockNumber + 1, INT64_MAX, until)) {
-          blockNumber += passed; gPassedTemp += passed;
+          blockNumber += passed;
           result.blocks = blockNumber;
           ShowProgress(console, reader.totalConsumed(), reader.fileSize());
           continue;
@@ -148,7 +147,6 @@ ScanResult ScanDemoUntilCut(DemoReader& reader, MessageDecoder& decoder, Console
   }
   result.bytes = reader.fileSize();
   result.complete = true;
-  if (std::getenv("XSTAT")) fprintf(stderr, "TEMP blocks %ld passed %ld\n", (long)result.blocks, (long)gPassedTemp);
   return result;
 }
 

@@ -47,9 +47,9 @@ class ByteSource {
   // kCannotReadAt (the default).
   virtual int64_t ReadAt(uint8_t* buffer, int64_t n, int64_t offset);
   static constexpr int64_t kCannotReadAt = -2;
-  // The bytes before `end` (counted from the source's first byte) were read with ReadAt: a
-  // source with a read position puts it there, where Read would have left it, so that what
-  // watches the position sees the progress. Nothing by default.
+  // The bytes before `end` (counted from the source's first byte) were read with ReadAt and
+  // taken: a source with a read position puts it there, so that what watches the position sees
+  // the progress. Nothing by default.
   virtual void ReadAtUpTo(int64_t end);
 };
 
