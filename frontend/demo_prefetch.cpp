@@ -145,10 +145,14 @@ void DemoPrefetch::WalkWindow(Window& window, const SkipTables* tables, uint32_t
   const uint8_t* const base = window.bytes.get();
   const uint8_t* const end = base + window.size;
   window.tables = generation;
+  window.events.clear();
   for (BlockPrefix& block : window.blocks) {
     block.consumed = 0;
-    block.times = 0;
-    if (tables != nullptr) MeasureBlockPrefix(*tables, base + block.messages, block.blockSize, end, block);
+    block.events = 0;
+    if (tables != nullptr) {
+      MeasureBlockPrefix(*tables, base + block.messages, block.blockSize, end, block,
+                         window.events);
+    }
   }
   CountWholeBlocks(window.blocks.data(), window.blocks.size());
 }
@@ -266,6 +270,10 @@ uint32_t DemoPrefetch::TakeTables(const SkipTables& tables) {
   }
   work_.notify_all();
   return generation_;
+}
+
+const PrefixEvent* DemoPrefetch::Events() const {
+  return current_ < 0 ? nullptr : windows_[static_cast<size_t>(current_) % windows_.size()].events.data();
 }
 
 const BlockPrefix* DemoPrefetch::Find(int64_t messages, uint32_t tables) {

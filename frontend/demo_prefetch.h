@@ -55,6 +55,7 @@ class DemoPrefetch final : public ChunkFeed, public BlockPrefixes {
   // BlockPrefixes, on the scan's thread.
   uint32_t TakeTables(const SkipTables& tables) override;
   const BlockPrefix* Find(int64_t messages, uint32_t tables) override;
+  const PrefixEvent* Events() const override;
 
  private:
   enum class State { kFree, kReading, kRead, kFollowing, kFollowed, kWalking, kWalked, kTaken };
@@ -67,6 +68,7 @@ class DemoPrefetch final : public ChunkFeed, public BlockPrefixes {
     uint32_t tables = 0;  // the generation of the tables it was walked with
     // The blocks lying whole in the window, in file order, and what the walk found of them.
     std::vector<BlockPrefix> blocks;
+    std::vector<PrefixEvent> events;  // what the listener hears of their runs
   };
 
   // The loop of each thread: reads windows, follows the chain of blocks through them in file

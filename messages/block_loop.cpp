@@ -57,6 +57,8 @@ void BlockLoop::TakeFormat() {
   }
   skip.skipClientData = skipClientData_;
   skip.timeOnlyHeard = timeOnlyHeard_;
+  skip.printUndumped = !dumpMessage_;
+  skip.printHeard = heard;
   skip.skipsAny = skipClientData_;
   for (const uint8_t length : skip.skipBase) skip.skipsAny = skip.skipsAny || length != 0;
   tablesFormatChanges_ = decoder_.formatChanges();
@@ -74,6 +76,7 @@ int64_t BlockLoop::PassWholeBlocks(int64_t firstNumber, int64_t maxBlocks, int64
   int64_t n = 0;
   int64_t end = header;
   MessageListener* const listener = decoder_.listener_;
+  const PrefixEvent* const events = listener != nullptr ? prefixes_->Events() : nullptr;
   for (; n < count; ++n) {
     const BlockPrefix& block = first[n];
     const int64_t blockEnd = header + 16 + (block.messages - firstMessages) + block.blockSize;
@@ -81,11 +84,27 @@ int64_t BlockLoop::PassWholeBlocks(int64_t firstNumber, int64_t maxBlocks, int64
     end = blockEnd;
     if (listener != nullptr) {
       listener->OnBlock(firstNumber + n);
-      if (block.times != 0) listener->OnTime(DecodeFloat(block.timeWord));
+      if (block.events != 0) {
+        HearPrefix(block, reader_.cursor() + (blockEnd - block.blockSize - header), events);
+      }
     }
   }
   reader_.AdvanceTo(reader_.cursor() + (end - header));
   return n;
+}
+
+void BlockLoop::HearPrefix(const BlockPrefix& block, const uint8_t* messages,
+                           const PrefixEvent* events) {
+  const PrefixEvent* event = events + block.firstEvent;
+  for (const PrefixEvent* end = event + block.events; event != end; ++event) {
+    if (event->kind == PrefixEvent::kTime) {
+      decoder_.listener_->OnTime(DecodeFloat(event->value));
+    } else {
+      // The text is handed over where it lies in the chunk: no copy.
+      decoder_.listener_->OnPrint(
+          std::string_view(reinterpret_cast<const char*>(messages + event->value), event->length));
+    }
+  }
 }
 
 void BlockLoop::TakePrefixes(BlockPrefixes* prefixes) {

@@ -74,6 +74,9 @@ class BlockLoop {
   // The length of the message at `p`, id byte included, when it may be passed over unread, else
   // 0; at least kLongestSkippedMessage bytes from `p` on are loaded.
   int64_t SkippableLength(const uint8_t* p) const { return skip_.SkippableLength(p); }
+  // Tells the listener what it hears of the run measured ahead of the block whose messages
+  // start at `messages`, its events in `events` (BlockPrefixes::Events).
+  void HearPrefix(const BlockPrefix& block, const uint8_t* messages, const PrefixEvent* events);
   // Decodes the message at `p` when it is a Time or a print without a dump line and lies whole
   // before `end`: hands it out and tells the listener; returns the end of the message, else null.
   const uint8_t* DecodeLoadedUndumped(const uint8_t* p, const uint8_t* end);
@@ -146,7 +149,7 @@ void BlockLoop::DecodeBlockMessages(int32_t blockSize, Poll&& poll) {
     const BlockPrefix* walked = prefixes_->Find(reader_.totalConsumed(), prefixTables_);
     if (walked != nullptr && walked->blockSize == blockSize && walked->consumed > 0) {
       poll();
-      if (walked->times != 0) decoder_.listener_->OnTime(DecodeFloat(walked->timeWord));
+      if (walked->events != 0) HearPrefix(*walked, reader_.cursor(), prefixes_->Events());
       reader_.AdvanceTo(reader_.cursor() + walked->consumed);
       ahead_.start = nullptr;
       if (int64_t{walked->consumed} >= blockSize) return;

@@ -37,9 +37,13 @@ struct SkipTables {
   bool skipClientData = false;
   // Time has no dump line but a listener: the walk ahead may note its values.
   bool timeOnlyHeard = false;
+  // Message (a print) has no dump line: it is taken where it lies, and handed to the listener
+  // when `printHeard`.
+  bool printUndumped = false;
+  bool printHeard = false;
   // Some kind may be passed over.
   bool skipsAny = false;
-  uint8_t padding[5] = {};  // set, so that operator== compares every byte
+  uint8_t padding[3] = {};  // set, so that operator== compares every byte
 };
 static_assert(sizeof(SkipTables) == sizeof(message_lengths::LengthTables) + 2 * 256 + 8);
 
