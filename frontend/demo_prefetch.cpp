@@ -241,7 +241,6 @@ ChunkFeed::Chunk DemoPrefetch::NextChunk() {
     work_.notify_one();
   }
   const int64_t sequence = ++current_;
-  findNext_ = 0;
   Window& window = Slot(sequence);
   walked_.wait(lock, [&] {
     return sequence >= readEnd_ || (window.sequence == sequence && window.state == State::kWalked);
@@ -272,21 +271,11 @@ uint32_t DemoPrefetch::TakeTables(const SkipTables& tables) {
   return generation_;
 }
 
-const PrefixEvent* DemoPrefetch::Events() const {
-  return current_ < 0 ? nullptr : windows_[static_cast<size_t>(current_) % windows_.size()].events.data();
-}
-
-const BlockPrefix* DemoPrefetch::Find(int64_t messages, uint32_t tables) {
-  if (current_ < 0) return nullptr;
+MeasuredChunk DemoPrefetch::Measured(uint32_t tables) {
+  if (current_ < 0) return {};
   const Window& window = Slot(current_);
-  if (window.tables != tables || messages < window.offset) return nullptr;
-  const auto at = static_cast<uint64_t>(messages - window.offset);
-  const std::vector<BlockPrefix>& blocks = window.blocks;
-  while (findNext_ < blocks.size() && blocks[findNext_].messages < at) ++findNext_;
-  if (findNext_ < blocks.size() && blocks[findNext_].messages == at) {
-    return &blocks[findNext_];
-  }
-  return nullptr;
+  if (window.tables != tables) return {nullptr, 0, nullptr, window.offset};
+  return {window.blocks.data(), window.blocks.size(), window.events.data(), window.offset};
 }
 
 }  // namespace demotools

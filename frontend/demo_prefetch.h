@@ -54,8 +54,7 @@ class DemoPrefetch final : public ChunkFeed, public BlockPrefixes {
   Chunk NextChunk() override;
   // BlockPrefixes, on the scan's thread.
   uint32_t TakeTables(const SkipTables& tables) override;
-  const BlockPrefix* Find(int64_t messages, uint32_t tables) override;
-  const PrefixEvent* Events() const override;
+  MeasuredChunk Measured(uint32_t tables) override;
 
  private:
   enum class State { kFree, kReading, kRead, kFollowing, kFollowed, kWalking, kWalked, kTaken };
@@ -113,7 +112,6 @@ class DemoPrefetch final : public ChunkFeed, public BlockPrefixes {
   std::shared_ptr<const SkipTables> tables_;
   uint32_t generation_ = 0;
   int64_t current_ = -1;  // the window the scan holds
-  size_t findNext_ = 0;   // its first block not yet asked for
 
   std::vector<std::thread> threads_;
 };

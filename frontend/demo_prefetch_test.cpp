@@ -119,6 +119,7 @@ TEST(DemoPrefetchTest, EveryBlockLyingWholeInAWindowIsMeasuredWithTheTablesTaken
   int64_t windowEnd = 0;
   int64_t measured = 0;
   int64_t blocks = 0;
+  MeasuredChunk chunk;
   for (size_t header = demo.find('\n') + 1; header < demo.size(); ++blocks) {
     const auto size = static_cast<int64_t>(DecodeSigned32(
         reinterpret_cast<const uint8_t*>(demo.data() + header)));
@@ -126,8 +127,16 @@ TEST(DemoPrefetchTest, EveryBlockLyingWholeInAWindowIsMeasuredWithTheTablesTaken
     while (messages >= windowEnd) {
       windowStart = windowEnd;
       windowEnd += prefetch.NextChunk().size;
+      chunk = prefetch.Measured(generation);
+      EXPECT_EQ(chunk.offset, windowStart);
+      EXPECT_EQ(prefetch.Measured(generation + 1).count, 0u);  // other tables
     }
-    const BlockPrefix* prefix = prefetch.Find(messages, generation);
+    const BlockPrefix* prefix = nullptr;
+    for (size_t i = 0; i < chunk.count; ++i) {
+      if (chunk.blocks[i].messages == static_cast<uint64_t>(messages - windowStart)) {
+        prefix = &chunk.blocks[i];
+      }
+    }
     const bool whole = static_cast<int64_t>(header) >= windowStart && messages + size <= windowEnd;
     ASSERT_EQ(prefix != nullptr, whole) << "block " << blocks;
     if (prefix != nullptr) {
@@ -136,7 +145,6 @@ TEST(DemoPrefetchTest, EveryBlockLyingWholeInAWindowIsMeasuredWithTheTablesTaken
       const int64_t loaded = windowEnd - message_lengths::kLongestSkippedMessage + 1 - messages;
       EXPECT_EQ(prefix->consumed, static_cast<uint32_t>(std::min(size, loaded)));
       EXPECT_EQ(prefix->wholeBlocks >= 1, size <= loaded);
-      EXPECT_EQ(prefetch.Find(messages, generation + 1), nullptr);  // other tables
     }
     header = static_cast<size_t>(messages + size);
   }

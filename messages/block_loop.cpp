@@ -63,12 +63,13 @@ void BlockLoop::TakeFormat() {
   for (const uint8_t length : skip.skipBase) skip.skipsAny = skip.skipsAny || length != 0;
   tablesFormatChanges_ = decoder_.formatChanges();
   if (prefixes_ != nullptr) prefixTables_ = prefixes_->TakeTables(skip_);
+  measuredChunk_ = -1;
 }
 
 int64_t BlockLoop::PassWholeBlocks(int64_t firstNumber, int64_t maxBlocks, int64_t until) {
   if (prefixes_ == nullptr || decoder_.formatChanges_ != tablesFormatChanges_) return 0;
   const int64_t header = reader_.totalConsumed();
-  const BlockPrefix* first = prefixes_->Find(header + 16, prefixTables_);
+  const BlockPrefix* first = FindPrefix(header + 16);
   if (first == nullptr) return 0;
   const int64_t count = std::min<int64_t>(first->wholeBlocks, maxBlocks);
   // The blocks of the run lie one after the other from `header` on.
@@ -76,7 +77,7 @@ int64_t BlockLoop::PassWholeBlocks(int64_t firstNumber, int64_t maxBlocks, int64
   int64_t n = 0;
   int64_t end = header;
   MessageListener* const listener = decoder_.listener_;
-  const PrefixEvent* const events = listener != nullptr ? prefixes_->Events() : nullptr;
+  const PrefixEvent* const events = measured_.events;
   for (; n < count; ++n) {
     const BlockPrefix& block = first[n];
     const int64_t blockEnd = header + 16 + (block.messages - firstMessages) + block.blockSize;
@@ -90,6 +91,7 @@ int64_t BlockLoop::PassWholeBlocks(int64_t firstNumber, int64_t maxBlocks, int64
     }
   }
   reader_.AdvanceTo(reader_.cursor() + (end - header));
+  measuredNext_ += static_cast<size_t>(n);
   return n;
 }
 
@@ -110,6 +112,8 @@ void BlockLoop::HearPrefix(const BlockPrefix& block, const uint8_t* messages,
 void BlockLoop::TakePrefixes(BlockPrefixes* prefixes) {
   prefixes_ = reference_ ? nullptr : prefixes;
   if (prefixes_ != nullptr) prefixTables_ = prefixes_->TakeTables(skip_);
+  measured_ = MeasuredChunk{};
+  measuredChunk_ = -1;
 }
 
 }  // namespace demotools

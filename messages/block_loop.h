@@ -74,6 +74,9 @@ class BlockLoop {
   // The length of the message at `p`, id byte included, when it may be passed over unread, else
   // 0; at least kLongestSkippedMessage bytes from `p` on are loaded.
   int64_t SkippableLength(const uint8_t* p) const { return skip_.SkippableLength(p); }
+  // The run measured ahead of the block whose messages start at file offset `messages`, in the
+  // reader's chunk; null when there is none. Asked in file order.
+  const BlockPrefix* FindPrefix(int64_t messages);
   // Tells the listener what it hears of the run measured ahead of the block whose messages
   // start at `messages`, its events in `events` (BlockPrefixes::Events).
   void HearPrefix(const BlockPrefix& block, const uint8_t* messages, const PrefixEvent* events);
@@ -94,6 +97,12 @@ class BlockLoop {
   SkipTables skip_;
   BlockPrefixes* prefixes_ = nullptr;
   uint32_t prefixTables_ = 0;  // the generation of skip_ in prefixes_
+  // The runs of the reader's chunk (its chunkCount() measuredChunk_), looked through in file
+  // order from measuredNext_ on, without a call into prefixes_ for each block (such a call and
+  // its walk through the runs of the blocks passed over cost msgdump's scan a quarter of its time).
+  MeasuredChunk measured_;
+  int64_t measuredChunk_ = -1;
+  size_t measuredNext_ = 0;
   uint32_t tablesFormatChanges_ = 0;  // the decoder's formatChanges() when lengths_ were taken
 
   // How far a block's loop got with the next block's messages, passing them over between its
@@ -134,6 +143,23 @@ inline const uint8_t* BlockLoop::DecodeLoadedUndumped(const uint8_t* p, const ui
   return nullptr;
 }
 
+inline const BlockPrefix* BlockLoop::FindPrefix(int64_t messages) {
+  if (reader_.chunkCount() != measuredChunk_) {
+    measured_ = prefixes_->Measured(prefixTables_);
+    measuredChunk_ = reader_.chunkCount();
+    measuredNext_ = 0;
+  }
+  if (messages < measured_.offset) return nullptr;
+  const auto at = static_cast<uint64_t>(messages - measured_.offset);
+  while (measuredNext_ < measured_.count && measured_.blocks[measuredNext_].messages < at) {
+    ++measuredNext_;
+  }
+  if (measuredNext_ < measured_.count && measured_.blocks[measuredNext_].messages == at) {
+    return &measured_.blocks[measuredNext_];
+  }
+  return nullptr;
+}
+
 template <class Poll>
 void BlockLoop::DecodeBlockMessages(int32_t blockSize, Poll&& poll) {
   if (reference_) {
@@ -146,10 +172,10 @@ void BlockLoop::DecodeBlockMessages(int32_t blockSize, Poll&& poll) {
   if (decoder_.formatChanges_ != tablesFormatChanges_) TakeFormat();
   // The run of passed-over messages measured ahead, taken in one step.
   if (prefixes_ != nullptr && reader_.blockConsumed() == 0) {
-    const BlockPrefix* walked = prefixes_->Find(reader_.totalConsumed(), prefixTables_);
+    const BlockPrefix* walked = FindPrefix(reader_.totalConsumed());
     if (walked != nullptr && walked->blockSize == blockSize && walked->consumed > 0) {
       poll();
-      if (walked->events != 0) HearPrefix(*walked, reader_.cursor(), prefixes_->Events());
+      if (walked->events != 0) HearPrefix(*walked, reader_.cursor(), measured_.events);
       reader_.AdvanceTo(reader_.cursor() + walked->consumed);
       ahead_.start = nullptr;
       if (int64_t{walked->consumed} >= blockSize) return;

@@ -55,6 +55,14 @@ void MeasureBlockPrefix(const SkipTables& skip, const uint8_t* messages, int32_t
 // 65535 of them).
 void CountWholeBlocks(BlockPrefix* blocks, size_t count);
 
+// The runs measured in one chunk: its whole blocks in file order, and their events.
+struct MeasuredChunk {
+  const BlockPrefix* blocks = nullptr;
+  size_t count = 0;
+  const PrefixEvent* events = nullptr;
+  int64_t offset = 0;  // the file offset of the chunk's first byte
+};
+
 // The runs measured ahead, as the block loop asks for them.
 class BlockPrefixes {
  public:
@@ -62,12 +70,9 @@ class BlockPrefixes {
   // The loop passes messages over with `tables` from now on; returns their generation, the one
   // of the last tables when these are byte for byte the same.
   virtual uint32_t TakeTables(const SkipTables& tables) = 0;
-  // The run of the block whose messages start at file offset `messages`, in the chunk the
-  // reader holds, measured with the tables of generation `tables`; null when there is none.
-  // Asked in file order. The blocks after it in the array are those after it in the chunk.
-  virtual const BlockPrefix* Find(int64_t messages, uint32_t tables) = 0;
-  // The events of the chunk's runs (BlockPrefix::firstEvent).
-  virtual const PrefixEvent* Events() const = 0;
+  // The runs measured in the chunk the reader holds, with the tables of generation `tables`
+  // (none when it was walked with others).
+  virtual MeasuredChunk Measured(uint32_t tables) = 0;
 };
 
 }  // namespace demotools
