@@ -10,8 +10,14 @@
 // reported. A ServerInfo that changes the tables has the windows walked but not yet taken walked
 // again. Memory stays bounded: the ring's windows are reused once the scan is past them.
 //
-// What it is worth (bench/run.sh -b build-bench -s 256 -r 3, medians x floor, against the same
-// tree with the prefetch off, MORVANE_WALKERS=0): see the figures in demo_prefetch.cpp.
+// What it is worth (bench/run.sh -s 256 -r 3 -c, a Release build, on a machine with 15
+// processors and a load of 9 to 12 from other work; speed of this tree over the same one with
+// MORVANE_WALKERS=0): msgdump without switches 1.86 on BIG, 1.95 on P15, 1.78 on P666, 2.2 on
+// P999; morvane 1.81 on OBITS. Parts of it, measured alone: the windows read at offsets by the
+// threads themselves, not by one reading thread (whose copy and chain of blocks held the others
+// up: P15 0.16 s to 0.14 s); the chain followed by the thread that read the window, while the
+// bytes are in its cache (0.14 s to 0.12 s); records of 20 bytes a block, not 56 (0.12 s to
+// 0.10 s; direct timings of msgdump P15.dem, medians of three).
 #pragma once
 
 #include <condition_variable>
@@ -29,15 +35,16 @@
 namespace demotools {
 
 struct PrefetchSettings {
-  int walkers = 0;              // walker threads; 0: demos are read plainly
+  int walkers = 0;              // threads that read and walk; 0: demos are read plainly
   int64_t windowBytes = 0;      // bytes of a window, a multiple of kChunkSize
   int windows = 0;              // windows in the ring, at least 2
   int64_t minimumDemoSize = 0;  // smaller demos are read plainly
 };
 
-// The settings of the scans started from now on: by default up to 4 walkers (fewer on a machine
-// of fewer processors), windows of 1 MiB, for demos of 8 MiB and more; MORVANE_WALKERS=N in the
-// environment sets the walkers (0 turns the prefetch off). Tests change them.
+// The settings of the scans started from now on: by default up to 4 threads (two fewer than the
+// processors), a ring of twice as many windows as threads and four more, of 256 KiB each, for
+// demos of 8 MiB and more; MORVANE_WALKERS=N in the environment sets the threads (0 turns the
+// read-ahead off). Tests change them.
 PrefetchSettings& DemoPrefetchSettings();
 
 class DemoPrefetch final : public ChunkFeed, public BlockPrefixes {

@@ -15,7 +15,13 @@
 // - the next block's messages taken ahead: P15 without switches about 10 % and morvane OBITS
 //   about 20 % less time than the same loop without it;
 // - the UpdateEntity line written from the loaded bytes: msgdump qfm_demo2.dem all runs 134
-//   million instructions, 172 million in the reference mode.
+//   million instructions, 172 million in the reference mode;
+// - a block's run of passed-over messages measured ahead on other threads and taken in one step,
+//   and whole blocks passed in one step by the scan (PassWholeBlocks), for large demos read ahead
+//   (frontend/demo_prefetch.h, where the figures are); the prints a listener hears handed over
+//   from the walk ahead: morvane OBITS, the scan's own walk from 9.5 % of the samples to 2.4 %;
+//   the runs of a chunk looked through in order without a call for each block: P15, 6.5 % of the
+//   samples (the lookups) gone.
 #pragma once
 
 #include <algorithm>

@@ -141,10 +141,16 @@ bool FileSource::Holds(const std::string& path) const {
   return reading.st_dev == named.st_dev && reading.st_ino == named.st_ino;
 }
 
-int64_t FileSource::Read(uint8_t* buffer, int64_t n) {
+namespace {
+
+// Calls `readFrom(done)` (a read of the bytes after the first `done`) until `n` bytes are read or
+// the end comes; returns how many, or -1 for a failed read. A read that a stop signal breaks into
+// throws Interrupted; one that another signal breaks into is made again.
+template <class ReadFrom>
+int64_t ReadUntilDone(int64_t n, ReadFrom readFrom) {
   int64_t done = 0;
   while (done < n) {
-    ssize_t got = ::read(fd_, buffer + done, static_cast<size_t>(n - done));
+    const ssize_t got = readFrom(done);
     if (got < 0) {
       if (errno != EINTR) return -1;
       if (StopSignal() != 0) throw Interrupted{};
@@ -156,21 +162,20 @@ int64_t FileSource::Read(uint8_t* buffer, int64_t n) {
   return done;
 }
 
+}  // namespace
+
+int64_t FileSource::Read(uint8_t* buffer, int64_t n) {
+  return ReadUntilDone(n, [&](int64_t done) {
+    return ::read(fd_, buffer + done, static_cast<size_t>(n - done));
+  });
+}
+
 int64_t FileSource::ReadAt(uint8_t* buffer, int64_t n, int64_t offset) {
   if (size_ == kUnknownSize) return kCannotReadAt;
-  int64_t done = 0;
-  while (done < n) {
-    ssize_t got = ::pread(fd_, buffer + done, static_cast<size_t>(n - done),
-                          static_cast<off_t>(start_ + offset + done));
-    if (got < 0) {
-      if (errno != EINTR) return -1;
-      if (StopSignal() != 0) throw Interrupted{};
-      continue;
-    }
-    if (got == 0) break;
-    done += got;
-  }
-  return done;
+  return ReadUntilDone(n, [&](int64_t done) {
+    return ::pread(fd_, buffer + done, static_cast<size_t>(n - done),
+                   static_cast<off_t>(start_ + offset + done));
+  });
 }
 
 void FileSource::ReadAtUpTo(int64_t end) {
