@@ -58,11 +58,20 @@ DemoPrefetch::DemoPrefetch(ByteSource& source, int64_t fileSize, const PrefetchS
   for (int signal : kStopSignals) sigaddset(&blocked, signal);
   sigaddset(&blocked, SIGPIPE);
   pthread_sigmask(SIG_BLOCK, &blocked, &before);
-  for (int i = 0; i < std::max(settings.walkers, 1); ++i) threads_.emplace_back([this] { Work(); });
+  try {
+    for (int i = 0; i < std::max(settings.walkers, 1); ++i) {
+      threads_.emplace_back([this] { Work(); });
+    }
+  } catch (...) {
+    // A thread the system would not start: those started stop, and the caller reads plainly.
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    Stop();
+    throw;
+  }
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
-DemoPrefetch::~DemoPrefetch() {
+void DemoPrefetch::Stop() {
   {
     std::lock_guard lock(mutex_);
     stop_ = true;
@@ -70,7 +79,10 @@ DemoPrefetch::~DemoPrefetch() {
   work_.notify_all();
   followed_.notify_all();
   for (std::thread& thread : threads_) thread.join();
+  threads_.clear();
 }
+
+DemoPrefetch::~DemoPrefetch() { Stop(); }
 
 bool DemoPrefetch::ReadWindow(Window& window, Chunk& failure, std::exception_ptr& thrown) {
   const int64_t size = std::min(windowBytes_, fileSize_ - window.offset);

@@ -50,7 +50,8 @@ PrefetchSettings& DemoPrefetchSettings();
 class DemoPrefetch final : public ChunkFeed, public BlockPrefixes {
  public:
   // Starts reading `source`, which holds `fileSize` bytes, the file's first byte next; the
-  // source is read only on the prefetch's thread until it is destroyed. Settings as above.
+  // source is read only on the prefetch's threads until it is destroyed. Settings as above.
+  // Throws std::system_error when the system starts no thread.
   DemoPrefetch(ByteSource& source, int64_t fileSize, const PrefetchSettings& settings);
   // Stops the threads and waits for them (a read under way ends first).
   ~DemoPrefetch() override;
@@ -77,6 +78,8 @@ class DemoPrefetch final : public ChunkFeed, public BlockPrefixes {
     std::vector<PrefixEvent> events;  // what the listener hears of their runs
   };
 
+  // Has the threads stop, and waits for them.
+  void Stop();
   // The loop of each thread: reads windows, follows the chain of blocks through them in file
   // order, walks them, whichever is due first.
   void Work();

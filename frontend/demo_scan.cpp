@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "frontend/demo_prefetch.h"
 #include "messages/block_loop.h"
@@ -82,9 +83,13 @@ ScanResult ScanDemoUntilCut(DemoReader& reader, MessageDecoder& decoder, Console
     const PrefetchSettings& settings = DemoPrefetchSettings();
     if (!ReferenceMode() && loop.PassesOverAny() && settings.walkers > 0 &&
         reader.fileSize() >= settings.minimumDemoSize && reader.totalConsumed() == 0) {
-      prefetch.emplace(reader.source(), reader.fileSize(), settings);
-      loop.TakePrefixes(&*prefetch);
-      reader.TakeChunksFrom(&*prefetch);
+      try {
+        prefetch.emplace(reader.source(), reader.fileSize(), settings);
+        loop.TakePrefixes(&*prefetch);
+        reader.TakeChunksFrom(&*prefetch);
+      } catch (const std::system_error&) {
+        // No thread to be had: the demo is read plainly.
+      }
     }
     // Before the prefetch goes, the reader and the loop let go of it.
     struct LetGo {
