@@ -23,7 +23,7 @@ constexpr size_t kMostBlocksOfWindow = 65535;
 PrefetchSettings DefaultSettings() {
   PrefetchSettings settings;
   const unsigned processors = std::thread::hardware_concurrency();
-  settings.walkers = static_cast<int>(std::clamp(processors > 2 ? processors - 2 : 0u, 0u, 4u));
+  settings.walkers = static_cast<int>(std::clamp(processors > 2 ? processors - 2 : 0u, 0u, 8u));
   if (const char* walkers = std::getenv("MORVANE_WALKERS"); walkers != nullptr && *walkers) {
     settings.walkers = std::clamp(std::atoi(walkers), 0, 16);
   }

@@ -41,11 +41,19 @@ struct PrefetchSettings {
   int64_t minimumDemoSize = 0;  // smaller demos are read plainly
 };
 
-// The settings of the scans started from now on: by default up to 4 threads (two fewer than the
+// The settings of the scans started from now on: by default up to 8 threads (two fewer than the
 // processors), a ring of twice as many windows as threads and four more, of 256 KiB each, for
 // demos of 8 MiB and more; MORVANE_WALKERS=N in the environment sets the threads (0 turns the
 // read-ahead off). Tests change them.
+//
+// A scan whose listener hears the messages takes at most kWalkersForListener of them (and a
+// ring to match): its own
+// thread, which tells the listener, is then the slower one, and more threads only compete with
+// it (bench/run.sh -s 256 -r 3, twice each, load 4 on 15 processors: morvane OBITS 0.30 x floor
+// with 4, 0.23 to 0.26 with 8; msgdump without switches with 8 instead of 4: BIG 0.41 to 0.51
+// and 0.40 to 0.56, P15 0.36 to 0.40, P666 0.39 to 0.54 and 0.39 to 0.57, P999 0.45 to 0.51).
 PrefetchSettings& DemoPrefetchSettings();
+inline constexpr int kWalkersForListener = 4;
 
 class DemoPrefetch final : public ChunkFeed, public BlockPrefixes {
  public:
