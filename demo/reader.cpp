@@ -12,12 +12,40 @@ DemoReader::DemoReader(ByteSource& source, int64_t fileSize, std::string locatio
       fileSize_(fileSize),
       location_(std::move(location)),
       buffer_(new uint8_t[kChunkSize]),
+      base_(buffer_.get()),
       pos_(buffer_.get()),
       end_(buffer_.get()) {}
 
 void DemoReader::LoadNextChunk() { LoadChunk(true); }
 
+void DemoReader::TakeChunksFrom(ChunkFeed* feed) { feed_ = feed; }
+
+void DemoReader::StopFeed() {
+  if (feed_ == nullptr) return;
+  chunkStart_ = totalConsumed();
+  base_ = pos_ = end_ = buffer_.get();
+  feed_ = nullptr;
+}
+
+int64_t DemoReader::LoadFedChunk(bool endIsError) {
+  ++chunkCount_;
+  chunkStart_ = bytesRead();
+  base_ = pos_ = end_ = buffer_.get();
+  if (chunkStart_ >= fileSize_) {
+    if (endIsError) FailRead();
+    return 0;
+  }
+  const ChunkFeed::Chunk chunk = feed_->NextChunk();
+  if (chunk.error == ChunkFeed::kShortRead) FailRead();
+  if (chunk.error != 0) FailRunBecause(kDiskReadError, "read " + location_, chunk.error);
+  if (chunk.size <= 0) FailRead();
+  base_ = pos_ = chunk.data;
+  end_ = chunk.data + chunk.size;
+  return chunk.size;
+}
+
 int64_t DemoReader::LoadChunk(bool endIsError) {
+  if (feed_ != nullptr) return LoadFedChunk(endIsError);
   ++chunkCount_;
   chunkStart_ = (chunkCount_ - 1) * kChunkSize;
   const bool sizeKnown = fileSize_ >= 0;

@@ -84,6 +84,25 @@ class LoadedBytes {
   const uint8_t* p_;
 };
 
+// The demo's chunks loaded ahead elsewhere (frontend/demo_prefetch.h), in file order: the reader
+// takes them instead of reading its source.
+class ChunkFeed {
+ public:
+  virtual ~ChunkFeed() = default;
+  // A chunk: its bytes, or the failed read where it would have started.
+  struct Chunk {
+    const uint8_t* data = nullptr;
+    int64_t size = 0;
+    // 0; else the errno of a failed read (the run-time error 100 with it), or kShortRead for a
+    // read that returned fewer bytes than the file should hold there (the error 100).
+    int error = 0;
+  };
+  static constexpr int kShortRead = -1;
+  // The chunk after the last one handed out, which is given back: its bytes are not looked at
+  // again. May throw what a read of the source throws (Interrupted).
+  virtual Chunk NextChunk() = 0;
+};
+
 class DemoReader {
  public:
   // Opens the demo (OpenDemo): nothing is read yet. `location` names the file in error reports;
@@ -92,6 +111,14 @@ class DemoReader {
 
   // Loads the next chunk; the front end calls it once for the first chunk.
   void LoadNextChunk();
+
+  // Takes the chunks from `feed` instead of the source, from the first chunk on (`feed` not
+  // null, nothing loaded yet), for a demo whose size is known; they may be of any size. Bytes,
+  // errors and their places are those of the source's reads.
+  void TakeChunksFrom(ChunkFeed* feed);
+  // Stops taking the feed's chunks (before it goes away): nothing more is loaded, and the bytes
+  // handed out stay counted.
+  void StopFeed();
 
   // Hands out bytes up to and including the first byte 10, calling poll() before each one and
   // look(byte) with each one, the 10 included.
@@ -159,7 +186,7 @@ class DemoReader {
   void AdvanceTo(const uint8_t* to) { pos_ = to; }
 
   // Bytes handed out since the start of the file.
-  int64_t totalConsumed() const { return chunkStart_ + (pos_ - buffer_.get()); }
+  int64_t totalConsumed() const { return chunkStart_ + (pos_ - base_); }
   // Bytes handed out since the last block header.
   int64_t blockConsumed() const { return totalConsumed() - blockStart_; }
   // The demo's size: known from the start, or, for a source of unknown size, once its end was
@@ -172,7 +199,9 @@ class DemoReader {
     return pos_ == end_ && LoadChunk(false) == 0;
   }
   // Bytes read from the source so far.
-  int64_t bytesRead() const { return chunkStart_ + (end_ - buffer_.get()); }
+  int64_t bytesRead() const { return chunkStart_ + (end_ - base_); }
+  // The source the demo is read from.
+  ByteSource& source() const { return source_; }
   // The name of the demo in error reports.
   const std::string& location() const { return location_; }
   int64_t chunkCount() const { return chunkCount_; }
@@ -195,6 +224,8 @@ class DemoReader {
   // Loads the next chunk and returns its size; at the end of the file that is the read error when
   // `endIsError`, else 0.
   int64_t LoadChunk(bool endIsError);
+  // LoadChunk from the feed.
+  int64_t LoadFedChunk(bool endIsError);
   BlockHeader ReadStraddlingBlockHeader();
   [[noreturn]] void FailRead() const;
 
@@ -202,6 +233,8 @@ class DemoReader {
   int64_t fileSize_;
   std::string location_;
   std::unique_ptr<uint8_t[]> buffer_;
+  ChunkFeed* feed_ = nullptr;
+  const uint8_t* base_;  // the current chunk's first byte
   const uint8_t* pos_;
   const uint8_t* end_;
   int64_t chunkCount_ = 0;

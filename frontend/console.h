@@ -52,9 +52,14 @@ class Console {
   // faster updates. What this skips goes out with the next flush that is due (FlushWhenPutOff),
   // at the latest the one at the end of the run.
   void FlushWhenDue();
-  // FlushWhenDue when the last FlushWhenDue put its flush off.
+  // FlushWhenDue when the last FlushWhenDue put its flush off, looking at the clock only on every
+  // kPutOffClockEvery-th call: the scan calls this after every block, and a clock read after
+  // each one took 17 % of msgdump's time on bench/run.sh's P15 (0.40 s, 0.33 s with this).
   void FlushWhenPutOff() {
-    if (flushPutOff_) FlushWhenDue();
+    if (flushPutOff_ && --putOffCalls_ == 0) {
+      putOffCalls_ = kPutOffClockEvery;
+      FlushWhenDue();
+    }
   }
   bool isTerminal() const { return isTerminal_; }
   // True when coloured text is wanted (ColourWanted); off unless set.
@@ -73,6 +78,8 @@ class Console {
   }
 
   static constexpr int64_t kFlushIntervalNanoseconds = 4'000'000;
+  // Calls of FlushWhenPutOff per look at the clock: a few microseconds of blocks.
+  static constexpr int kPutOffClockEvery = 64;
 
   // The progress text last written for the demo and the range of bytes handed out that it stands
   // for.
@@ -109,6 +116,7 @@ class Console {
   bool atLineStart_ = true;
   bool progressHidden_ = false;
   int64_t lastFlush_ = 0;         // steady-clock nanoseconds of the last flush, 0 before any
+  int putOffCalls_ = kPutOffClockEvery;  // FlushWhenPutOff calls left before the next clock read
   ProgressText progress_;
 };
 

@@ -1,11 +1,17 @@
 #include "frontend/demo_scan.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
+#include "frontend/demo_prefetch.h"
 #include "messages/block_loop.h"
+#include "support/reference_mode.h"
 #include "support/numbers.h"
 
 namespace demotools {
@@ -71,6 +77,34 @@ ScanResult ScanDemoUntilCut(DemoReader& reader, MessageDecoder& decoder, Console
   const bool counting = reader.fileSize() == kUnknownSize;
   console.StartProgress();
   try {
+    BlockLoop loop(decoder);
+    // Large demos are read, and their blocks walked, ahead on other threads; the reference mode
+    // reads every demo plainly.
+    std::optional<DemoPrefetch> prefetch;
+    PrefetchSettings settings = DemoPrefetchSettings();
+    if (decoder.HasListener() && settings.walkers > kWalkersForListener) {
+      settings.walkers = kWalkersForListener;
+      settings.windows = std::min(settings.windows, 2 * kWalkersForListener + 4);
+    }
+    if (!ReferenceMode() && loop.PassesOverAny() && settings.walkers > 0 &&
+        reader.fileSize() >= settings.minimumDemoSize && reader.totalConsumed() == 0) {
+      try {
+        prefetch.emplace(reader.source(), reader.fileSize(), settings);
+        loop.TakePrefixes(&*prefetch);
+        reader.TakeChunksFrom(&*prefetch);
+      } catch (const std::system_error&) {
+        // No thread to be had: the demo is read plainly.
+      }
+    }
+    // Before the prefetch goes, the reader and the loop let go of it.
+    struct LetGo {
+      DemoReader& reader;
+      BlockLoop& loop;
+      ~LetGo() {
+        reader.StopFeed();
+        loop.TakePrefixes(nullptr);
+      }
+    } letGo{reader, loop};
     reader.LoadNextChunk();
     HeaderLineShape shape;
     reader.SkipHeaderLine([&] { PollConsole(console); },
@@ -81,10 +115,23 @@ ScanResult ScanDemoUntilCut(DemoReader& reader, MessageDecoder& decoder, Console
                                            "number.");
                             }
                           });
-    BlockLoop loop(decoder);
     int64_t blockNumber = 0;
     do {
       PollConsole(console);
+      // Whole blocks measured ahead, passed over in one step up to where the progress shown
+      // changes.
+      if (prefetch && blockHeaderLines == nullptr) {
+        const Console::ProgressText& shown = console.progress();
+        const int64_t until = console.progressHidden() ? reader.fileSize()
+                              : shown.fileSize == reader.fileSize() ? shown.until
+                                                                   : 0;
+        if (const int64_t passed = loop.PassWholeBlocks(blockNumber + 1, INT64_MAX, until)) {
+          blockNumber += passed;
+          result.blocks = blockNumber;
+          ShowProgress(console, reader.totalConsumed(), reader.fileSize());
+          continue;
+        }
+      }
       BlockHeader header = reader.ReadBlockHeader();
       ++blockNumber;
       decoder.StartBlock(blockNumber);

@@ -20,22 +20,23 @@ BlockLoop::BlockLoop(MessageDecoder& decoder)
 
 void BlockLoop::TakeFormat() {
   const WireFormat& format = decoder_.format();
+  SkipTables& skip = skip_;
   if (format.plainNumbers()) {
-    lengths_ =
+    skip.lengths =
         format.fitzQuake ? message_lengths::kFitzQuakeLengths : message_lengths::kQuakeLengths;
   } else {
-    lengths_ = message_lengths::MakeLengthTables(format);
+    skip.lengths = message_lengths::MakeLengthTables(format);
   }
   // The kinds the listener hears are read, whatever the switches say.
   const bool heard = decoder_.listener_ != nullptr;
   const bool items = decoder_.itemListener_ != nullptr;
-  skipBase_.fill(0);
-  skipMore_.fill(0);
+  skip.skipBase.fill(0);
+  skip.skipMore.fill(0);
   // A kind of fixed length passes over unread when it has no dump line and no listener hears it.
   const auto take = [&](MessageKind kind, unsigned length) {
     if (length == 0 || !IsKindOf(static_cast<uint8_t>(kind), format.fitzQuake)) return;
     if (decoder_.Dumps(kind) || (heard && ListenerHears(kind, items))) return;
-    skipBase_[static_cast<size_t>(kind)] = static_cast<uint8_t>(length);
+    skip.skipBase[static_cast<size_t>(kind)] = static_cast<uint8_t>(length);
   };
   for (const KindDescription& kind : kKindDescriptions) {
     take(kind.kind, DescribedLength(kind, format));
@@ -45,18 +46,74 @@ void BlockLoop::TakeFormat() {
   }
   if (!decoder_.switches_[kInvalidIdSwitch]) {
     for (unsigned id = 0; id < kFirstUpdateEntityId; ++id) {
-      if (!IsKindOf(static_cast<uint8_t>(id), format.fitzQuake)) skipBase_[id] = 1;
+      if (!IsKindOf(static_cast<uint8_t>(id), format.fitzQuake)) skip.skipBase[id] = 1;
     }
   }
   if (skipUpdateEntity_) {
     for (unsigned id = kFirstUpdateEntityId; id < 256; ++id) {
-      skipBase_[id] = static_cast<uint8_t>(1 + lengths_.entityLow[id]);
-      skipMore_[id] = (id & kEntityMoreBits) ? 0xff : 0;
+      skip.skipBase[id] = static_cast<uint8_t>(1 + skip.lengths.entityLow[id]);
+      skip.skipMore[id] = (id & kEntityMoreBits) ? 0xff : 0;
     }
   }
-  skipsAny_ = skipClientData_;
-  for (const uint8_t length : skipBase_) skipsAny_ = skipsAny_ || length != 0;
+  skip.skipClientData = skipClientData_;
+  skip.timeOnlyHeard = timeOnlyHeard_;
+  skip.printUndumped = !dumpMessage_;
+  skip.printHeard = heard;
+  skip.skipsAny = skipClientData_;
+  for (const uint8_t length : skip.skipBase) skip.skipsAny = skip.skipsAny || length != 0;
   tablesFormatChanges_ = decoder_.formatChanges();
+  if (prefixes_ != nullptr) prefixTables_ = prefixes_->TakeTables(skip_);
+  measuredChunk_ = -1;
+}
+
+int64_t BlockLoop::PassWholeBlocks(int64_t firstNumber, int64_t maxBlocks, int64_t until) {
+  if (prefixes_ == nullptr || decoder_.formatChanges_ != tablesFormatChanges_) return 0;
+  const int64_t header = reader_.totalConsumed();
+  const BlockPrefix* first = FindPrefix(header + 16);
+  if (first == nullptr) return 0;
+  const int64_t count = std::min<int64_t>(first->wholeBlocks, maxBlocks);
+  // The blocks of the run lie one after the other from `header` on.
+  const int64_t firstMessages = first->messages;
+  int64_t n = 0;
+  int64_t end = header;
+  MessageListener* const listener = decoder_.listener_;
+  const PrefixEvent* const events = measured_.events;
+  for (; n < count; ++n) {
+    const BlockPrefix& block = first[n];
+    const int64_t blockEnd = header + 16 + (block.messages - firstMessages) + block.blockSize;
+    if (blockEnd >= until) break;
+    end = blockEnd;
+    if (listener != nullptr) {
+      listener->OnBlock(firstNumber + n);
+      if (block.events != 0) {
+        HearPrefix(block, reader_.cursor() + (blockEnd - block.blockSize - header), events);
+      }
+    }
+  }
+  reader_.AdvanceTo(reader_.cursor() + (end - header));
+  measuredNext_ += static_cast<size_t>(n);
+  return n;
+}
+
+void BlockLoop::HearPrefix(const BlockPrefix& block, const uint8_t* messages,
+                           const PrefixEvent* events) {
+  const PrefixEvent* event = events + block.firstEvent;
+  for (const PrefixEvent* end = event + block.events; event != end; ++event) {
+    if (event->kind == PrefixEvent::kTime) {
+      decoder_.listener_->OnTime(DecodeFloat(event->value));
+    } else {
+      // The text is handed over where it lies in the chunk: no copy.
+      decoder_.listener_->OnPrint(
+          std::string_view(reinterpret_cast<const char*>(messages + event->value), event->length));
+    }
+  }
+}
+
+void BlockLoop::TakePrefixes(BlockPrefixes* prefixes) {
+  prefixes_ = reference_ ? nullptr : prefixes;
+  if (prefixes_ != nullptr) prefixTables_ = prefixes_->TakeTables(skip_);
+  measured_ = MeasuredChunk{};
+  measuredChunk_ = -1;
 }
 
 }  // namespace demotools

@@ -15,7 +15,14 @@
 // - the next block's messages taken ahead: P15 without switches about 10 % and morvane OBITS
 //   about 20 % less time than the same loop without it;
 // - the UpdateEntity line written from the loaded bytes: msgdump qfm_demo2.dem all runs 134
-//   million instructions, 172 million in the reference mode.
+//   million instructions, 172 million in the reference mode;
+// - a block's run of passed-over messages measured ahead on other threads and taken in one step,
+//   and whole blocks passed in one step by the scan (PassWholeBlocks), for large demos read ahead
+//   (frontend/demo_prefetch.h, where the figures are); the prints a listener hears handed over
+//   from the walk ahead: morvane OBITS, the scan's own walk from 9.5 % of the samples to 2.4 %;
+//   the runs of a chunk looked through in order without a call for each block: P15, 6.5 % of the
+//   samples (the lookups) gone; both together, bench/run.sh -c against the tree without them
+//   (load 20 on 15 processors): morvane OBITS 1.10 times as fast, msgdump P15 1.05.
 #pragma once
 
 #include <algorithm>
@@ -25,10 +32,12 @@
 #include <string_view>
 
 #include "demo/reader.h"
+#include "messages/block_prewalk.h"
 #include "messages/decoder.h"
 #include "messages/message_kind.h"
 #include "messages/message_listener.h"
 #include "messages/skip_lengths.h"
+#include "messages/skip_tables.h"
 #include "support/reference_mode.h"
 
 namespace demotools {
@@ -49,16 +58,35 @@ class BlockLoop {
   template <class Poll>
   void DecodeBlockMessages(int32_t blockSize, Poll&& poll);
 
+  // Passes over whole blocks measured ahead, from the block whose header is next on, as the
+  // scan's loop would read them without writing their headers: up to `maxBlocks` of them, each
+  // ending before the file offset `until`; the listener hears of each (StartBlock with
+  // `firstNumber`, then `firstNumber` + 1, ...) and of its Time messages. Returns how many.
+  int64_t PassWholeBlocks(int64_t firstNumber, int64_t maxBlocks, int64_t until);
+
+  // True when some message may be passed over unread in the current format: only then is
+  // there a run to measure ahead.
+  bool PassesOverAny() const { return !reference_ && (skip_.skipsAny || timeOnlyHeard_); }
+
+  // Takes the runs of messages that `prefixes` measured ahead (null: none from now on), which
+  // must outlive the loop or be taken back; gives it the loop's tables. Not in the reference
+  // mode.
+  void TakePrefixes(BlockPrefixes* prefixes);
+
  private:
-  using LengthTables = message_lengths::LengthTables;
   static constexpr int64_t kLongestSkippedMessage = message_lengths::kLongestSkippedMessage;
-  static constexpr uint32_t kExtendMark = message_lengths::kExtendMark;
 
   // Takes the tables of the decoder's current format.
   void TakeFormat();
   // The length of the message at `p`, id byte included, when it may be passed over unread, else
   // 0; at least kLongestSkippedMessage bytes from `p` on are loaded.
-  int64_t SkippableLength(const uint8_t* p) const;
+  int64_t SkippableLength(const uint8_t* p) const { return skip_.SkippableLength(p); }
+  // The run measured ahead of the block whose messages start at file offset `messages`, in the
+  // reader's chunk; null when there is none. Asked in file order.
+  const BlockPrefix* FindPrefix(int64_t messages);
+  // Tells the listener what it hears of the run measured ahead of the block whose messages
+  // start at `messages`, its events in `events` (BlockPrefixes::Events).
+  void HearPrefix(const BlockPrefix& block, const uint8_t* messages, const PrefixEvent* events);
   // Decodes the message at `p` when it is a Time or a print without a dump line and lies whole
   // before `end`: hands it out and tells the listener; returns the end of the message, else null.
   const uint8_t* DecodeLoadedUndumped(const uint8_t* p, const uint8_t* end);
@@ -70,19 +98,18 @@ class BlockLoop {
   const bool skipClientData_;    // ClientData has neither a dump line nor a listener that hears it
   const bool timeOnlyHeard_;     // Time has no dump line but a listener
   const bool dumpMessage_;       // Message (print) has a dump line
-  LengthTables lengths_ = message_lengths::kQuakeLengths;
-  // By id, what a message passed over brings without its second mask byte: the length of a
-  // message of fixed length without a dump line or a listener call, 1 for an id that names no
-  // kind when those have no dump line, for an UpdateEntity without a dump line the id and
-  // lengths_.entityLow; 0 for every other. (SetAngle alone, which the table takes, made 8 % of
-  // qs999_lqdm2's messages go through the dispatch.)
-  std::array<uint8_t, 256> skipBase_{};
-  // By id, 0xff for an UpdateEntity passed over whose id announces the second mask byte, else 0:
-  // which bits of lengths_.entityHigh count.
-  std::array<uint8_t, 256> skipMore_{};
-  // Some kind may be passed over; with every kind dumped (msgdump all) none is, and the loop
-  // does not measure a single message (7 % of the loop's instructions on dm_lqdm2_bots.dem all).
-  bool skipsAny_ = false;
+  // What may be passed over in the current format. With every kind dumped (msgdump all) nothing
+  // is (skip_.skipsAny false), and the loop does not measure a single message (7 % of the loop's
+  // instructions on dm_lqdm2_bots.dem all).
+  SkipTables skip_;
+  BlockPrefixes* prefixes_ = nullptr;
+  uint32_t prefixTables_ = 0;  // the generation of skip_ in prefixes_
+  // The runs of the reader's chunk (its chunkCount() measuredChunk_), looked through in file
+  // order from measuredNext_ on, without a call into prefixes_ for each block (such a call and
+  // its walk through the runs of the blocks passed over cost msgdump's scan a quarter of its time).
+  MeasuredChunk measured_;
+  int64_t measuredChunk_ = -1;
+  size_t measuredNext_ = 0;
   uint32_t tablesFormatChanges_ = 0;  // the decoder's formatChanges() when lengths_ were taken
 
   // How far a block's loop got with the next block's messages, passing them over between its
@@ -98,30 +125,6 @@ class BlockLoop {
   };
   Lookahead ahead_;
 };
-
-inline int64_t BlockLoop::SkippableLength(const uint8_t* p) const {
-  const uint8_t id = p[0];
-  // One sum for every kind, without a branch on the kind: the bytes the id brings, and for an
-  // UpdateEntity whose id announces the second mask byte, the bytes that byte brings. Its table
-  // entry carries kExtendMark when FitzQuake's byte of bits 16..23 follows: a test of a value at
-  // hand that protocol 15 always passes (a test of the format here, or a branch-free sum of the
-  // extension's table, cost protocol 15 some 5 % on bench/run.sh).
-  uint32_t length = skipBase_[id] + (lengths_.entityHigh[p[1]] & skipMore_[id]);
-  if (length & kExtendMark) {
-    length += uint32_t{lengths_.entityExtend[p[2]]} - kExtendMark;
-  }
-  if (length != 0) return length;
-  if (id == static_cast<uint8_t>(MessageKind::ClientData) && skipClientData_) {
-    const uint32_t high = lengths_.clientHigh[p[2]];
-    int64_t client = 3 + lengths_.clientFixed + lengths_.clientLow[p[1]] + high;
-    if (high & kExtendMark) {  // FitzQuake's byte of bits 16..23
-      client += int64_t{lengths_.clientExtend[p[3]]} - int64_t{kExtendMark};
-      if (p[3] & (kClientDataExtend2 >> 16)) client += lengths_.clientExtend2[p[4]];
-    }
-    return client;
-  }
-  return 0;
-}
 
 inline const uint8_t* BlockLoop::DecodeLoadedUndumped(const uint8_t* p, const uint8_t* end) {
   const uint8_t id = p[0];
@@ -147,6 +150,23 @@ inline const uint8_t* BlockLoop::DecodeLoadedUndumped(const uint8_t* p, const ui
   return nullptr;
 }
 
+inline const BlockPrefix* BlockLoop::FindPrefix(int64_t messages) {
+  if (reader_.chunkCount() != measuredChunk_) {
+    measured_ = prefixes_->Measured(prefixTables_);
+    measuredChunk_ = reader_.chunkCount();
+    measuredNext_ = 0;
+  }
+  if (messages < measured_.offset) return nullptr;
+  const auto at = static_cast<uint64_t>(messages - measured_.offset);
+  while (measuredNext_ < measured_.count && measured_.blocks[measuredNext_].messages < at) {
+    ++measuredNext_;
+  }
+  if (measuredNext_ < measured_.count && measured_.blocks[measuredNext_].messages == at) {
+    return &measured_.blocks[measuredNext_];
+  }
+  return nullptr;
+}
+
 template <class Poll>
 void BlockLoop::DecodeBlockMessages(int32_t blockSize, Poll&& poll) {
   if (reference_) {
@@ -157,6 +177,17 @@ void BlockLoop::DecodeBlockMessages(int32_t blockSize, Poll&& poll) {
     return;
   }
   if (decoder_.formatChanges_ != tablesFormatChanges_) TakeFormat();
+  // The run of passed-over messages measured ahead, taken in one step.
+  if (prefixes_ != nullptr && reader_.blockConsumed() == 0) {
+    const BlockPrefix* walked = FindPrefix(reader_.totalConsumed());
+    if (walked != nullptr && walked->blockSize == blockSize && walked->consumed > 0) {
+      poll();
+      if (walked->events != 0) HearPrefix(*walked, reader_.cursor(), measured_.events);
+      reader_.AdvanceTo(reader_.cursor() + walked->consumed);
+      ahead_.start = nullptr;
+      if (int64_t{walked->consumed} >= blockSize) return;
+    }
+  }
   const uint8_t* p = reader_.cursor();
   const uint8_t* end = reader_.chunkEnd();
   const int64_t chunk = reader_.chunkCount();
@@ -209,7 +240,7 @@ void BlockLoop::DecodeBlockMessages(int32_t blockSize, Poll&& poll) {
 
   // UpdateEntity lines written from the loaded bytes; a ServerInfo may change that.
   bool fastEntityLines = !skipUpdateEntity_ && decoder_.fastEntityDump_;
-  bool measure = skipsAny_;
+  bool measure = skip_.skipsAny;
   if (!resume || left > 0) {
     do {
       poll();
@@ -244,7 +275,7 @@ void BlockLoop::DecodeBlockMessages(int32_t blockSize, Poll&& poll) {
       if (decoder_.formatChanges_ != tablesFormatChanges_) {
         TakeFormat();
         fastEntityLines = !skipUpdateEntity_ && decoder_.fastEntityDump_;
-        measure = skipsAny_;
+        measure = skip_.skipsAny;
         q = qBound = nullptr;
       }
       if (reader_.chunkCount() != chunk) q = qBound = nullptr;

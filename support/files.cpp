@@ -124,7 +124,8 @@ void FileSource::MeasureOrFail() {
   if (S_ISREG(st.st_mode)) {
     // Standard input may be a regular file read from within.
     const off_t at = ::lseek(fd_, 0, SEEK_CUR);
-    size_ = static_cast<int64_t>(st.st_size) - (at > 0 ? static_cast<int64_t>(at) : 0);
+    start_ = at > 0 ? static_cast<int64_t>(at) : 0;
+    size_ = static_cast<int64_t>(st.st_size) - start_;
     if (size_ < 0) size_ = 0;
   }
 }
@@ -140,10 +141,16 @@ bool FileSource::Holds(const std::string& path) const {
   return reading.st_dev == named.st_dev && reading.st_ino == named.st_ino;
 }
 
-int64_t FileSource::Read(uint8_t* buffer, int64_t n) {
+namespace {
+
+// Calls `readFrom(done)` (a read of the bytes after the first `done`) until `n` bytes are read or
+// the end comes; returns how many, or -1 for a failed read. A read that a stop signal breaks into
+// throws Interrupted; one that another signal breaks into is made again.
+template <class ReadFrom>
+int64_t ReadUntilDone(int64_t n, ReadFrom readFrom) {
   int64_t done = 0;
   while (done < n) {
-    ssize_t got = ::read(fd_, buffer + done, static_cast<size_t>(n - done));
+    const ssize_t got = readFrom(done);
     if (got < 0) {
       if (errno != EINTR) return -1;
       if (StopSignal() != 0) throw Interrupted{};
@@ -153,6 +160,26 @@ int64_t FileSource::Read(uint8_t* buffer, int64_t n) {
     done += got;
   }
   return done;
+}
+
+}  // namespace
+
+int64_t FileSource::Read(uint8_t* buffer, int64_t n) {
+  return ReadUntilDone(n, [&](int64_t done) {
+    return ::read(fd_, buffer + done, static_cast<size_t>(n - done));
+  });
+}
+
+int64_t FileSource::ReadAt(uint8_t* buffer, int64_t n, int64_t offset) {
+  if (size_ == kUnknownSize) return kCannotReadAt;
+  return ReadUntilDone(n, [&](int64_t done) {
+    return ::pread(fd_, buffer + done, static_cast<size_t>(n - done),
+                   static_cast<off_t>(start_ + offset + done));
+  });
+}
+
+void FileSource::ReadAtUpTo(int64_t end) {
+  if (size_ != kUnknownSize) ::lseek(fd_, static_cast<off_t>(start_ + end), SEEK_SET);
 }
 
 void FileSource::Close() {
@@ -167,6 +194,17 @@ int64_t MemorySource::Read(uint8_t* buffer, int64_t n) {
   pos_ += take;
   return static_cast<int64_t>(take);
 }
+
+int64_t MemorySource::ReadAt(uint8_t* buffer, int64_t n, int64_t offset) {
+  if (offset < 0 || static_cast<size_t>(offset) >= bytes_.size()) return 0;
+  const size_t take = std::min(static_cast<size_t>(n), bytes_.size() - static_cast<size_t>(offset));
+  if (take > 0) std::memcpy(buffer, bytes_.data() + offset, take);
+  return static_cast<int64_t>(take);
+}
+
+int64_t ByteSource::ReadAt(uint8_t*, int64_t, int64_t) { return kCannotReadAt; }
+
+void ByteSource::ReadAtUpTo(int64_t) {}
 
 FileSink::FileSink(const std::string& path) {
   fd_ = CreateOrFail(path, path, O_TRUNC);

@@ -42,6 +42,15 @@ class ByteSource {
   virtual ~ByteSource() = default;
   // Reads up to n bytes into buffer; returns how many were read (fewer only at the end), or -1.
   virtual int64_t Read(uint8_t* buffer, int64_t n) = 0;
+  // Read, from `offset` bytes past the source's first byte on, leaving the place Read goes on
+  // from as it is; safe to call from several threads at once. Sources that cannot return
+  // kCannotReadAt (the default).
+  virtual int64_t ReadAt(uint8_t* buffer, int64_t n, int64_t offset);
+  static constexpr int64_t kCannotReadAt = -2;
+  // The bytes before `end` (counted from the source's first byte) were read with ReadAt and
+  // taken: a source with a read position puts it there, so that what watches the position sees
+  // the progress. Nothing by default.
+  virtual void ReadAtUpTo(int64_t end);
 };
 
 // The size of a source whose end is known only once it is reached (a pipe, a terminal, a device).
@@ -62,6 +71,9 @@ class FileSource final : public ByteSource {
   FileSource(const FileSource&) = delete;
   FileSource& operator=(const FileSource&) = delete;
   int64_t Read(uint8_t* buffer, int64_t n) override;
+  // For a regular file only (pread).
+  int64_t ReadAt(uint8_t* buffer, int64_t n, int64_t offset) override;
+  void ReadAtUpTo(int64_t end) override;
   // Closes the file; a failed close is a run-time error 100.
   void Close();
   // The bytes from the read position to the end of a regular file, as they were at the open;
@@ -77,6 +89,7 @@ class FileSource final : public ByteSource {
   bool owned_ = true;
   std::string path_;
   int64_t size_ = kUnknownSize;
+  int64_t start_ = 0;  // the file offset of the source's first byte
 };
 
 // Bytes held in memory, for tests and in-memory runs.
@@ -84,6 +97,7 @@ class MemorySource final : public ByteSource {
  public:
   explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}
   int64_t Read(uint8_t* buffer, int64_t n) override;
+  int64_t ReadAt(uint8_t* buffer, int64_t n, int64_t offset) override;
 
  private:
   std::string_view bytes_;

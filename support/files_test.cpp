@@ -61,6 +61,38 @@ void Write(const std::string& path, const std::string& bytes) {
 
 // Both ways of waiting: a file without a name where the file system has them (no entry of the
 // directory shows it), and a hidden temporary file beside the file.
+// Reads at offsets count from where the source starts (a descriptor opened within the file),
+// leave the read position until told, and come to nothing where the source cannot.
+TEST(FileSourceTest, ReadsAtOffsetsFromTheSourcesStart) {
+  ScratchDir dir;
+  const std::string path = dir / "bytes";
+  { std::ofstream(path, std::ios::binary) << "0123456789"; }
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::lseek(fd, 3, SEEK_SET), 3);
+  {
+    FileSource source(fd, "bytes");
+    EXPECT_EQ(source.size(), 7);
+    uint8_t bytes[8] = {};
+    EXPECT_EQ(source.ReadAt(bytes, 4, 2), 4);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), 4), "5678");
+    EXPECT_EQ(source.ReadAt(bytes, 8, 5), 2);  // to the end
+    EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 3);
+    source.ReadAtUpTo(6);
+    EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 9);
+  }
+  ::close(fd);
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe(pipeEnds), 0);
+  {
+    FileSource pipe(pipeEnds[0], "pipe");
+    uint8_t byte = 0;
+    EXPECT_EQ(pipe.ReadAt(&byte, 1, 0), ByteSource::kCannotReadAt);
+  }
+  ::close(pipeEnds[0]);
+  ::close(pipeEnds[1]);
+}
+
 TEST(WholeFileSink, TheFileChangesOnlyWhenCommitted) {
   for (const WholeFileSink::Waiting waiting :
        {WholeFileSink::Waiting::kUnnamedWherePossible, WholeFileSink::Waiting::kNamed}) {

@@ -22,9 +22,11 @@
 #include "apps/msgdump/dump_run.h"
 #include "demo/reader.h"
 #include "frontend/console.h"
+#include "frontend/demo_prefetch.h"
 #include "frontend/demo_scan.h"
 #include "messages/decoder.h"
 #include "messages/message_listener.h"
+#include "support/coding.h"
 #include "support/files.h"
 #include "support/reference_mode.h"
 #include "tests/demo_writer.h"
@@ -161,14 +163,36 @@ std::string FirstDifference(const std::string& fast, const std::string& plain) {
          "\n  reference: " + plain.substr(from, 200);
 }
 
-// Runs `demo` both ways and expects the same outputs.
+// While it lives, every demo is read ahead on other threads (frontend/demo_prefetch.h), in
+// windows of one chunk: a demo of more than a chunk crosses windows, its blocks those windows.
+class ReadAheadEverything {
+ public:
+  ReadAheadEverything() : saved_(demotools::DemoPrefetchSettings()) {
+    demotools::DemoPrefetchSettings() = {2, demotools::kChunkSize, 3, 0};
+  }
+  ~ReadAheadEverything() { demotools::DemoPrefetchSettings() = saved_; }
+
+ private:
+  demotools::PrefetchSettings saved_;
+};
+
+// Runs `demo` both ways, the fast one also with the demo read ahead, and expects the same
+// outputs.
 void ExpectSameBothWays(const std::string& demo) {
-  const Outputs fast = RunAll(demo, false);
   const Outputs plain = RunAll(demo, true);
-  ASSERT_EQ(fast.size(), plain.size());
-  for (size_t i = 0; i < fast.size(); ++i) {
-    EXPECT_TRUE(fast[i].second == plain[i].second)
-        << fast[i].first << " differs " << FirstDifference(fast[i].second, plain[i].second);
+  std::vector<std::pair<std::string, Outputs>> fastRuns;
+  fastRuns.emplace_back("", RunAll(demo, false));
+  {
+    ReadAheadEverything readAhead;
+    fastRuns.emplace_back("read ahead: ", RunAll(demo, false));
+  }
+  for (const auto& [how, fast] : fastRuns) {
+    ASSERT_EQ(fast.size(), plain.size());
+    for (size_t i = 0; i < fast.size(); ++i) {
+      EXPECT_TRUE(fast[i].second == plain[i].second)
+          << how << fast[i].first << " differs "
+          << FirstDifference(fast[i].second, plain[i].second);
+    }
   }
 }
 
@@ -247,6 +271,44 @@ TEST_P(RandomDemoTest, SameBothWaysAndTheValuesWritten) {
       EXPECT_EQ(i, demo.objects.size());
       EXPECT_EQ(code, 0) << consoleBytes.bytes;
     }
+  }
+}
+
+// Demos read ahead in many windows: levels of the three protocols one after the other (the
+// tables change at each ServerInfo, while windows after it are walked with the old ones), cut
+// inside a block or a message, a block whose size claims more or fewer bytes than its messages
+// take, and bytes after the last block.
+TEST(ReadAheadTest, SameBothWaysAcrossWindowsFormatsCutsAndBadBlocks) {
+  std::mt19937 random(22);
+  for (int n = 0; n < 4; ++n) {
+    SCOPED_TRACE(testing::Message() << "demo " << n);
+    std::string demo;
+    for (const int32_t protocol :
+         {demotools::kProtocolQuake, demotools::kProtocolFitzQuake, demotools::kProtocolRmq,
+          demotools::kProtocolQuake}) {
+      const std::string level = demobytes::MakeRandomDemo(random, protocol, 200).bytes;
+      demo += demo.empty() ? level : level.substr(level.find('\n') + 1);
+    }
+    ASSERT_GT(demo.size(), 4 * static_cast<size_t>(demotools::kChunkSize));
+    ExpectSameBothWays(demo);
+    // Cut at a few places, and with bytes after the end.
+    for (int cut = 0; cut < 3; ++cut) {
+      ExpectSameBothWays(demo.substr(0, demo.size() / 2 + random() % demo.size() / 2));
+    }
+    ExpectSameBothWays(demo + std::string(1 + random() % 40, '\x01'));
+    // A block size a few bytes off, somewhere after the first window.
+    std::string bad = demo;
+    size_t at = bad.find('\n') + 1;
+    for (int block = 0; at + 16 < bad.size(); ++block) {
+      const int32_t size = demotools::DecodeSigned32(reinterpret_cast<const uint8_t*>(&bad[at]));
+      if (at > static_cast<size_t>(demotools::kChunkSize) && block % 97 == 0) {
+        const auto wrong = static_cast<uint32_t>(size + static_cast<int32_t>(random() % 9) - 4);
+        for (int i = 0; i < 4; ++i) bad[at + i] = static_cast<char>(wrong >> (8 * i));
+        break;
+      }
+      at += 16 + static_cast<size_t>(size);
+    }
+    ExpectSameBothWays(bad);
   }
 }
 
