@@ -141,6 +141,7 @@ void Console::FlushWhenDue() {
 }
 
 void InstallInterruptHandler() {
+  PrepareStopWake();
   for (int signal : kStopSignals) {
     struct sigaction before = {};
     if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;

@@ -1,6 +1,7 @@
 #include "support/files.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,8 +26,29 @@ std::string ParentOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+// Waits until `fd` has bytes to read (or its end); throws Interrupted when a stop signal came,
+// also one that came before the wait began: its byte is waiting on the stop wake pipe. A signal
+// only breaks into a call that is already blocked, so without this a signal caught between the
+// run's last look at StopSignal() and the next read of a pipe left the run waiting for bytes
+// that may never come.
+void WaitReadableOrStop(int fd) {
+  const int wake = StopWakeDescriptor();
+  for (;;) {
+    if (StopSignal() != 0) throw Interrupted{};
+    if (wake < 0) return;
+    pollfd fds[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return;  // the read itself then tells what is wrong
+    }
+    if (StopSignal() != 0) throw Interrupted{};
+    if (fds[0].revents != 0) return;
+  }
+}
+
 // Writes all n bytes, going on after partial writes and interrupted calls; a write that a signal
-// stopping the run interrupted throws Interrupted.
+// stopping the run interrupted throws Interrupted. (Writes go on after a stop signal: a dump keeps
+// its whole lines.)
 bool WriteAll(int fd, const char* data, size_t n) {
   while (n > 0) {
     ssize_t put = ::write(fd, data, n);
@@ -165,7 +187,10 @@ int64_t ReadUntilDone(int64_t n, ReadFrom readFrom) {
 }  // namespace
 
 int64_t FileSource::Read(uint8_t* buffer, int64_t n) {
+  // A regular file never keeps a read waiting; a pipe, a terminal or a device may.
+  const bool mayWait = size_ == kUnknownSize;
   return ReadUntilDone(n, [&](int64_t done) {
+    if (mayWait) WaitReadableOrStop(fd_);
     return ::read(fd_, buffer + done, static_cast<size_t>(n - done));
   });
 }

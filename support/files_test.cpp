@@ -4,12 +4,15 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -91,6 +94,42 @@ TEST(FileSourceTest, ReadsAtOffsetsFromTheSourcesStart) {
   }
   ::close(pipeEnds[0]);
   ::close(pipeEnds[1]);
+}
+
+// A stop signal caught while the run was busy, just before it reads more of a pipe whose writer
+// stays, ends the read at once: nothing breaks into a call not yet made, so the read must see the
+// signal that came before it, also one caught after its last look at the flag (the byte on the
+// stop wake pipe ends its wait). Run in a child process, since a recorded stop signal stays; the
+// child's alarm ends a read that waits.
+TEST(FileSourceTest, AStopSignalCaughtBeforeTheReadOfAPipeEndsIt) {
+  // The child's status: 0 the read threw Interrupted, 1 it read on, 4 the wake pipe held nothing.
+  for (const bool bytesWaiting : {false, true}) {
+    SCOPED_TRACE(bytesWaiting ? "bytes waiting" : "empty pipe");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::alarm(5);
+      int ends[2];
+      if (::pipe(ends) != 0) ::_exit(3);
+      if (bytesWaiting && ::write(ends[1], "x", 1) != 1) ::_exit(3);
+      PrepareStopWake();
+      RecordStopSignal(SIGTERM);  // as the handler does, between two reads
+      pollfd wake = {StopWakeDescriptor(), POLLIN, 0};
+      if (::poll(&wake, 1, 0) != 1) ::_exit(4);
+      FileSource pipe(ends[0], "pipe");
+      uint8_t byte = 0;
+      try {
+        pipe.Read(&byte, 1);
+      } catch (const Interrupted&) {
+        ::_exit(0);
+      }
+      ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the read waited (signal " << WTERMSIG(status) << ")";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
 }
 
 TEST(WholeFileSink, TheFileChangesOnlyWhenCommitted) {

@@ -1,5 +1,8 @@
 #include "support/run_end.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <csignal>
 #include <utility>
@@ -8,13 +11,33 @@ namespace demotools {
 
 namespace {
 volatile std::sig_atomic_t gStopSignal = 0;
+// The pipe that wakes waits: both ends non-blocking, so a handler never waits on a full pipe
+// (one byte is all it takes).
+int gWakeRead = -1;
+int gWakeWrite = -1;
 }  // namespace
 
 int StopSignal() { return gStopSignal; }
 
 void RecordStopSignal(int signal) {
   if (gStopSignal == 0) gStopSignal = signal;
+  if (gWakeWrite >= 0) {
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t put = ::write(gWakeWrite, &byte, 1);
+    errno = saved;
+  }
 }
+
+void PrepareStopWake() {
+  if (gWakeRead >= 0) return;
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  gWakeRead = ends[0];
+  gWakeWrite = ends[1];
+}
+
+int StopWakeDescriptor() { return gWakeRead; }
 
 void FailRun(int code, std::string location) { throw RuntimeError{code, std::move(location)}; }
 

@@ -36,8 +36,19 @@ inline constexpr int kInterruptedExitCode = 255;
 // whose reader went away), 0 while none did. The first one counts.
 int StopSignal();
 
-// Records `signal` as the one that stops the run, unless one came before; async-signal-safe.
+// Records `signal` as the one that stops the run, unless one came before, and wakes a wait on
+// StopWakeDescriptor(); async-signal-safe.
 void RecordStopSignal(int signal);
+
+// Makes the pipe behind StopWakeDescriptor() once; called before the handlers of the stop signals
+// are installed. Without it (or when the system has no pipe to give) waits are not woken.
+void PrepareStopWake();
+
+// The read end of a pipe that holds a byte once a stop signal is recorded, -1 before
+// PrepareStopWake(): a wait for a pipe, a terminal or a device polls it beside its own
+// descriptor, so that a signal which came just before the wait, after the last look at
+// StopSignal(), still ends it.
+int StopWakeDescriptor();
 
 // Throws RuntimeError{code, location}.
 [[noreturn]] void FailRun(int code, std::string location);
