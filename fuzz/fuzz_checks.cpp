@@ -212,25 +212,40 @@ class JsonReader {
   }
 
   // A number; `integer`, when given, tells whether it is one that fits `value`.
+  // Only the numbers that might lie beyond a double are converted (the library's conversions
+  // took a third of the reader's time): a whole number of 18 digits or fewer is summed up, and a
+  // real without an exponent written in fewer than 300 characters lies between 1e-300 and 1e300.
   bool Number(int64_t* value, bool* integer = nullptr) {
     const size_t begin = at_;
-    Take('-');
+    const bool negative = Take('-');
+    const size_t digits = at_;
     if (Take('0')) {
     } else if (More() && Next() >= '1' && Next() <= '9') {
       while (More() && Next() >= '0' && Next() <= '9') ++at_;
     } else {
       return false;
     }
+    const size_t wholeDigits = at_ - digits;
     bool whole = true;
+    bool exponent = false;
     if (Take('.')) {
       whole = false;
       if (!Digits()) return false;
     }
     if (Take('e') || Take('E')) {
       whole = false;
+      exponent = true;
       if (!Take('+')) Take('-');
       if (!Digits()) return false;
     }
+    if (whole && wholeDigits <= 18) {
+      int64_t n = 0;
+      for (size_t k = digits; k < at_; ++k) n = n * 10 + (text_[k] - '0');
+      if (value) *value = negative ? -n : n;
+      if (integer) *integer = true;
+      return true;
+    }
+    if (!whole && !exponent && at_ - begin < 300) return true;
     const char* first = text_.data() + begin;
     const char* last = text_.data() + at_;
     if (whole) {
@@ -553,6 +568,92 @@ class PageReader {
   std::string fault_;
 };
 
+// --- The UTF-8 view
+
+// Utf8ViewMismatch's verdict in one pass over both texts, a line of each at a time, without
+// copies or calls of the library: the dumps of a 16 KiB demo run to 150 KB and more, and the
+// plain form took 1.3 ms for one, 11 % of the msgdump target's time. Its agreement with the plain
+// form is tested on pairs of views and on every one-byte change of them.
+class Utf8ViewReader {
+ public:
+  Utf8ViewReader(std::string_view cp437, std::string_view utf8) : cp437_(cp437), utf8_(utf8) {}
+
+  bool Shows() {
+    // A line starts wherever a text goes on, so both have as many lines when they end together.
+    while (i_ < cp437_.size() || j_ < utf8_.size()) {
+      if (i_ == cp437_.size() || j_ == utf8_.size()) return false;
+      if (!Line()) return false;
+      i_ += i_ < cp437_.size() ? 1 : 0;  // past the line feeds
+      j_ += j_ < utf8_.size() ? 1 : 0;
+    }
+    return true;
+  }
+
+ private:
+  // Compares a line of each text, from i_ and j_ up to their line feeds or ends.
+  bool Line() {
+    while (j_ < utf8_.size() && utf8_[j_] != '\n') {
+      char32_t c = 0;
+      if (!CodePoint(c)) return false;
+      if (i_ == cp437_.size() || cp437_[i_] == '\n') return false;  // a character more
+      if (!Shown(static_cast<uint8_t>(cp437_[i_]), c)) return false;
+      ++i_;
+    }
+    // The carriage return of the line's end has no character of its own.
+    if (i_ < cp437_.size() && cp437_[i_] == '\r' &&
+        (i_ + 1 == cp437_.size() || cp437_[i_ + 1] == '\n')) {
+      ++i_;
+    }
+    return i_ == cp437_.size() || cp437_[i_] == '\n';
+  }
+
+  // Decodes the code point at j_ and moves past it; false for bytes that are not UTF-8 (overlong
+  // forms, surrogates and code points beyond U+10FFFF included) and for a carriage return.
+  bool CodePoint(char32_t& c) {
+    const auto lead = static_cast<uint8_t>(utf8_[j_]);
+    if (lead < 0x80) {
+      c = lead;
+      ++j_;
+      return lead != '\r';
+    }
+    size_t length = 0;
+    if (lead >= 0xc2 && lead < 0xe0) {
+      length = 2;
+    } else if (lead >= 0xe0 && lead < 0xf0) {
+      length = 3;
+    } else if (lead >= 0xf0 && lead < 0xf5) {
+      length = 4;
+    } else {
+      return false;
+    }
+    if (utf8_.size() - j_ < length) return false;
+    c = lead & (0x7f >> length);
+    for (size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<uint8_t>(utf8_[j_ + k]);
+      if ((next & 0xc0) != 0x80) return false;
+      c = (c << 6) | (next & 0x3f);
+    }
+    constexpr char32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < kLeast[length] || c > 0x10ffff || (c >= 0xd800 && c < 0xe000)) return false;
+    j_ += length;
+    return true;
+  }
+
+  // A printable ASCII byte as itself; a graph byte as itself or as its glyph; any other byte (of
+  // a demo text) as printable ASCII.
+  static bool Shown(uint8_t b, char32_t c) {
+    const bool printable = c >= 32 && c < 127;
+    if (b >= 32 && b < 127) return c == b;
+    return printable || (b == 177 && c == U'\u2592') || (b == 176 && c == U'\u2591') ||
+           (b == 2 && c == U'\u263b') || (b == 250 && c == U'\u00b7');
+  }
+
+  std::string_view cp437_;
+  std::string_view utf8_;
+  size_t i_ = 0;  // in cp437_
+  size_t j_ = 0;  // in utf8_
+};
+
 }  // namespace
 
 const char* JsonLinesMismatch(std::string_view dump) {
@@ -576,7 +677,7 @@ const char* JsonLinesMismatch(std::string_view dump) {
 bool IsJsonDocument(std::string_view text) { return JsonReader().Read(text); }
 
 bool ShowsInUtf8View(std::string_view cp437, std::string_view utf8) {
-  return utf8_testing::Utf8ViewMismatch(cp437, utf8).empty();
+  return Utf8ViewReader(cp437, utf8).Shows();
 }
 
 std::string HtmlPageMismatch(std::string_view page) { return PageReader(page).Read(); }
