@@ -607,36 +607,16 @@ class Utf8ViewReader {
     return i_ == cp437_.size() || cp437_[i_] == '\n';
   }
 
-  // Decodes the code point at j_ and moves past it; false for bytes that are not UTF-8 (overlong
-  // forms, surrogates and code points beyond U+10FFFF included) and for a carriage return.
+  // Decodes the code point at j_ and moves past it; false for bytes that are not UTF-8 and for a
+  // carriage return.
   bool CodePoint(char32_t& c) {
     const auto lead = static_cast<uint8_t>(utf8_[j_]);
-    if (lead < 0x80) {
+    if (lead < 0x80) {  // the most of every line, without a call
       c = lead;
       ++j_;
       return lead != '\r';
     }
-    size_t length = 0;
-    if (lead >= 0xc2 && lead < 0xe0) {
-      length = 2;
-    } else if (lead >= 0xe0 && lead < 0xf0) {
-      length = 3;
-    } else if (lead >= 0xf0 && lead < 0xf5) {
-      length = 4;
-    } else {
-      return false;
-    }
-    if (utf8_.size() - j_ < length) return false;
-    c = lead & (0x7f >> length);
-    for (size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<uint8_t>(utf8_[j_ + k]);
-      if ((next & 0xc0) != 0x80) return false;
-      c = (c << 6) | (next & 0x3f);
-    }
-    constexpr char32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (c < kLeast[length] || c > 0x10ffff || (c >= 0xd800 && c < 0xe000)) return false;
-    j_ += length;
-    return true;
+    return utf8_testing::NextCodePoint(utf8_, j_, c);
   }
 
   // A printable ASCII byte as itself; a graph byte as itself or as its glyph; any other byte (of
