@@ -212,40 +212,25 @@ class JsonReader {
   }
 
   // A number; `integer`, when given, tells whether it is one that fits `value`.
-  // Only the numbers that might lie beyond a double are converted (the library's conversions
-  // took a third of the reader's time): a whole number of 18 digits or fewer is summed up, and a
-  // real without an exponent written in fewer than 300 characters lies between 1e-300 and 1e300.
   bool Number(int64_t* value, bool* integer = nullptr) {
     const size_t begin = at_;
-    const bool negative = Take('-');
-    const size_t digits = at_;
+    Take('-');
     if (Take('0')) {
     } else if (More() && Next() >= '1' && Next() <= '9') {
       while (More() && Next() >= '0' && Next() <= '9') ++at_;
     } else {
       return false;
     }
-    const size_t wholeDigits = at_ - digits;
     bool whole = true;
-    bool exponent = false;
     if (Take('.')) {
       whole = false;
       if (!Digits()) return false;
     }
     if (Take('e') || Take('E')) {
       whole = false;
-      exponent = true;
       if (!Take('+')) Take('-');
       if (!Digits()) return false;
     }
-    if (whole && wholeDigits <= 18) {
-      int64_t n = 0;
-      for (size_t k = digits; k < at_; ++k) n = n * 10 + (text_[k] - '0');
-      if (value) *value = negative ? -n : n;
-      if (integer) *integer = true;
-      return true;
-    }
-    if (!whole && !exponent && at_ - begin < 300) return true;
     const char* first = text_.data() + begin;
     const char* last = text_.data() + at_;
     if (whole) {
