@@ -553,6 +553,72 @@ class PageReader {
   std::string fault_;
 };
 
+// --- The UTF-8 view
+
+// Utf8ViewMismatch's verdict in one pass over both texts, a line of each at a time, without
+// copies or calls of the library: the dumps of a 16 KiB demo run to 150 KB and more, and the
+// plain form took 1.3 ms for one, 11 % of the msgdump target's time. Its agreement with the plain
+// form is tested on pairs of views and on every one-byte change of them.
+class Utf8ViewReader {
+ public:
+  Utf8ViewReader(std::string_view cp437, std::string_view utf8) : cp437_(cp437), utf8_(utf8) {}
+
+  bool Shows() {
+    // A line starts wherever a text goes on, so both have as many lines when they end together.
+    while (i_ < cp437_.size() || j_ < utf8_.size()) {
+      if (i_ == cp437_.size() || j_ == utf8_.size()) return false;
+      if (!Line()) return false;
+      i_ += i_ < cp437_.size() ? 1 : 0;  // past the line feeds
+      j_ += j_ < utf8_.size() ? 1 : 0;
+    }
+    return true;
+  }
+
+ private:
+  // Compares a line of each text, from i_ and j_ up to their line feeds or ends.
+  bool Line() {
+    while (j_ < utf8_.size() && utf8_[j_] != '\n') {
+      char32_t c = 0;
+      if (!CodePoint(c)) return false;
+      if (i_ == cp437_.size() || cp437_[i_] == '\n') return false;  // a character more
+      if (!Shown(static_cast<uint8_t>(cp437_[i_]), c)) return false;
+      ++i_;
+    }
+    // The carriage return of the line's end has no character of its own.
+    if (i_ < cp437_.size() && cp437_[i_] == '\r' &&
+        (i_ + 1 == cp437_.size() || cp437_[i_ + 1] == '\n')) {
+      ++i_;
+    }
+    return i_ == cp437_.size() || cp437_[i_] == '\n';
+  }
+
+  // Decodes the code point at j_ and moves past it; false for bytes that are not UTF-8 and for a
+  // carriage return.
+  bool CodePoint(char32_t& c) {
+    const auto lead = static_cast<uint8_t>(utf8_[j_]);
+    if (lead < 0x80) {  // the most of every line, without a call
+      c = lead;
+      ++j_;
+      return lead != '\r';
+    }
+    return utf8_testing::NextCodePoint(utf8_, j_, c);
+  }
+
+  // A printable ASCII byte as itself; a graph byte as itself or as its glyph; any other byte (of
+  // a demo text) as printable ASCII.
+  static bool Shown(uint8_t b, char32_t c) {
+    const bool printable = c >= 32 && c < 127;
+    if (b >= 32 && b < 127) return c == b;
+    return printable || (b == 177 && c == U'\u2592') || (b == 176 && c == U'\u2591') ||
+           (b == 2 && c == U'\u263b') || (b == 250 && c == U'\u00b7');
+  }
+
+  std::string_view cp437_;
+  std::string_view utf8_;
+  size_t i_ = 0;  // in cp437_
+  size_t j_ = 0;  // in utf8_
+};
+
 }  // namespace
 
 const char* JsonLinesMismatch(std::string_view dump) {
@@ -576,7 +642,7 @@ const char* JsonLinesMismatch(std::string_view dump) {
 bool IsJsonDocument(std::string_view text) { return JsonReader().Read(text); }
 
 bool ShowsInUtf8View(std::string_view cp437, std::string_view utf8) {
-  return utf8_testing::Utf8ViewMismatch(cp437, utf8).empty();
+  return Utf8ViewReader(cp437, utf8).Shows();
 }
 
 std::string HtmlPageMismatch(std::string_view page) { return PageReader(page).Read(); }

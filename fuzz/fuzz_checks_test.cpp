@@ -13,6 +13,7 @@
 #include "report/figures.h"
 #include "report/html_report.h"
 #include "report/test_state.h"
+#include "tests/utf8_lines.h"
 
 namespace fuzzing {
 namespace {
@@ -111,6 +112,43 @@ TEST(IsJsonDocument, RejectsDeepNestingAndNumbersBeyondADouble) {
   EXPECT_FALSE(IsJsonDocument(std::string(65, '[') + std::string(65, ']')));
   EXPECT_FALSE(IsJsonDocument("1e400"));
   EXPECT_FALSE(IsJsonDocument(std::string(400, '9')));
+}
+
+// The one-pass check of the UTF-8 view gives the line-by-line comparison's verdict: on pairs of
+// views that show and that do not, and on every one-byte change of either text of a pair.
+TEST(ShowsInUtf8View, AgreesWithTheLineByLineComparison) {
+  std::vector<std::pair<std::string, std::string>> pairs = {
+      {"|Bob |\r\n \xb1\xfa\x02\xb0\r\n", "|Bob |\n \u2592\u00b7\u263b\u2591\n"},
+      {"|\xc2\xef\xe2 |\r\n\"a\r\nb\"\r\n", "|Bob |\n\"a>\nb\"\n"},
+      {"a\r\n\r\nb", "a\n\nb"}, {"a\r\nb", "a\nb\n"}, {"a\r", "a"}, {"\r\r\n", "?\n"},
+      {"x\r\r\n", "x?\n"}, {"", ""}, {"\n", "\n"}, {"a\r\n", "a\n\n"}, {"abc\n", "ab\n"},
+      {"\xb1\r\n", "\u2591\n"}, {"\x01\xff\r\n", "\xf0\x9f\x98\x80\xc3\xa9\n"}, {"a\r\n", "a\r\n"},
+  };
+  const std::string bytes = "\r\n a?\x02\x80\xb1\xc3\xe2\xed\xf0\xf4\xff";
+  for (size_t p = 0, count = pairs.size(); p < count; ++p) {
+    for (const bool second : {false, true}) {
+      const std::string text = second ? pairs[p].second : pairs[p].first;
+      for (size_t i = 0; i <= text.size(); ++i) {
+        std::vector<std::string> changed;
+        if (i < text.size()) changed.push_back(text.substr(0, i) + text.substr(i + 1));
+        for (char b : bytes) {
+          changed.push_back(text.substr(0, i) + b + text.substr(i));
+          if (i < text.size()) changed.push_back(text.substr(0, i) + b + text.substr(i + 1));
+        }
+        for (std::string& c : changed) {
+          pairs.push_back(second ? std::make_pair(pairs[p].first, std::move(c))
+                                 : std::make_pair(std::move(c), pairs[p].second));
+        }
+      }
+    }
+  }
+  size_t shown = 0;
+  for (const auto& [cp437, utf8] : pairs) {
+    const bool expected = utf8_testing::Utf8ViewMismatch(cp437, utf8).empty();
+    shown += expected ? 1 : 0;
+    EXPECT_EQ(ShowsInUtf8View(cp437, utf8), expected) << cp437 << " | " << utf8;
+  }
+  EXPECT_GT(shown, 100u);  // the changes keep many pairs that show
 }
 
 const std::string kPage =

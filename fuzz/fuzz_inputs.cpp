@@ -572,40 +572,55 @@ struct DumpRun {
   std::string console;
 };
 
-DumpRun RunDump(std::string_view bytes, const demotools::DumpSwitches& switches,
-                demotools::TextView view = demotools::TextView::kCodePage437, bool json = false) {
-  DumpRun run;
+// Runs the dump tool on the bytes into `run`, whose strings keep their room from one input to the
+// next (under the sanitizers every allocation of a dump's size costs fresh pages); returns `run`.
+const DumpRun& RunDump(DumpRun& run, std::string_view bytes, const demotools::DumpSwitches& switches,
+             demotools::TextView view = demotools::TextView::kCodePage437, bool json = false) {
   demotools::StringSink consoleBytes;
+  consoleBytes.bytes.swap(run.console);
+  consoleBytes.bytes.clear();
   demotools::Console console(consoleBytes, false);
   run.code = msgdump::DumpBytes(bytes, switches, run.dump, console, view, json);
   console.Flush();
-  run.console = std::move(consoleBytes.bytes);
+  run.console.swap(consoleBytes.bytes);
   return run;
 }
+
+// The runs of the dump tool that one input gets, kept for the next.
+struct DumpRuns {
+  DumpRun all;        // every switch on
+  DumpRun quiet;      // every switch off
+  DumpRun utf8;       // every switch on, in the UTF-8 view
+  DumpRun json;       // every switch on, as JSON lines
+  DumpRun quietJson;  // every switch off, as JSON lines
+};
+DumpRuns kept;
 
 }  // namespace
 
 const char* DumpInput(std::string_view bytes) {
   demotools::DumpSwitches switches;
   switches.fill(true);
-  const DumpRun run = RunDump(bytes, switches);
+  const DumpRun& run = RunDump(kept.all, bytes, switches);
   const std::string& shown = run.console;
   const int code = run.code;
   // The switches decide only what is written: the same blocks are read with all of them off.
-  const DumpRun quiet = RunDump(bytes, demotools::DumpSwitches{});
+  const DumpRun& quiet = RunDump(kept.quiet, bytes, demotools::DumpSwitches{});
   if (quiet.code != code || quiet.console != shown) return "msgdump: the switches change the scan";
   if (!quiet.dump.empty()) return "msgdump: a dump with every switch off";
   // The UTF-8 view shows the same dump line for line, every demo text as readable characters.
-  const DumpRun utf8 = RunDump(bytes, switches, demotools::TextView::kUtf8);
+  const DumpRun& utf8 = RunDump(kept.utf8, bytes, switches, demotools::TextView::kUtf8);
   if (utf8.code != code || utf8.console != shown) return "msgdump: the UTF-8 view changes the scan";
   if (!ShowsInUtf8View(run.dump, utf8.dump)) {
     return "msgdump: the UTF-8 view is not the dump line for line";
   }
   // The JSON lines read the same, and every line parses; with every switch off there are none.
-  const DumpRun json = RunDump(bytes, switches, demotools::TextView::kCodePage437, true);
+  const DumpRun& json =
+      RunDump(kept.json, bytes, switches, demotools::TextView::kCodePage437, true);
   if (json.code != code || json.console != shown) return "msgdump: --json changes the scan";
   if (JsonLinesMismatch(json.dump) != nullptr) return "msgdump: --json lines are not JSON lines";
-  if (!RunDump(bytes, demotools::DumpSwitches{}, demotools::TextView::kCodePage437, true)
+  if (!RunDump(kept.quietJson, bytes, demotools::DumpSwitches{}, demotools::TextView::kCodePage437,
+               true)
            .dump.empty()) {
     return "msgdump: JSON lines with every switch off";
   }
@@ -637,7 +652,7 @@ const char* AnalyzeInput(std::string_view bytes) {
   // stops the analyzer where the dump tool goes on. The report of a demo that ends early is
   // followed by one more line.
   if (code != 207) {
-    const DumpRun walk = RunDump(bytes, demotools::DumpSwitches{});
+    const DumpRun& walk = RunDump(kept.quiet, bytes, demotools::DumpSwitches{});
     std::string expected = walk.console;
     if (code == 100 && !report.empty()) {
       expected += "The demo ends early at byte " + std::to_string(bytes.size()) +
@@ -646,16 +661,17 @@ const char* AnalyzeInput(std::string_view bytes) {
     if (walk.code != code || expected != shown) return "morvane: the scan differs from msgdump's";
   }
   const bool hasTable = report.rfind("+------------------+", 0) == 0;
-  // The UTF-8 view shows the same report line for line and column for column.
-  std::string utf8;
-  demotools::StringSink utf8Console;
-  demotools::Console quietConsole(utf8Console, false);
-  if (morvane::AnalyzeBytes(bytes, options.cutoff, options.graphTimeUnit, utf8, quietConsole,
-                            nullptr, demotools::TextView::kUtf8) != code) {
-    return "morvane: the UTF-8 view changes the outcome";
-  }
-  if (!ShowsInUtf8View(report, utf8)) {
-    return "morvane: the UTF-8 view is not the report line for line";
+  // The UTF-8 view shows the same report line for line and column for column. The view enters the
+  // analysis only where the report is written (the scan writes nothing with every switch off), so
+  // the report of the same figures is written in it: a second analysis in that view took a fifth
+  // of the target's time.
+  if (!report.empty()) {
+    const std::string utf8 = demotools::CollectText(
+        [&](demotools::TextOutput& out) { analyzer::WriteReport(figures, out); },
+        demotools::TextView::kUtf8);
+    if (!ShowsInUtf8View(report, utf8)) {
+      return "morvane: the UTF-8 view is not the report line for line";
+    }
   }
   // The JSON report and the page come with the text report or not at all.
   if (json.empty() != report.empty() || html.empty() != report.empty()) {

@@ -316,4 +316,25 @@ INSTANTIATE_TEST_SUITE_P(Protocols, RandomDemoTest,
                          testing::Values(demotools::kProtocolQuake, demotools::kProtocolFitzQuake,
                                          demotools::kProtocolRmq));
 
+// A dump written into a string that holds another, longer one (as the fuzz target's runs reuse
+// their strings) is the dump alone, in every view and as JSON lines.
+TEST(DumpBytesTest, ReplacesWhatTheStringHeld) {
+  std::mt19937 random(23);
+  const demobytes::RandomDemo longer = demobytes::MakeRandomDemo(random, 15, 40);
+  const demobytes::RandomDemo shorter = demobytes::MakeRandomDemo(random, 15, 3);
+  for (const auto& [view, json] : {std::pair{demotools::TextView::kCodePage437, false},
+                                   std::pair{demotools::TextView::kUtf8, false},
+                                   std::pair{demotools::TextView::kCodePage437, true}}) {
+    demotools::StringSink consoleBytes;
+    demotools::Console console(consoleBytes, false);
+    std::string reused;
+    msgdump::DumpBytes(longer.bytes, Switches({}, true), reused, console, view, json);
+    msgdump::DumpBytes(shorter.bytes, Switches({}, true), reused, console, view, json);
+    std::string fresh;
+    msgdump::DumpBytes(shorter.bytes, Switches({}, true), fresh, console, view, json);
+    EXPECT_FALSE(fresh.empty());
+    EXPECT_EQ(reused, fresh) << json;
+  }
+}
+
 }  // namespace

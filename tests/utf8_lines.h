@@ -13,34 +13,41 @@
 
 namespace utf8_testing {
 
+// Decodes the code point that starts at bytes[at], which is within the bytes, into `c` and moves
+// `at` past it; false when the bytes there are not one in UTF-8 (overlong forms, surrogates and
+// code points beyond U+10FFFF included).
+inline bool NextCodePoint(std::string_view bytes, size_t& at, char32_t& c) {
+  const auto lead = static_cast<uint8_t>(bytes[at]);
+  size_t length = 0;  // 0: a byte no character starts with
+  if (lead < 0x80) {
+    length = 1;
+  } else if (lead >= 0xc2 && lead < 0xe0) {
+    length = 2;
+  } else if (lead >= 0xe0 && lead < 0xf0) {
+    length = 3;
+  } else if (lead >= 0xf0 && lead < 0xf5) {
+    length = 4;
+  }
+  if (length == 0 || at + length > bytes.size()) return false;
+  c = length == 1 ? lead : lead & (0x7f >> length);
+  for (size_t k = 1; k < length; ++k) {
+    const auto next = static_cast<uint8_t>(bytes[at + k]);
+    if ((next & 0xc0) != 0x80) return false;
+    c = (c << 6) | (next & 0x3f);
+  }
+  const char32_t least[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (c < least[length] || c > 0x10ffff || (c >= 0xd800 && c < 0xe000)) return false;
+  at += length;
+  return true;
+}
+
 // Decodes UTF-8 text, handing each code point to `onCodePoint` (which returns false to stop);
-// false when the bytes are not valid UTF-8 (overlong forms, surrogates and code points beyond
-// U+10FFFF included) or `onCodePoint` stopped.
+// false when the bytes are not valid UTF-8 (see NextCodePoint) or `onCodePoint` stopped.
 template <typename OnCodePoint>
 inline bool DecodeUtf8(std::string_view bytes, OnCodePoint&& onCodePoint) {
   for (size_t i = 0; i < bytes.size();) {
-    const auto lead = static_cast<uint8_t>(bytes[i]);
-    size_t length = 0;  // 0: a byte no character starts with
-    if (lead < 0x80) {
-      length = 1;
-    } else if (lead >= 0xc2 && lead < 0xe0) {
-      length = 2;
-    } else if (lead >= 0xe0 && lead < 0xf0) {
-      length = 3;
-    } else if (lead >= 0xf0 && lead < 0xf5) {
-      length = 4;
-    }
-    if (length == 0 || i + length > bytes.size()) return false;
-    char32_t c = length == 1 ? lead : lead & (0x7f >> length);
-    for (size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<uint8_t>(bytes[i + k]);
-      if ((next & 0xc0) != 0x80) return false;
-      c = (c << 6) | (next & 0x3f);
-    }
-    const char32_t least[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (c < least[length] || c > 0x10ffff || (c >= 0xd800 && c < 0xe000)) return false;
-    if (!onCodePoint(c)) return false;
-    i += length;
+    char32_t c = 0;
+    if (!NextCodePoint(bytes, i, c) || !onCodePoint(c)) return false;
   }
   return true;
 }

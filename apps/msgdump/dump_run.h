@@ -18,8 +18,8 @@ namespace msgdump {
 // operation.
 int RunDump(const DumpSettings& settings, demotools::StandardStreams streams);
 
-// Dumps a demo held in memory into `dump`, written in `view`, or as JSON lines when `json`;
-// returns the exit code as RunDump does.
+// Dumps a demo held in memory into `dump` (replacing what it held, in the room it has), written in
+// `view`, or as JSON lines when `json`; returns the exit code as RunDump does.
 int DumpBytes(std::string_view demo, const demotools::DumpSwitches& switches, std::string& dump,
               demotools::Console& console,
               demotools::TextView view = demotools::TextView::kCodePage437, bool json = false);
