@@ -57,18 +57,18 @@ struct Analysis {
 // blocks and, with a `digest` fed by the source, its SHA-256. The
 // figures come back for the JSON report and the HTML page; only these read the kill log of the
 // figures, so it is built only with a `digest`, which they need as well; so are the figures of
-// the items and of the recording player, whose status costs the scan the reading of every
-// ClientData message.
+// the items and, unless `recorder` is false (a season, which keeps none of them), those of the
+// recording player, whose status costs the scan the reading of every ClientData message.
 Analysis Analyze(demotools::ByteSource& source, analyzer::DemoFacts demo,
                  analyzer::GameState& state, demotools::TextOutput& report, Console& console,
                  demotools::FileSource* demoFile, demotools::Sha256* digest,
-                 bool writeReport = true) {
+                 bool writeReport = true, bool recorder = true) {
   demotools::DemoReader reader(source, demo.bytes, demo.file);
   const bool sideReports = digest != nullptr;
   analyzer::ItemTracker items;
-  analyzer::RecorderTracker recorder;
+  analyzer::RecorderTracker recording;
   analyzer::AnalyzerListener listener(state, sideReports ? &items : nullptr,
-                                      sideReports ? &recorder : nullptr);
+                                      sideReports && recorder ? &recording : nullptr);
   demotools::DumpSwitches switches{};
   demotools::MessageDecoder decoder(reader, report, switches, &listener);
   const demotools::ScanResult scan = demotools::ScanDemoUntilCut(reader, decoder, console, nullptr);
@@ -84,7 +84,7 @@ Analysis Analyze(demotools::ByteSource& source, analyzer::DemoFacts demo,
   Analysis analysis{scan, analyzer::BuildFigures(state, analyzer::GraphCounts(state),
                                                  std::move(demo), sideReports)};
   analyzer::AddItemFigures(analysis.figures, items.TakeLevels());
-  analyzer::AddRecorderFigures(analysis.figures, recorder.levels());
+  analyzer::AddRecorderFigures(analysis.figures, recording.levels());
   if (writeReport) analyzer::WriteReport(analysis.figures, report);
   report.Flush();
   return analysis;
@@ -206,7 +206,7 @@ int AnalyzeDemoFile(const std::string& demoPath, const demotools::FileEntry& ent
                          names.standardInput ? std::nullopt
                                              : std::optional<int64_t>(entry.modified)),
                 state, report, console, &demo,
-                withFigures ? &digest : nullptr, writeReport);
+                withFigures ? &digest : nullptr, writeReport, sideReports);
     const demotools::ScanResult& scan = analysis.scan;
     const analyzer::GameFigures& figures = analysis.figures;
     std::optional<demotools::WholeFileSink> jsonFile;

@@ -38,7 +38,8 @@ int AnalyzeBytes(std::string_view demo, int32_t cutoff, int32_t graphTimeUnit, s
 // Analyzes the demo file at `demoPath` (its directory entry `entry`; standard input when the
 // names say so) as RunAnalyzer does one demo: writes the text report when `writeReport` says so,
 // the JSON report and the page as the settings ask, and when `figures` is not null fills it with
-// the model of the figures, the file's SHA-256 among them (also for a cut demo); returns the
+// the model of the figures, the file's SHA-256 among them (also for a cut demo; the recording
+// player's figures only when the settings ask for the JSON report or the page); returns the
 // demo's exit code, with its messages on the console and the refusal of outputs that cannot be
 // written as asked (exit code 2, nothing written) on `errors`.
 int AnalyzeDemoFile(const std::string& demoPath, const demotools::FileEntry& entry,
