@@ -242,10 +242,11 @@ struct SeasonStore::GameStatements {
       : begin(db, "BEGIN IMMEDIATE", file),
         commit(db, "COMMIT", file),
         rollback(db, "ROLLBACK", file),
-        known(db, "SELECT 1 FROM demos WHERE sha256 = ?1", file),
+        // A demo of a SHA-256 already there (added by another import meanwhile) adds no row.
         demo(db,
              "INSERT INTO demos (name, path, sha256, bytes, modified, complete, protocol, blocks, "
-             "imported) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
+             "imported) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) "
+             "ON CONFLICT (sha256) DO NOTHING",
              file),
         level(db,
               "INSERT INTO levels (demo, number, map, map_file, title, protocol, match_start, "
@@ -277,7 +278,6 @@ struct SeasonStore::GameStatements {
   Statement begin;
   Statement commit;
   Statement rollback;
-  Statement known;
   Statement demo;
   Statement level;
   Statement player;
@@ -292,14 +292,6 @@ bool SeasonStore::AddGame(const GameRecord& game) {
   GameStatements& st = *statements_;
   st.begin.Run();
   try {
-    Statement& known = st.known;
-    known.Bind(1, game.demo.sha256);
-    const bool there = known.Step();
-    known.Reset();
-    if (there) {
-      st.rollback.Run();
-      return false;
-    }
     const DemoRecord& d = game.demo;
     const std::string imported = UtcNow();
     Statement& demo = st.demo;
@@ -308,6 +300,10 @@ bool SeasonStore::AddGame(const GameRecord& game) {
     BindOptional(demo, 7, d.protocol);
     demo.Bind(8, d.blocks).Bind(9, imported);
     demo.Run();
+    if (sqlite3_changes(db_) == 0) {
+      st.rollback.Run();
+      return false;
+    }
     const int64_t demoId = sqlite3_last_insert_rowid(db_);
     Statement& level = st.level;
     Statement& player = st.player;
