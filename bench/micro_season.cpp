@@ -10,11 +10,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "apps/morvane/analysis_run.h"
 #include "frontend/console.h"
+#include "season/checkpoints.h"
 #include "season/game_record.h"
 #include "season/store.h"
 #include "support/sha256.h"
@@ -84,8 +86,10 @@ const std::vector<season::GameRecord>& RealRecords() {
 }
 
 // 100 demos, the real ones in turn each under a SHA-256 of its own, committed into a new database
-// file one transaction each, as the writer of bench/season.sh's import does.
-void BM_SeasonCommit(benchmark::State& state) {
+// file one transaction each, as the writer of bench/season.sh's import does; with `background`,
+// its checkpoints on a thread of their own, as an import takes them. The opening of the file and
+// its last checkpoint, when it closes, are not timed.
+void SeasonCommit(benchmark::State& state, bool background) {
   std::vector<season::GameRecord> records = RealRecords();
   if (records.empty()) {
     state.SkipWithError("the shared demos are not there");
@@ -101,20 +105,30 @@ void BM_SeasonCommit(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     remove();
-    season::SeasonStore store(path);
-    state.ResumeTiming();
-    for (int i = 0; i < kDemos; ++i) {
-      season::GameRecord& record = records[static_cast<size_t>(i) % records.size()];
-      record.demo.sha256 = demotools::Sha256Hex(std::to_string(i));
-      store.AddGame(record);
+    {
+      season::SeasonStore store(path);
+      std::optional<season::BackgroundCheckpoints> checkpoints;
+      if (background) checkpoints.emplace(store.db(), store.path());
+      state.ResumeTiming();
+      for (int i = 0; i < kDemos; ++i) {
+        season::GameRecord& record = records[static_cast<size_t>(i) % records.size()];
+        record.demo.sha256 = demotools::Sha256Hex(std::to_string(i));
+        store.AddGame(record);
+      }
+      state.PauseTiming();
     }
+    state.ResumeTiming();
   }
   remove();
   state.SetItemsProcessed(state.iterations() * kDemos);
 }
 
+void BM_SeasonCommit(benchmark::State& state) { SeasonCommit(state, false); }
+void BM_SeasonCommitBackgroundCheckpoints(benchmark::State& state) { SeasonCommit(state, true); }
+
 }  // namespace
 
 BENCHMARK(BM_Sha256Plain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sha256Hardware)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SeasonCommit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SeasonCommit)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SeasonCommitBackgroundCheckpoints)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -12,6 +12,7 @@
 #include <thread>
 #include <unordered_set>
 
+#include "season/checkpoints.h"
 #include "support/files.h"
 #include "support/run_end.h"
 #include "support/sha256.h"
@@ -86,6 +87,7 @@ ImportCounts ImportDemos(SeasonStore& store, const std::vector<DemoFile>& files,
   counts.demos = static_cast<int64_t>(files.size());
   std::unordered_set<std::string> known = store.KnownDemos();
   const std::unordered_set<std::string> knownFiles = store.KnownFiles();
+  const BackgroundCheckpoints checkpoints(store.db(), store.path());
   std::mutex mutex;  // guards known, done and the wake-up of the writer
   std::condition_variable ready;
   std::deque<Finished> done;
