@@ -34,14 +34,20 @@ const std::vector<uint8_t>& HashedBytes() {
   return bytes;
 }
 
-void BM_Sha256Plain(benchmark::State& state) {
+// The compression function over the bytes, in one of its two forms.
+void Sha256Compress(benchmark::State& state,
+                    void (*compress)(std::array<uint32_t, 8>&, const uint8_t*, size_t)) {
   const std::vector<uint8_t>& bytes = HashedBytes();
   std::array<uint32_t, 8> digest{};
   for (auto _ : state) {
-    demotools::Sha256CompressPlain(digest, bytes.data(), bytes.size() / 64);
+    compress(digest, bytes.data(), bytes.size() / 64);
     benchmark::DoNotOptimize(digest);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
+}
+
+void BM_Sha256Plain(benchmark::State& state) {
+  Sha256Compress(state, demotools::Sha256CompressPlain);
 }
 
 void BM_Sha256Hardware(benchmark::State& state) {
@@ -49,13 +55,7 @@ void BM_Sha256Hardware(benchmark::State& state) {
     state.SkipWithError("the processor has no SHA extensions");
     return;
   }
-  const std::vector<uint8_t>& bytes = HashedBytes();
-  std::array<uint32_t, 8> digest{};
-  for (auto _ : state) {
-    demotools::Sha256CompressHardware(digest, bytes.data(), bytes.size() / 64);
-    benchmark::DoNotOptimize(digest);
-  }
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
+  Sha256Compress(state, demotools::Sha256CompressHardware);
 }
 
 // The records of the real demos, as the workers of an import hand them to the writer.
