@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <ctime>
 
-
 namespace season {
 
 namespace {
@@ -93,7 +92,7 @@ bool Statement::Step() {
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
   const std::string message = sqlite3_errmsg(db_);
-  sqlite3_reset(statement_);
+  Reset();  // and no binding left to bytes that may go away
   throw DatabaseError{kDatabaseErrorExitCode, "morvane: database " + file_ + ": " + message + "."};
 }
 
