@@ -1,9 +1,9 @@
 // The writer of bench/season.sh's import of 100 demos with -j 8 was its bottleneck: 90 to 100 ms
 // of the 100 to 110 ms of the import went to its commits, with up to 47 finished demos waiting,
 // and a checkpoint on the committing connection took 25 ms of it, mostly the two syncs. With the
-// checkpoints here the writer's commits of those demos took 0.45 ms a demo instead of 0.70
-// (bench_micro's BM_SeasonCommit against BM_SeasonCommitBackgroundCheckpoints, wall time, load
-// average 10). The checkpoint on close stays the writer's, so that the file is whole when the
+// checkpoints here the writer's commits of those demos took 0.45 to 0.55 ms a demo instead of
+// 0.60 to 0.75 (bench_micro's BM_SeasonCommitBackgroundCheckpoints against BM_SeasonCommit, wall
+// time, medians of nine runs of each, load average 7 to 10). The checkpoint on close stays the writer's, so that the file is whole when the
 // program ends.
 #include "season/checkpoints.h"
 
