@@ -1,6 +1,7 @@
-// The import of many demos into the season database: worker threads hash and analyze whole
-// demos, each on its own, while the calling thread alone writes, committing each demo's games in
-// a transaction of its own, and shows the progress as demos and bytes.
+// The import of many demos into the season database: worker threads analyze whole demos, each
+// on its own, while the calling thread alone writes, committing each demo's games in a
+// transaction of its own, hashing a demo being analyzed while it has nothing to commit, and
+// showing the progress as demos and bytes.
 #pragma once
 
 #include <cstdint>
