@@ -12,7 +12,8 @@ BlockLoop::BlockLoop(MessageDecoder& decoder)
       // against the tree without the hook), for figures that only the JSON report and the page
       // show.
       skipClientData_(!decoder.Dumps(MessageKind::ClientData) &&
-                      decoder.itemListener_ == nullptr),
+                      (decoder.itemListener_ == nullptr ||
+                       !decoder.itemListener_->HearsClientData())),
       timeOnlyHeard_(!decoder.Dumps(MessageKind::Time) && decoder.listener_ != nullptr),
       dumpMessage_(decoder.Dumps(MessageKind::Message)) {
   TakeFormat();

@@ -115,9 +115,9 @@ inline DecodeRun DecodeJson(std::string_view wire, const DumpSwitches& switches,
 enum class Placing { Alone, Padded };
 
 // Decodes `wire` as the messages of one block (its size that of `wire`) through the block loop,
-// in `format`.
+// in `format`, for `listener` when there is one.
 inline DecodeRun DecodeBlock(std::string_view wire, const DumpSwitches& switches, Placing placing,
-                             const WireFormat& format = {}) {
+                             const WireFormat& format = {}, MessageListener* listener = nullptr) {
   std::string block(16, '\0');
   const auto size = static_cast<uint32_t>(wire.size());
   for (int i = 0; i < 4; ++i) block[static_cast<size_t>(i)] = static_cast<char>(size >> (8 * i));
@@ -129,7 +129,7 @@ inline DecodeRun DecodeBlock(std::string_view wire, const DumpSwitches& switches
   reader.LoadNextChunk();
   StringSink sink;
   TextOutput output(sink, "dump");
-  MessageDecoder decoder(reader, output, switches, nullptr);
+  MessageDecoder decoder(reader, output, switches, listener);
   decoder.SetFormat(format);
   BlockLoop loop(decoder);
   const BlockHeader header = reader.ReadBlockHeader();

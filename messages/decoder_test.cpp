@@ -176,6 +176,7 @@ class RecordingListener final : public MessageListener {
     scoreboard.push_back("view " + std::to_string(entity));
   }
   bool HearsItems() const override { return true; }
+  bool HearsClientData() const override { return clientData; }
   void OnClientData(const ClientStatus& s) override {
     scoreboard.push_back("status items " + std::to_string(s.items) + " health " +
                          std::to_string(s.health) + " armor " + std::to_string(s.armor) +
@@ -198,6 +199,7 @@ class RecordingListener final : public MessageListener {
   void OnUpdateColors(uint8_t slot, uint8_t colors) override {
     scoreboard.push_back("colors " + std::to_string(slot) + " " + std::to_string(colors));
   }
+  bool clientData = true;  // HearsClientData
   std::vector<double> times;
   std::vector<std::string> prints;
   std::vector<size_t> dumpedBefore;
@@ -312,16 +314,18 @@ TEST(DecoderTest, HooksHearTheListsTheSoundsAndTheBaselinesWhateverTheSwitches) 
   }
 }
 
+// Protocol 15: SetView 3; ClientData with the armour (mask 0x2000): items 0x2001, armour 150,
+// health 87, ammo 20, shells 20, nails 30, rockets 4, cells 5, weapon 1; Damage 3 and 7.
+std::string FollowedPlayerWire() {
+  return Bytes({5, 3, 0}) +
+         demobytes::ClientData(WireFormat{}, 0x2000, {0x2001, 150, 87, 20, 20, 30, 4, 5, 1}) +
+         Bytes({19, 3, 7, 0, 0, 0, 0, 0, 0});
+}
+const char kFollowedPlayerStatus[] = "status items 8193 health 87 armor 150 weapon 1 ammo 20 30 4 5";
+
 TEST(DecoderTest, HooksHearTheViewTheFollowedPlayersStatusAndItsDamage) {
-  // Protocol 15: SetView 3; ClientData with the armour (mask 0x2000): items 0x2001, armour 150,
-  // health 87, ammo 20, shells 20, nails 30, rockets 4, cells 5, weapon 1; Damage 3 and 7.
-  const WireFormat quake;
-  const std::string wire15 =
-      Bytes({5, 3, 0}) +
-      demobytes::ClientData(quake, 0x2000, {0x2001, 150, 87, 20, 20, 30, 4, 5, 1}) +
-      Bytes({19, 3, 7, 0, 0, 0, 0, 0, 0});
-  const std::vector<std::string> heard15 = {
-      "view 3", "status items 8193 health 87 armor 150 weapon 1 ammo 20 30 4 5", "damage 3 7"};
+  const std::string wire15 = FollowedPlayerWire();
+  const std::vector<std::string> heard15 = {"view 3", kFollowedPlayerStatus, "damage 3 7"};
   // 666: the high bytes of the armour (0x020000) and of the shells (0x080000) add 256 times
   // their value.
   const WireFormat fitz = WireFormat::Of(kProtocolFitzQuake, 0);
@@ -334,6 +338,35 @@ TEST(DecoderTest, HooksHearTheViewTheFollowedPlayersStatusAndItsDamage) {
   for (bool on : {false, true}) {
     EXPECT_EQ(RunWithListener(wire15, AllSwitches(on)).scoreboard, heard15);
     EXPECT_EQ(RunWithListener(wire666, AllSwitches(on)).scoreboard, heard666);
+  }
+}
+
+// The block loop passes ClientData over unread for a listener that hears the items but not the
+// followed player's status, unless the dump shows it; the other item kinds are heard all the same.
+TEST(DecoderTest, ClientDataIsReadOnlyForAListenerThatHearsItOrForItsDumpLine) {
+  const std::string wire = FollowedPlayerWire();
+  const std::string status = kFollowedPlayerStatus;
+  DumpSwitches clientDataLine = AllSwitches(false);
+  clientDataLine[15] = true;
+  const struct {
+    bool hearsClientData;
+    bool dumpLine;
+    std::vector<std::string> heard;
+  } cases[] = {
+      {true, false, {"view 3", status, "damage 3 7"}},
+      {false, false, {"view 3", "damage 3 7"}},
+      {false, true, {"view 3", status, "damage 3 7"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "hears " << c.hearsClientData << " dump " << c.dumpLine);
+    StringSink unused;
+    TextOutput unusedOutput(unused, "unused");
+    RecordingListener listener(unusedOutput, unused);
+    listener.clientData = c.hearsClientData;
+    const DecodeRun run = DecodeBlock(wire, c.dumpLine ? clientDataLine : AllSwitches(false),
+                                      Placing::Padded, WireFormat{}, &listener);
+    EXPECT_EQ(listener.scoreboard, c.heard);
+    EXPECT_EQ(run.consumed, static_cast<int64_t>(wire.size()));
   }
 }
 

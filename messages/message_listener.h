@@ -108,6 +108,10 @@ class MessageListener {
   // and their messages read (else the block loop passes them over, as every kind nobody hears).
   // Asked once, when the decoder is made.
   virtual bool HearsItems() const { return false; }
+  // True for a listener that hears the items and wants OnClientData as well: only then are the
+  // ClientData messages read (the dearest of the item kinds to read, and wanted only for the
+  // recording player's figures). Asked once, when the decoder is made.
+  virtual bool HearsClientData() const { return false; }
   // Called for every ClientData message with the fields of the followed player's status.
   virtual void OnClientData(const ClientStatus& /*status*/) {}
   // Called for every Damage message: the damage the followed player's armour took and the damage

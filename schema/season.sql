@@ -4,6 +4,14 @@
 -- Times are seconds of the level's own clock (its Time messages, fractions kept); names are
 -- readable (the Quake character set mapped to ASCII) with the exact demo bytes beside them.
 -- The file carries PRAGMA application_id 0x4d565353 ("MVSS") and user_version = meta.version.
+--
+-- The indexes are those that the README's queries need (players by name, the kills of a victim,
+-- levels by map, the item rows of a player) besides the keys: every index costs each demo's
+-- commit a page of its own to write: about 0.1 ms of the writer's time per demo of
+-- bench/season.sh's import each, out of 0.6. Deleting demos (with PRAGMA foreign_keys on, which
+-- cascades) reads the tables of the rows below them whole, for each level and player deleted.
+-- A CHECK names its values with OR, not IN, for which SQLite 3.40 builds a table on every insert
+-- (0.4 ms of the writer's time per demo).
 
 -- What this file is: ('application', 'morvane season') and ('version', '1'). The version changes
 -- when a table or column changes its meaning or goes away; a morvane refuses a newer one.
@@ -70,7 +78,6 @@ CREATE TABLE level_players (
   best_death_streak INTEGER,          -- several levels)
   won               INTEGER NOT NULL  -- 1 for a winner: the best standing; ties are shared
 );
-CREATE INDEX level_players_by_level ON level_players(level);
 CREATE INDEX level_players_by_name ON level_players(name);
 
 -- Kills and deaths of one player of a level by weapon ("axe", ..., "rocket_gibs", "telefrag",
@@ -89,14 +96,12 @@ CREATE TABLE events (
   id     INTEGER PRIMARY KEY,
   level  INTEGER NOT NULL REFERENCES levels(id) ON DELETE CASCADE,
   time   REAL NOT NULL,               -- seconds of the game clock
-  kind   TEXT NOT NULL CHECK (kind IN ('kill', 'suicide', 'team_kill')),
+  kind   TEXT NOT NULL CHECK (kind = 'kill' OR kind = 'suicide' OR kind = 'team_kill'),
   killer INTEGER REFERENCES level_players(id) ON DELETE CASCADE,
   victim INTEGER REFERENCES level_players(id) ON DELETE CASCADE,
   weapon TEXT,                        -- of a kill
   cause  TEXT                         -- of a suicide ("own_rocket", "lava", ...)
 );
-CREATE INDEX events_by_level ON events(level);
-CREATE INDEX events_by_killer ON events(killer);
 CREATE INDEX events_by_victim ON events(victim);
 
 -- What one player took on a level, per item class ("green_armor", ..., "quad", "backpack",
@@ -113,7 +118,6 @@ CREATE TABLE item_pickups (
   PRIMARY KEY (level, name_raw, item)
 ) WITHOUT ROWID;
 CREATE INDEX item_pickups_by_player ON item_pickups(player);
-CREATE INDEX item_pickups_by_item ON item_pickups(item);
 
 -- One powerup ("quad", "pentagram", "ring") held by one player: from its first pickup to its
 -- end; a pickup by its holder while it lasts renews it.
@@ -126,10 +130,9 @@ CREATE TABLE powerups (
   holder_raw  BLOB NOT NULL,          -- the demo's bytes
   pickup_time REAL NOT NULL,          -- seconds of the game clock
   end_time    REAL NOT NULL,
-  ended_by    TEXT NOT NULL CHECK (ended_by IN ('expired', 'death', 'level_end')),
+  ended_by    TEXT NOT NULL
+              CHECK (ended_by = 'expired' OR ended_by = 'death' OR ended_by = 'level_end'),
   renewals    INTEGER NOT NULL,       -- further pickups that renewed it
   kills       INTEGER NOT NULL,       -- the holder's kills while it lasted (quad frags)
   deaths      INTEGER NOT NULL        -- the holder's deaths while it lasted (0 or 1)
 );
-CREATE INDEX powerups_by_level ON powerups(level);
-CREATE INDEX powerups_by_holder ON powerups(holder);

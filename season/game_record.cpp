@@ -66,18 +66,32 @@ void AddItems(const analyzer::LevelItems& items, const std::vector<LevelPlayerRe
   };
   for (const analyzer::PlayerItems& taker : items.players) {
     const int32_t row = rowOf(taker.player);
+    const std::string readable = demotools::ReadableQuakeText(taker.player);
     for (size_t c = 0; c < analyzer::kItemClasses; ++c) {
       if (taker.counts[c] == 0) continue;
       level.items.push_back({taker.player, row,
                              std::string(analyzer::WordsOf(static_cast<analyzer::ItemClass>(c)).key),
-                             taker.counts[c]});
+                             taker.counts[c], readable});
     }
   }
   for (const analyzer::PowerupRun& run : items.runs) {
     level.powerups.push_back({std::string(analyzer::WordsOf(run.powerup).key), run.holder,
                               rowOf(run.holder), run.pickup, run.end,
                               std::string(analyzer::WordsOf(run.endedBy).key), run.renewals,
-                              run.kills, run.deaths});
+                              run.kills, run.deaths, demotools::ReadableQuakeText(run.holder)});
+  }
+}
+
+// The level's readable texts, its players' and the count of its winners.
+void AddReadableValues(LevelRecord& level) {
+  using demotools::ReadableQuakeText;
+  level.map = MapName(level.mapFile);
+  level.readableMapFile = ReadableQuakeText(level.mapFile);
+  level.readableTitle = ReadableQuakeText(level.title);
+  level.winners = 0;
+  for (LevelPlayerRecord& p : level.players) {
+    p.readableName = ReadableQuakeText(p.name);
+    level.winners += p.won;
   }
 }
 
@@ -199,6 +213,7 @@ GameRecord GameRecordOf(const GameFigures& figures, const std::string& absoluteP
       }
     }
   }
+  for (LevelRecord& level : game.levels) AddReadableValues(level);
   return game;
 }
 

@@ -1,6 +1,8 @@
 // The rows a demo adds to the season database: the demo, its levels (one game each), the players
 // of each level with that level's figures, their weapons, and the level's obituaries. Filled from
-// the analyzer's model of the figures, its per-level records, by one adapter, GameRecordOf.
+// the analyzer's model of the figures, its per-level records, by one adapter, GameRecordOf, with
+// every value of a column ready (the readable names beside the demo bytes), so that the one writer
+// of an import only binds them.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +34,7 @@ struct WeaponRecord {
 
 struct LevelPlayerRecord {
   std::string name;  // demo bytes
+  std::string readableName;
   std::optional<uint8_t> colors;  // top colour in the high four bits, bottom in the low four
   int32_t frags = 0;
   int32_t deaths = 0;
@@ -64,6 +67,7 @@ struct ItemPickupRecord {
   int32_t player = -1;  // index in the level's players, -1 for none of that name
   std::string item;
   int32_t count = 0;
+  std::string readableName;
 };
 
 // One powerup run of a level.
@@ -77,12 +81,17 @@ struct PowerupRecord {
   int32_t renewals = 0;
   int32_t kills = 0;
   int32_t deaths = 0;
+  std::string readableHolder;
 };
 
 struct LevelRecord {
   int32_t number = 0;    // 1-based
   std::string mapFile;   // demo bytes
   std::string title;     // demo bytes
+  std::string map;       // MapName(mapFile)
+  std::string readableMapFile;
+  std::string readableTitle;
+  int32_t winners = 0;   // players with `won`
   int32_t protocol = 0;
   double matchStart = 0;
   double matchEnd = 0;

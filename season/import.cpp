@@ -8,10 +8,12 @@
 #include <ctime>
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <unordered_set>
 
+#include "season/checkpoints.h"
 #include "support/files.h"
 #include "support/run_end.h"
 #include "support/sha256.h"
@@ -45,11 +47,38 @@ std::string FileSha256(const std::string& path) {
   return hash.HexDigest();
 }
 
+// Reads the file whole into `bytes` (whose memory is kept from one demo to the next, so that no
+// read waits for fresh pages); false for a file that is not a regular one, is larger than
+// kWholeReadBytes or fails to open or read (its analysis reads it then, and reports what fails
+// as for any demo).
+bool ReadWhole(const DemoFile& file, std::string& bytes) {
+  if (!file.entry.isRegular || file.entry.size > kWholeReadBytes) return false;
+  try {
+    demotools::FileSource source(file.path);
+    const int64_t size = source.size();
+    if (size == demotools::kUnknownSize || size > kWholeReadBytes) return false;
+    bytes.resize(static_cast<size_t>(size));
+    int64_t at = 0;
+    while (at < size) {
+      const int64_t got = source.Read(reinterpret_cast<uint8_t*>(bytes.data()) + at, size - at);
+      if (got < 0) return false;
+      if (got == 0) break;
+      at += got;
+    }
+    bytes.resize(static_cast<size_t>(at));
+    source.Close();
+    return true;
+  } catch (const demotools::RuntimeError&) {
+    return false;
+  }
+}
+
 // One finished demo, handed from a worker to the writer.
 struct Finished {
   size_t file = 0;
   bool skipped = false;
   AnalyzedDemo analyzed;
+  std::shared_ptr<PendingHash> hash;  // of a demo read whole: its record's SHA-256
 };
 
 std::string Megabytes(int64_t bytes) {
@@ -86,14 +115,17 @@ ImportCounts ImportDemos(SeasonStore& store, const std::vector<DemoFile>& files,
   counts.demos = static_cast<int64_t>(files.size());
   std::unordered_set<std::string> known = store.KnownDemos();
   const std::unordered_set<std::string> knownFiles = store.KnownFiles();
-  std::mutex mutex;  // guards known, done and the wake-up of the writer
+  const BackgroundCheckpoints checkpoints(store.db(), store.path());
+  std::mutex mutex;  // guards known, done, the offers of hashes and the wake-up of the writer
   std::condition_variable ready;
   std::deque<Finished> done;
+  HashHandOff hashes;
   std::atomic<size_t> next{0};
   std::atomic<bool> stop{false};
   std::atomic<bool> interrupted{false};
 
   auto work = [&] {
+    std::string bytes;  // of the demo read whole
     demotools::StringSink sink;
     demotools::Console quiet(sink, false, nullptr);
     quiet.HideProgress();
@@ -113,13 +145,30 @@ ImportCounts ImportDemos(SeasonStore& store, const std::vector<DemoFile>& files,
           finished.skipped = known.count(sha256) != 0;
         }
         if (!finished.skipped) {
-          finished.analyzed = analyze(file, quiet);
-          std::lock_guard lock(mutex);
-          // A copy of a demo met before in this run or already in the database.
-          if (finished.analyzed.record &&
-              !known.insert(finished.analyzed.record->demo.sha256).second) {
-            finished.skipped = true;
-            finished.analyzed = AnalyzedDemo{};
+          // While the writer has a hash of its own to take, the demo is hashed here as it is
+          // read, as with many workers, where the writer is busy committing.
+          bool handOff = false;
+          {
+            std::lock_guard lock(mutex);
+            handOff = !hashes.Waiting();
+          }
+          if (handOff && ReadWhole(file, bytes)) {
+            // The writer may hash the bytes while they are analyzed here; whatever ends the
+            // analysis, the hash is finished before the bytes are read again.
+            finished.hash = std::make_shared<PendingHash>(bytes);
+            {
+              std::lock_guard lock(mutex);
+              hashes.Offer(finished.hash);
+            }
+            ready.notify_all();
+            struct FinishHash {
+              PendingHash& hash;
+              ~FinishHash() { hash.Finish(); }
+            } finishHash{*finished.hash};
+            const DemoBytes demo{bytes, finished.hash.get()};
+            finished.analyzed = analyze(file, &demo, quiet);
+          } else {
+            finished.analyzed = analyze(file, nullptr, quiet);
           }
         }
       } catch (const demotools::RuntimeError& error) {
@@ -164,15 +213,24 @@ ImportCounts ImportDemos(SeasonStore& store, const std::vector<DemoFile>& files,
       {
         std::unique_lock lock(mutex);
         ready.wait_for(lock, std::chrono::milliseconds(50),
-                       [&] { return !done.empty() || stop.load(); });
+                       [&] { return !done.empty() || stop.load() || hashes.Waiting(); });
         if (stop) break;
         if (done.empty()) {
           lock.unlock();
-          demotools::PollConsole(console);
+          // Nothing to commit: a piece of the hash of a demo being analyzed, else a look at the
+          // console.
+          if (!hashes.HashPiece()) demotools::PollConsole(console);
           continue;
         }
         finished = std::move(done.front());
         done.pop_front();
+        // A copy of a demo met before in this run or already in the database.
+        AnalyzedDemo& a = finished.analyzed;
+        if (a.record && finished.hash) a.record->demo.sha256 = finished.hash->Finish();
+        if (a.record && !known.insert(a.record->demo.sha256).second) {
+          finished.skipped = true;
+          a = AnalyzedDemo{};
+        }
       }
       demotools::PollConsole(console);
       AnalyzedDemo& a = finished.analyzed;

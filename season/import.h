@@ -1,16 +1,19 @@
-// The import of many demos into the season database: worker threads hash and analyze whole
-// demos, each on its own, while the calling thread alone writes, committing each demo's games in
-// a transaction of its own, and shows the progress as demos and bytes.
+// The import of many demos into the season database: worker threads analyze whole demos, each
+// on its own, while the calling thread alone writes, committing each demo's games in a
+// transaction of its own, hashing a demo being analyzed while it has nothing to commit, and
+// showing the progress as demos and bytes.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "frontend/console.h"
 #include "season/game_record.h"
+#include "season/hash_handoff.h"
 #include "season/store.h"
 #include "support/files.h"
 
@@ -34,10 +37,23 @@ struct AnalyzedDemo {
   std::string errors;                // the lines it wrote for standard error (a refusal)
 };
 
-// Analyzes one demo into the record of its games, the file's SHA-256 among them, which the one
-// read of the analysis takes; called from several worker threads at once, each with its own
-// console (no progress, polled for the interrupt).
-using AnalyzeDemoFunction = std::function<AnalyzedDemo(const DemoFile&, demotools::Console&)>;
+// A demo's bytes read whole by the import, and the hash of them that another thread may be
+// taking meanwhile.
+struct DemoBytes {
+  std::string_view bytes;
+  PendingHash* hash = nullptr;
+};
+
+// Analyzes one demo into the record of its games; called from several worker threads at once,
+// each with its own console (no progress, polled for the interrupt). Without `bytes` the analysis
+// reads the file and its one read takes the SHA-256 into the record; with them it analyzes those
+// and leaves the record's SHA-256 to the import, taking (or waiting for) `bytes->hash` only when
+// an output of its own shows the digest.
+using AnalyzeDemoFunction =
+    std::function<AnalyzedDemo(const DemoFile&, const DemoBytes*, demotools::Console&)>;
+
+// The largest demo that the import reads whole before its analysis.
+inline constexpr int64_t kWholeReadBytes = 32 << 20;
 
 // What an import did.
 struct ImportCounts {
@@ -52,8 +68,10 @@ struct ImportCounts {
 
 // Imports the files with `jobs` worker threads (at least one). A file whose name, size and time
 // are those of a demo in the database is hashed first and skipped when its SHA-256 is known;
-// every other file is hashed in the one read of its analysis, and skipped after it when the
-// SHA-256 turns out to be known (a copy under another name). An interrupt stops the workers;
+// every other file is read whole (up to kWholeReadBytes; a larger one is hashed in the one read
+// of its analysis) and hashed by the writer while it waits for a demo to commit, or by its worker
+// after the analysis, and skipped when the SHA-256 turns out to be known (a copy under another
+// name). An interrupt stops the workers;
 // the demo being committed is committed whole, later ones are not, and the counts say so. Each
 // demo's console lines go to `console`, its lines for standard error to `errors`, in the order the
 // demos are finished.

@@ -3,8 +3,6 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "support/quake_chars.h"
-
 namespace season {
 
 namespace {
@@ -77,11 +75,11 @@ Statement& Statement::Bind(int at, double value) {
   return *this;
 }
 Statement& Statement::Bind(int at, std::string_view text) {
-  sqlite3_bind_text(statement_, at, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_text(statement_, at, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
   return *this;
 }
 Statement& Statement::BindBlob(int at, std::string_view bytes) {
-  sqlite3_bind_blob(statement_, at, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_blob(statement_, at, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC);
   return *this;
 }
 Statement& Statement::BindNull(int at) {
@@ -94,7 +92,7 @@ bool Statement::Step() {
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
   const std::string message = sqlite3_errmsg(db_);
-  sqlite3_reset(statement_);
+  Reset();  // and no binding left to bytes that may go away
   throw DatabaseError{kDatabaseErrorExitCode, "morvane: database " + file_ + ": " + message + "."};
 }
 
@@ -118,7 +116,10 @@ std::string Statement::Text(int column) const {
 
 SeasonStore::SeasonStore(const std::string& path, int busyMilliseconds)
     : path_(path), busyMilliseconds_(busyMilliseconds) {
-  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+  // One thread uses the connection (the writer of an import): SQLite's locks around every call
+  // are left out.
+  if (sqlite3_open_v2(path.c_str(), &db_,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                       nullptr) != SQLITE_OK) {
     const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
     sqlite3_close(db_);
@@ -168,7 +169,13 @@ void SeasonStore::CheckOrCreate() {
     if (rc != SQLITE_ROW) Fail(db_, path_);
     return found;
   };
-  if (objects() == 0) {
+  const int64_t found = objects();
+  // In WAL mode a commit is then written but not synced: a crash of the program, or of the
+  // machine, keeps the database consistent, and the latter may lose the last demos committed.
+  // The file is synced when the log is copied into it (a checkpoint), as when it is closed. Set
+  // before the tables are made, whose commit then waits for no sync either.
+  Execute("PRAGMA synchronous=NORMAL");
+  if (found == 0) {
     // Creating the tables: another import may be doing the same, so look again once holding the
     // write lock.
     UseWriteAheadLog();
@@ -179,7 +186,8 @@ void SeasonStore::CheckOrCreate() {
         Statement meta(db_, "INSERT INTO meta (key, value) VALUES (?1, ?2)", path_);
         meta.Bind(1, std::string_view("application")).Bind(2, std::string_view("morvane season"));
         meta.Run();
-        meta.Bind(1, std::string_view("version")).Bind(2, std::to_string(kSeasonSchemaVersion));
+        const std::string version = std::to_string(kSeasonSchemaVersion);
+        meta.Bind(1, std::string_view("version")).Bind(2, version);
         meta.Run();
         Execute(("PRAGMA application_id=" + std::to_string(kSeasonApplicationId)).c_str());
         Execute(("PRAGMA user_version=" + std::to_string(kSeasonSchemaVersion)).c_str());
@@ -207,7 +215,6 @@ void SeasonStore::CheckOrCreate() {
                       ", newer than this morvane's " + std::to_string(kSeasonSchemaVersion));
   }
   UseWriteAheadLog();
-  Execute("PRAGMA synchronous=NORMAL");
   Execute("PRAGMA foreign_keys=ON");
 }
 
@@ -231,10 +238,14 @@ std::unordered_set<std::string> SeasonStore::KnownFiles() {
 
 struct SeasonStore::GameStatements {
   GameStatements(sqlite3* db, const std::string& file)
-      : known(db, "SELECT 1 FROM demos WHERE sha256 = ?1", file),
+      : begin(db, "BEGIN IMMEDIATE", file),
+        commit(db, "COMMIT", file),
+        rollback(db, "ROLLBACK", file),
+        // A demo of a SHA-256 already there (added by another import meanwhile) adds no row.
         demo(db,
              "INSERT INTO demos (name, path, sha256, bytes, modified, complete, protocol, blocks, "
-             "imported) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
+             "imported) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) "
+             "ON CONFLICT (sha256) DO NOTHING",
              file),
         level(db,
               "INSERT INTO levels (demo, number, map, map_file, title, protocol, match_start, "
@@ -263,7 +274,9 @@ struct SeasonStore::GameStatements {
                 "pickup_time, end_time, ended_by, renewals, kills, deaths) "
                 "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)",
                 file) {}
-  Statement known;
+  Statement begin;
+  Statement commit;
+  Statement rollback;
   Statement demo;
   Statement level;
   Statement player;
@@ -274,46 +287,42 @@ struct SeasonStore::GameStatements {
 };
 
 bool SeasonStore::AddGame(const GameRecord& game) {
-  Execute("BEGIN IMMEDIATE");
+  if (!statements_) statements_ = std::make_unique<GameStatements>(db_, path_);
+  GameStatements& st = *statements_;
+  st.begin.Run();
   try {
-    if (!statements_) statements_ = std::make_unique<GameStatements>(db_, path_);
-    GameStatements& st = *statements_;
-    Statement& known = st.known;
-    known.Bind(1, game.demo.sha256);
-    const bool there = known.Step();
-    known.Reset();
-    if (there) {
-      Execute("ROLLBACK");
-      return false;
-    }
     const DemoRecord& d = game.demo;
+    const std::string imported = UtcNow();
     Statement& demo = st.demo;
     demo.Bind(1, d.name).Bind(2, d.path).Bind(3, d.sha256).Bind(4, d.bytes).Bind(5, d.modified);
     demo.Bind(6, int64_t{d.complete});
     BindOptional(demo, 7, d.protocol);
-    demo.Bind(8, d.blocks).Bind(9, UtcNow());
+    demo.Bind(8, d.blocks).Bind(9, imported);
     demo.Run();
+    if (sqlite3_changes(db_) == 0) {
+      st.rollback.Run();
+      return false;
+    }
     const int64_t demoId = sqlite3_last_insert_rowid(db_);
     Statement& level = st.level;
     Statement& player = st.player;
     Statement& weapon = st.weapon;
     Statement& event = st.event;
+    Statement& item = st.item;
+    Statement& powerup = st.powerup;
+    std::vector<int64_t> playerIds;
     for (const LevelRecord& l : game.levels) {
-      int64_t winners = 0;
-      for (const LevelPlayerRecord& p : l.players) winners += p.won;
-      level.Bind(1, demoId).Bind(2, int64_t{l.number}).Bind(3, MapName(l.mapFile));
-      level.Bind(4, demotools::ReadableQuakeText(l.mapFile));
-      level.Bind(5, demotools::ReadableQuakeText(l.title)).Bind(6, int64_t{l.protocol});
+      level.Bind(1, demoId).Bind(2, int64_t{l.number}).Bind(3, l.map);
+      level.Bind(4, l.readableMapFile).Bind(5, l.readableTitle).Bind(6, int64_t{l.protocol});
       level.Bind(7, l.matchStart).Bind(8, l.matchEnd);
       BindOptional(level, 9, l.recordedFrom);
-      level.Bind(10, static_cast<int64_t>(l.players.size())).Bind(11, winners);
+      level.Bind(10, static_cast<int64_t>(l.players.size())).Bind(11, int64_t{l.winners});
       level.Bind(12, int64_t{l.itemFigures});
       level.Run();
       const int64_t levelId = sqlite3_last_insert_rowid(db_);
-      std::vector<int64_t> playerIds;
-      playerIds.reserve(l.players.size());
+      playerIds.clear();
       for (const LevelPlayerRecord& p : l.players) {
-        player.Bind(1, levelId).Bind(2, demotools::ReadableQuakeText(p.name)).BindBlob(3, p.name);
+        player.Bind(1, levelId).Bind(2, p.readableName).BindBlob(3, p.name);
         if (p.colors) {
           player.Bind(4, int64_t{*p.colors >> 4}).Bind(5, int64_t{*p.colors & 15});
         } else {
@@ -345,42 +354,40 @@ bool SeasonStore::AddGame(const GameRecord& game) {
           statement.BindNull(at);
         }
       };
+      // Text of the record, NULL when empty.
+      auto bindText = [](Statement& statement, int at, const std::string& text) {
+        if (text.empty()) {
+          statement.BindNull(at);
+        } else {
+          statement.Bind(at, text);
+        }
+      };
       for (const EventRecord& e : l.events) {
         event.Bind(1, levelId).Bind(2, e.time).Bind(3, EventKindKey(e.kind));
         bindPlayer(event, 4, e.killer);
         bindPlayer(event, 5, e.victim);
-        if (e.weapon.empty()) {
-          event.BindNull(6);
-        } else {
-          event.Bind(6, e.weapon);
-        }
-        if (e.cause.empty()) {
-          event.BindNull(7);
-        } else {
-          event.Bind(7, e.cause);
-        }
+        bindText(event, 6, e.weapon);
+        bindText(event, 7, e.cause);
         event.Run();
       }
-      Statement& item = st.item;
       for (const ItemPickupRecord& i : l.items) {
         item.Bind(1, levelId);
         bindPlayer(item, 2, i.player);
-        item.Bind(3, demotools::ReadableQuakeText(i.name)).BindBlob(4, i.name);
+        item.Bind(3, i.readableName).BindBlob(4, i.name);
         item.Bind(5, i.item).Bind(6, int64_t{i.count});
         item.Run();
       }
-      Statement& powerup = st.powerup;
       for (const PowerupRecord& r : l.powerups) {
         powerup.Bind(1, levelId).Bind(2, r.powerup);
         bindPlayer(powerup, 3, r.player);
-        powerup.Bind(4, demotools::ReadableQuakeText(r.holder)).BindBlob(5, r.holder);
+        powerup.Bind(4, r.readableHolder).BindBlob(5, r.holder);
         powerup.Bind(6, r.pickup).Bind(7, r.end).Bind(8, r.endedBy);
         powerup.Bind(9, int64_t{r.renewals}).Bind(10, int64_t{r.kills});
         powerup.Bind(11, int64_t{r.deaths});
         powerup.Run();
       }
     }
-    Execute("COMMIT");
+    st.commit.Run();
     return true;
   } catch (...) {
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);

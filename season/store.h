@@ -42,7 +42,8 @@ class Statement {
   ~Statement();
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
-  // Binds the parameter numbered from 1; std::nullopt-like absence is BindNull.
+  // Binds the parameter numbered from 1; std::nullopt-like absence is BindNull. Text and bytes
+  // are not copied: they must stay as they are until the statement is reset (Run, Reset).
   Statement& Bind(int at, int64_t value);
   Statement& Bind(int at, double value);
   Statement& Bind(int at, std::string_view text);
@@ -69,6 +70,8 @@ class Statement {
 // What tells a file apart before it is read: its name, size and time, as one key.
 std::string FileKey(const std::string& name, int64_t bytes, const std::string& modified);
 
+// One connection to the season database; it serves one thread at a time (no locks of SQLite's
+// own around its calls).
 class SeasonStore {
  public:
   // Opens the database, creating the file and its tables when it is missing or empty; throws

@@ -1,8 +1,12 @@
-// The SHA-256 compression function on the processor's SHA extensions. It hashes seven times as
-// fast as the plain C++ form: 1344 against 190 MB/s over 64 MiB in memory (g++ 12 -O3, an AMD
-// EPYC). The season import hashes every demo it reads: for the 238 MB of bench/season.sh's 100
-// demos that is 0.18 s of hashing instead of 1.25 s, where the analysis of the same demos takes
-// 0.25 s. Both forms meet in the unit test, block for block.
+// The SHA-256 compression function on the processor's SHA extensions. It hashes nine times as
+// fast as the plain C++ form: 1.20 against 0.13 GB/s over 16 MiB in memory (bench_micro's
+// BM_Sha256Hardware and BM_Sha256Plain, an AMD EPYC of the Zen 2 kind, load average 6 to 10;
+// 1344 against 190 MB/s on a calmer machine before). The season import hashes every demo it
+// reads: for the 238 MB of bench/season.sh's 100 demos that is 0.20 s of hashing instead of 1.8 s,
+// where the analysis of the same demos takes 0.3 s. That is the instructions' own pace: the 32
+// SHA256RNDS2 of a block each wait for the one before (two cycles a byte there), the message
+// schedule stays in registers and no block is copied; OpenSSL's SHA-256 runs at the same 1.2 GB/s
+// on that machine. Both forms meet in the unit test, block for block.
 #include "support/sha256.h"
 
 #if defined(__x86_64__) || defined(__i386__)

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -54,21 +55,22 @@ struct Analysis {
 // cut: what was read counts, the pending line is dropped. A cut before the end of the first block
 // ends the run with the read error and no report. `demo` holds what is known of the file before
 // the scan (its size kUnknownSize when not known beforehand); the scan adds the size read, its
-// blocks and, with a `digest` fed by the source, its SHA-256. The
+// blocks and, with a `sha256` (called once, after the scan: the digest of a source that fed one,
+// say), its SHA-256. The
 // figures come back for the JSON report and the HTML page; only these read the kill log of the
-// figures, so it is built only with a `digest`, which they need as well; so are the figures of
-// the items and of the recording player, whose status costs the scan the reading of every
-// ClientData message.
+// figures, so it is built only with a `sha256`, which they need as well; so are the figures of
+// the items and, unless `recorder` is false (a season, which keeps none of them), those of the
+// recording player, whose status costs the scan the reading of every ClientData message.
 Analysis Analyze(demotools::ByteSource& source, analyzer::DemoFacts demo,
                  analyzer::GameState& state, demotools::TextOutput& report, Console& console,
-                 demotools::FileSource* demoFile, demotools::Sha256* digest,
-                 bool writeReport = true) {
+                 demotools::FileSource* demoFile, const std::function<std::string()>& sha256,
+                 bool writeReport = true, bool recorder = true) {
   demotools::DemoReader reader(source, demo.bytes, demo.file);
-  const bool sideReports = digest != nullptr;
+  const bool sideReports = static_cast<bool>(sha256);
   analyzer::ItemTracker items;
-  analyzer::RecorderTracker recorder;
+  analyzer::RecorderTracker recording;
   analyzer::AnalyzerListener listener(state, sideReports ? &items : nullptr,
-                                      sideReports ? &recorder : nullptr);
+                                      sideReports && recorder ? &recording : nullptr);
   demotools::DumpSwitches switches{};
   demotools::MessageDecoder decoder(reader, report, switches, &listener);
   const demotools::ScanResult scan = demotools::ScanDemoUntilCut(reader, decoder, console, nullptr);
@@ -79,12 +81,12 @@ Analysis Analyze(demotools::ByteSource& source, analyzer::DemoFacts demo,
   demo.bytes = scan.bytes;  // known only now for a demo of unknown size (a pipe)
   demo.blocks = scan.blocks;
   demo.complete = scan.complete;
-  if (digest) demo.sha256 = digest->HexDigest();
+  if (sha256) demo.sha256 = sha256();
   // One model of the figures feeds the report, the JSON report and the HTML page.
   Analysis analysis{scan, analyzer::BuildFigures(state, analyzer::GraphCounts(state),
                                                  std::move(demo), sideReports)};
   analyzer::AddItemFigures(analysis.figures, items.TakeLevels());
-  analyzer::AddRecorderFigures(analysis.figures, recorder.levels());
+  analyzer::AddRecorderFigures(analysis.figures, recording.levels());
   if (writeReport) analyzer::WriteReport(analysis.figures, report);
   report.Flush();
   return analysis;
@@ -158,7 +160,7 @@ class DiscardSink final : public demotools::ByteSink {
 int AnalyzeDemoFile(const std::string& demoPath, const demotools::FileEntry& entry,
                     const DemoNames& names, const AnalyzerSettings& settings, Console& console,
                     Console& errors, demotools::ByteSink& standardOutput, bool writeReport,
-                    analyzer::GameFigures* figuresOut) {
+                    analyzer::GameFigures* figuresOut, const season::DemoBytes* bytes) {
   analyzer::GameState state;
   analyzer::InitKillTracking(state);
   state.cutoff = settings.cutoff;
@@ -196,17 +198,31 @@ int AnalyzeDemoFile(const std::string& demoPath, const demotools::FileEntry& ent
                                                : demotools::TextView::kCodePage437);
     const bool sideReports = settings.json != SideTarget::kNone || settings.html != SideTarget::kNone;
     // The digest of the demo is taken from the bytes as the scan reads them, and only for the
-    // reports that show it and for a season, which knows its demos by it.
+    // reports that show it and for a season, which knows its demos by it; of bytes read whole
+    // beforehand, by the thread that claims their hash first.
     const bool withFigures = sideReports || figuresOut != nullptr;
     demotools::Sha256 digest;
     demotools::HashingSource hashing(demo, digest);
+    std::optional<demotools::MemorySource> whole;
+    if (bytes) whole.emplace(bytes->bytes);
+    std::function<std::string()> sha256;
+    if (bytes && sideReports) {
+      sha256 = [bytes] { return bytes->hash->Finish(); };
+    } else if (bytes && withFigures) {
+      sha256 = [] { return std::string(); };
+    } else if (withFigures) {
+      sha256 = [&digest] { return digest.HexDigest(); };
+    }
+    demotools::ByteSource& source = whole         ? static_cast<demotools::ByteSource&>(*whole)
+                                    : withFigures ? static_cast<demotools::ByteSource&>(hashing)
+                                                  : demo;
     Analysis analysis =
-        Analyze(withFigures ? static_cast<demotools::ByteSource&>(hashing) : demo,
-                DemoFile(demoPath, demo.size(),
+        Analyze(source,
+                DemoFile(demoPath,
+                         bytes ? static_cast<int64_t>(bytes->bytes.size()) : demo.size(),
                          names.standardInput ? std::nullopt
                                              : std::optional<int64_t>(entry.modified)),
-                state, report, console, &demo,
-                withFigures ? &digest : nullptr, writeReport);
+                state, report, console, &demo, sha256, writeReport, sideReports);
     const demotools::ScanResult& scan = analysis.scan;
     const analyzer::GameFigures& figures = analysis.figures;
     std::optional<demotools::WholeFileSink> jsonFile;
@@ -332,7 +348,7 @@ int AnalyzeBytes(std::string_view demo, int32_t cutoff, int32_t graphTimeUnit, s
     demotools::HashingSource hashing(source, digest);
     const Analysis analysis =
         Analyze(hashing, DemoFile("demo", static_cast<int64_t>(demo.size()), std::nullopt), state,
-                output, console, nullptr, &digest);
+                output, console, nullptr, [&digest] { return digest.HexDigest(); });
     const demotools::ScanResult& scan = analysis.scan;
     if (json) *json = analyzer::JsonReportText(analysis.figures);
     if (html) *html = analyzer::HtmlReportText(analysis.figures);

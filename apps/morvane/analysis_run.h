@@ -11,6 +11,7 @@
 #include "apps/morvane/command_line.h"
 #include "frontend/console.h"
 #include "report/figures.h"
+#include "season/import.h"
 #include "support/files.h"
 
 namespace morvane {
@@ -38,14 +39,18 @@ int AnalyzeBytes(std::string_view demo, int32_t cutoff, int32_t graphTimeUnit, s
 // Analyzes the demo file at `demoPath` (its directory entry `entry`; standard input when the
 // names say so) as RunAnalyzer does one demo: writes the text report when `writeReport` says so,
 // the JSON report and the page as the settings ask, and when `figures` is not null fills it with
-// the model of the figures, the file's SHA-256 among them (also for a cut demo); returns the
+// the model of the figures, the file's SHA-256 among them (also for a cut demo; the recording
+// player's figures only when the settings ask for the JSON report or the page); returns the
 // demo's exit code, with its messages on the console and the refusal of outputs that cannot be
-// written as asked (exit code 2, nothing written) on `errors`.
+// written as asked (exit code 2, nothing written) on `errors`. With `bytes`, the file's bytes
+// read whole beforehand, the analysis reads those and leaves the SHA-256 of `figures` empty for
+// the caller to fill from `bytes->hash`, unless the JSON report or the page shows it: then it is
+// taken from there (or waited for, when another thread has claimed it).
 int AnalyzeDemoFile(const std::string& demoPath, const demotools::FileEntry& entry,
                     const DemoNames& names, const AnalyzerSettings& settings,
                     demotools::Console& console, demotools::Console& errors,
                     demotools::ByteSink& standardOutput, bool writeReport,
-                    analyzer::GameFigures* figures);
+                    analyzer::GameFigures* figures, const season::DemoBytes* bytes = nullptr);
 
 // The file of a demo named on the command line, as RunAnalyzer finds it, and its directory entry;
 // none when it does not exist.

@@ -1,0 +1,75 @@
+// The writer of bench/season.sh's import of 100 demos with -j 8 was its bottleneck: 90 to 100 ms
+// of the 100 to 110 ms of the import went to its commits, with up to 47 finished demos waiting,
+// and a checkpoint on the committing connection took 25 ms of it, mostly the two syncs. With the
+// checkpoints here the writer's commits of those demos took 0.45 to 0.55 ms a demo instead of
+// 0.60 to 0.75 (bench_micro's BM_SeasonCommitBackgroundCheckpoints against BM_SeasonCommit, wall
+// time, medians of nine runs of each, load average 7 to 10). The checkpoint on close stays the writer's, so that the file is whole when the
+// program ends.
+#include "season/checkpoints.h"
+
+namespace season {
+
+BackgroundCheckpoints::BackgroundCheckpoints(sqlite3* writer, const std::string& path)
+    : writer_(writer) {
+  if (path.empty() || path == ":memory:" || path.rfind("file:", 0) == 0) return;
+  // A connection that has read nothing does not know the file's log, and checkpoints none: it
+  // reads the schema once.
+  if (sqlite3_open_v2(path.c_str(), &own_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+          SQLITE_OK ||
+      sqlite3_busy_timeout(own_, 5000) != SQLITE_OK ||
+      sqlite3_exec(own_, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) !=
+          SQLITE_OK) {
+    sqlite3_close(own_);
+    own_ = nullptr;
+    return;
+  }
+  // The hook replaces SQLite's own checkpoints on the writer's commits.
+  sqlite3_wal_hook(writer_, OnCommit, this);
+  thread_ = std::thread([this] { Run(); });
+}
+
+BackgroundCheckpoints::~BackgroundCheckpoints() {
+  if (own_ == nullptr) return;
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_one();
+  thread_.join();
+  sqlite3_wal_autocheckpoint(writer_, kLogPages);
+  sqlite3_close(own_);
+}
+
+int BackgroundCheckpoints::taken() const {
+  std::lock_guard lock(mutex_);
+  return taken_;
+}
+
+int BackgroundCheckpoints::OnCommit(void* self, sqlite3*, const char*, int pages) {
+  auto* checkpoints = static_cast<BackgroundCheckpoints*>(self);
+  if (pages >= kLogPages) {
+    {
+      std::lock_guard lock(checkpoints->mutex_);
+      checkpoints->due_ = true;
+    }
+    checkpoints->wake_.notify_one();
+  }
+  return SQLITE_OK;
+}
+
+void BackgroundCheckpoints::Run() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [&] { return due_ || stop_; });
+    if (stop_) return;
+    due_ = false;
+    lock.unlock();
+    // Copies what the log holds without waiting for any reader or writer; the writer's next
+    // commit starts the log over once all of it is in the file.
+    sqlite3_wal_checkpoint_v2(own_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    lock.lock();
+    ++taken_;
+  }
+}
+
+}  // namespace season

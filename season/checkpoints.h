@@ -1,0 +1,46 @@
+// The copying of the season database's write-ahead log into the file (a checkpoint) on a thread
+// and connection of its own while an import runs, so that the writer, which commits every demo,
+// never waits for the disk's syncs that a checkpoint takes. SQLite checkpoints on the committing
+// connection by itself otherwise, once the log holds 1000 pages.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace season {
+
+class BackgroundCheckpoints {
+ public:
+  // Takes over the checkpoints of `writer`, the connection to the database file at `path`; a
+  // database in memory, or one whose file a second connection cannot open, keeps SQLite's own.
+  BackgroundCheckpoints(sqlite3* writer, const std::string& path);
+  // Waits for the checkpoint under way and gives the checkpoints back to the writer.
+  ~BackgroundCheckpoints();
+  BackgroundCheckpoints(const BackgroundCheckpoints&) = delete;
+  BackgroundCheckpoints& operator=(const BackgroundCheckpoints&) = delete;
+
+  // Pages of the log that start a checkpoint, as SQLite's own default.
+  static constexpr int kLogPages = 1000;
+
+  // Checkpoints taken so far, for the tests.
+  int taken() const;
+
+ private:
+  static int OnCommit(void* self, sqlite3* db, const char* name, int pages);
+  void Run();
+
+  sqlite3* writer_;
+  sqlite3* own_ = nullptr;
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  bool due_ = false;
+  bool stop_ = false;
+  int taken_ = 0;
+  std::thread thread_;
+};
+
+}  // namespace season

@@ -1,0 +1,100 @@
+#include "season/checkpoints.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "season/store.h"
+
+namespace season {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A demo of one level whose obituaries fill about 40 pages of the log.
+GameRecord DemoNumbered(int number) {
+  GameRecord game;
+  game.demo.name = "d" + std::to_string(number) + ".dem";
+  game.demo.path = "/demos/" + game.demo.name;
+  game.demo.sha256 = std::string(56, '0') + std::to_string(10000000 + number);
+  game.demo.modified = "2026-12-25T07:00:00Z";
+  LevelRecord level;
+  level.number = 1;
+  level.mapFile = "maps/dm4.bsp";
+  level.map = "dm4";
+  level.readableMapFile = level.mapFile;
+  for (const char* name : {"Alice", "Bob"}) {
+    LevelPlayerRecord player;
+    player.name = player.readableName = name;
+    level.players.push_back(player);
+  }
+  for (int i = 0; i < 4000; ++i) {
+    level.events.push_back({analyzer::EventKind::kKill, i * 0.5, i % 2, 1 - i % 2, "rocket", ""});
+  }
+  game.levels.push_back(std::move(level));
+  return game;
+}
+
+class CheckpointsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("checkpoints_test_" + std::to_string(getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string Database() const { return (dir_ / "season.db").string(); }
+  uintmax_t LogBytes() const { return fs::file_size(Database() + "-wal"); }
+
+  fs::path dir_;
+};
+
+// The writer's log grows past its checkpoint size, the thread copies it into the file, and the
+// writer's next commits start the log over instead of growing it; every demo is in the file, as
+// with SQLite's own checkpoints.
+TEST_F(CheckpointsTest, TheLogIsCopiedAndStartedOverWhileTheWriterGoesOn) {
+  SeasonStore store(Database());
+  int added = 0;
+  {
+    const BackgroundCheckpoints checkpoints(store.db(), store.path());
+    Statement pageSize(store.db(), "PRAGMA page_size", store.path());
+    ASSERT_TRUE(pageSize.Step());
+    // The log's header, and a header of 24 bytes before each page.
+    const uintmax_t checkpointBytes =
+        32 + uintmax_t{BackgroundCheckpoints::kLogPages} * (24 + uintmax_t(pageSize.Integer(0)));
+    pageSize.Reset();
+    while (LogBytes() < checkpointBytes) ASSERT_TRUE(store.AddGame(DemoNumbered(added++)));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (checkpoints.taken() == 0 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(checkpoints.taken(), 1);
+    const uintmax_t grown = LogBytes();
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(store.AddGame(DemoNumbered(added++)));
+    EXPECT_EQ(LogBytes(), grown) << "the log was not started over";
+  }
+  EXPECT_FALSE(store.AddGame(DemoNumbered(0)));
+  SeasonStore reader(Database());
+  Statement count(reader.db(), "SELECT count(*), (SELECT count(*) FROM events) FROM demos",
+                  reader.path());
+  ASSERT_TRUE(count.Step());
+  EXPECT_EQ(count.Integer(0), added);
+  EXPECT_EQ(count.Integer(1), int64_t{added} * 4000);
+  Statement check(reader.db(), "PRAGMA integrity_check", reader.path());
+  ASSERT_TRUE(check.Step());
+  EXPECT_EQ(check.Text(0), "ok");
+}
+
+// A database in memory has no log to copy, and no second connection can reach it.
+TEST_F(CheckpointsTest, ADatabaseInMemoryKeepsSqlitesOwn) {
+  SeasonStore store(":memory:");
+  const BackgroundCheckpoints checkpoints(store.db(), store.path());
+  EXPECT_TRUE(store.AddGame(DemoNumbered(1)));
+  EXPECT_EQ(checkpoints.taken(), 0);
+}
+
+}  // namespace
+}  // namespace season
