@@ -33,11 +33,13 @@ void BlockLoop::TakeFormat() {
   const bool items = decoder_.itemListener_ != nullptr;
   skip.skipBase.fill(0);
   skip.skipMore.fill(0);
-  // A kind of fixed length passes over unread when it has no dump line and no listener hears it.
+  // A kind passes over unread when it has no dump line and no listener hears it.
+  const auto unread = [&](MessageKind kind) {
+    return !decoder_.Dumps(kind) && !(heard && ListenerHears(kind, items));
+  };
   const auto take = [&](MessageKind kind, unsigned length) {
     if (length == 0 || !IsKindOf(static_cast<uint8_t>(kind), format.fitzQuake)) return;
-    if (decoder_.Dumps(kind) || (heard && ListenerHears(kind, items))) return;
-    skip.skipBase[static_cast<size_t>(kind)] = static_cast<uint8_t>(length);
+    if (unread(kind)) skip.skipBase[static_cast<size_t>(kind)] = static_cast<uint8_t>(length);
   };
   for (const KindDescription& kind : kKindDescriptions) {
     take(kind.kind, DescribedLength(kind, format));
@@ -56,12 +58,19 @@ void BlockLoop::TakeFormat() {
       skip.skipMore[id] = (id & kEntityMoreBits) ? 0xff : 0;
     }
   }
+  skip.soundLength = unread(MessageKind::PlaySound) ? message_lengths::MakeSoundLengths(format)
+                                                    : std::array<uint8_t, 256>{};
+  skip.tempEntityLength = unread(MessageKind::TempEntity)
+                              ? message_lengths::MakeTempEntityLengths(format)
+                              : std::array<uint8_t, 256>{};
   skip.skipClientData = skipClientData_;
   skip.timeOnlyHeard = timeOnlyHeard_;
   skip.printUndumped = !dumpMessage_;
   skip.printHeard = heard;
   skip.skipsAny = skipClientData_;
-  for (const uint8_t length : skip.skipBase) skip.skipsAny = skip.skipsAny || length != 0;
+  for (const auto* table : {&skip.skipBase, &skip.soundLength, &skip.tempEntityLength}) {
+    for (const uint8_t length : *table) skip.skipsAny = skip.skipsAny || length != 0;
+  }
   tablesFormatChanges_ = decoder_.formatChanges();
   if (prefixes_ != nullptr) prefixTables_ = prefixes_->TakeTables(skip_);
   measuredChunk_ = -1;

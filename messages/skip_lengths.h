@@ -1,5 +1,6 @@
 // The lengths of the messages that the block loop passes over without reading them: by the mask
-// bytes of an UpdateEntity and of a ClientData, the bytes their fields take, for one wire format.
+// bytes of an UpdateEntity and of a ClientData, the bytes their fields take, for one wire format;
+// by the mask byte of a PlaySound and the type byte of a TempEntity, their lengths.
 // Derived from the framings of messages/wire_layout.h and the parts of messages/message_parts.h,
 // as the plain readers are.
 #pragma once
@@ -116,10 +117,12 @@ struct FixedPayload {
   uint8_t angles;
 };
 
-// Counts the payload of a kind's parts as a visitor of them.
+// Counts the payload of a kind's parts as a visitor of them, in `format` (which chooses the parts
+// of PlaySound).
 class PayloadCounter {
  public:
-  explicit constexpr PayloadCounter(MessageKind kind) : payload_{kind, 0, 0, 0} {}
+  explicit constexpr PayloadCounter(MessageKind kind, const WireFormat& format = {})
+      : payload_{kind, 0, 0, 0}, format_(format) {}
   constexpr const FixedPayload& payload() const { return payload_; }
 
   constexpr const WireFormat& format() const { return format_; }
@@ -147,7 +150,7 @@ class PayloadCounter {
 
  private:
   FixedPayload payload_;
-  WireFormat format_;  // the format does not choose the parts of these kinds
+  WireFormat format_;
 };
 
 // The payload of a placement kind whose parts do not depend on its values.
@@ -172,6 +175,39 @@ constexpr unsigned FixedLength(const FixedPayload& payload, const WireFormat& fo
          payload.angles * unsigned(format.angleBytes());
 }
 
+// The length, id byte included, in `format`, of a message of `kind` described by parts whose
+// values in `message` choose them.
+template <class Message>
+constexpr unsigned PartsLength(MessageKind kind, Message message, const WireFormat& format) {
+  PayloadCounter counter(kind, format);
+  VisitParts(counter, message);
+  return FixedLength(counter.payload(), format);
+}
+
+// By its mask byte, the length of a PlaySound in `format`, id byte included.
+constexpr std::array<uint8_t, 256> MakeSoundLengths(const WireFormat& format) {
+  std::array<uint8_t, 256> lengths{};
+  for (unsigned mask = 0; mask < 256; ++mask) {
+    PlaySoundMessage message;
+    message.mask = static_cast<int32_t>(mask);
+    lengths[mask] = static_cast<uint8_t>(PartsLength(MessageKind::PlaySound, message, format));
+  }
+  return lengths;
+}
+
+// By its type byte, the length of a TempEntity in `format`, id byte included; 0 for a type that
+// names no effect, which the reader takes alone and is never passed over.
+constexpr std::array<uint8_t, 256> MakeTempEntityLengths(const WireFormat& format) {
+  std::array<uint8_t, 256> lengths{};
+  for (unsigned type = 0; type < 256; ++type) {
+    if (temp_entity::ShapeOf(static_cast<int32_t>(type)) == temp_entity::Shape::None) continue;
+    TempEntityMessage message;
+    message.type = static_cast<int32_t>(type);
+    lengths[type] = static_cast<uint8_t>(PartsLength(MessageKind::TempEntity, message, format));
+  }
+  return lengths;
+}
+
 // The longest message of fixed length fits in the bytes the block loop has loaded before it
 // measures a message.
 static_assert([] {
@@ -181,6 +217,11 @@ static_assert([] {
   }
   for (const KindDescription& kind : kKindDescriptions) {
     if (DescribedLength(kind, widest) > kLongestSkippedMessage) return false;
+  }
+  for (const auto& table : {MakeSoundLengths(widest), MakeTempEntityLengths(widest)}) {
+    for (const uint8_t length : table) {
+      if (length > kLongestSkippedMessage) return false;
+    }
   }
   return true;
 }());

@@ -33,6 +33,12 @@ struct SkipTables {
   // By id, 0xff for an UpdateEntity passed over whose id announces the second mask byte, else 0:
   // which bits of lengths.entityHigh count.
   std::array<uint8_t, 256> skipMore{};
+  // By the byte after the id, the length of a PlaySound (its mask byte) and of a TempEntity (its
+  // type byte) passed over, id byte included; all 0 where the kind has a dump line or a listener
+  // that hears it, and 0 for a type that names no effect; from the parts of
+  // messages/message_parts.h (message_lengths::MakeSoundLengths, MakeTempEntityLengths).
+  std::array<uint8_t, 256> soundLength{};
+  std::array<uint8_t, 256> tempEntityLength{};
   // ClientData has neither a dump line nor a listener that hears it.
   bool skipClientData = false;
   // Time has no dump line but a listener: the walk ahead may note its values.
@@ -45,7 +51,7 @@ struct SkipTables {
   bool skipsAny = false;
   uint8_t padding[3] = {};  // set, so that operator== compares every byte
 };
-static_assert(sizeof(SkipTables) == sizeof(message_lengths::LengthTables) + 2 * 256 + 8);
+static_assert(sizeof(SkipTables) == sizeof(message_lengths::LengthTables) + 4 * 256 + 8);
 
 inline int64_t SkipTables::SkippableLength(const uint8_t* p) const {
   constexpr uint32_t kExtendMark = message_lengths::kExtendMark;
@@ -60,6 +66,12 @@ inline int64_t SkipTables::SkippableLength(const uint8_t* p) const {
     length += uint32_t{lengths.entityExtend[p[2]]} - kExtendMark;
   }
   if (length != 0) return length;
+  // A sound or an effect without a dump line or a listener that hears it, passed over by its
+  // mask or type byte: morvane on OBITS 1.11 times as fast, msgdump on P15 and P999 within the
+  // noise (0.95 and 1.00; 4 % and 3 % fewer instructions on dm_lqdm2_bots and qs999_lqdm2)
+  // (bench/run.sh -s 256 -r 3 -c, against the tree without them).
+  if (id == static_cast<uint8_t>(MessageKind::PlaySound)) return soundLength[p[1]];
+  if (id == static_cast<uint8_t>(MessageKind::TempEntity)) return tempEntityLength[p[1]];
   if (id == static_cast<uint8_t>(MessageKind::ClientData) && skipClientData) {
     const uint32_t high = lengths.clientHigh[p[2]];
     int64_t client = 3 + lengths.clientFixed + lengths.clientLow[p[1]] + high;
