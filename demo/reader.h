@@ -119,6 +119,8 @@ class DemoReader {
   // Stops taking the feed's chunks (before it goes away): nothing more is loaded, and the bytes
   // handed out stay counted.
   void StopFeed();
+  // True while the chunks come from a feed.
+  bool fed() const { return feed_ != nullptr; }
 
   // Hands out bytes up to and including the first byte 10, calling poll() before each one and
   // look(byte) with each one, the 10 included.

@@ -87,7 +87,8 @@ ScanResult ScanDemoUntilCut(DemoReader& reader, MessageDecoder& decoder, Console
       settings.windows = std::min(settings.windows, 2 * kWalkersForListener + 4);
     }
     if (!ReferenceMode() && loop.PassesOverAny() && settings.walkers > 0 &&
-        reader.fileSize() >= settings.minimumDemoSize && reader.totalConsumed() == 0) {
+        reader.fileSize() >= settings.minimumDemoSize && reader.totalConsumed() == 0 &&
+        !reader.fed()) {
       try {
         prefetch.emplace(reader.source(), reader.fileSize(), settings);
         loop.TakePrefixes(&*prefetch);

@@ -1,39 +1,112 @@
 #include "season/hash_handoff.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <vector>
+
+#include "support/run_end.h"
 
 namespace season {
 
-void PendingHash::Hash(size_t most) {
-  const size_t n = std::min(most, bytes_.size() - hashedBytes_);
-  sha_.Update(bytes_.substr(hashedBytes_, n));
-  hashedBytes_ += n;
-  if (hashedBytes_ == bytes_.size()) {
-    digest_ = sha_.HexDigest();
-    state_.store(kDone, std::memory_order_release);
-  } else {
-    state_.store(kFree, std::memory_order_release);
+std::string FileSha256(const std::string& path) {
+  demotools::FileSource file(path);
+  demotools::Sha256 hash;
+  std::vector<uint8_t> chunk(static_cast<size_t>(demotools::kChunkSize));
+  for (;;) {
+    const int64_t got = file.Read(chunk.data(), static_cast<int64_t>(chunk.size()));
+    if (got < 0) demotools::FailRunBecause(demotools::kDiskReadError, "read " + path, errno);
+    if (got == 0) break;
+    hash.Update(chunk.data(), static_cast<size_t>(got));
   }
+  file.Close();
+  return hash.HexDigest();
+}
+
+HashRing::HashRing() : memory_(std::make_unique<uint8_t[]>(kHashRingBytes + 2 * kPage)) {
+  const auto at = reinterpret_cast<uintptr_t>(memory_.get());
+  rooms_ = memory_.get() + ((kPage - at % kPage) % kPage) + kPage / 2;
+}
+
+demotools::ChunkFeed* PendingHash::Attach(demotools::ByteSource& source, int64_t size) {
+  if (size < 0) return nullptr;  // read plainly; Finish reads the file anew
+  source_ = &source;
+  size_ = size;
+  return this;
+}
+
+demotools::ChunkFeed::Chunk PendingHash::NextChunk() {
+  const int64_t chunk = chunksRead_.load(std::memory_order_relaxed);
+  // The room's former chunk is hashed before it is read over: by the writer, or here.
+  while (chunksHashed_.load(std::memory_order_acquire) + kHashRingChunks <= chunk) {
+    if (!Claim()) break;  // settled: nothing reads the ring any more
+    HashChunks(chunk + 1 - kHashRingChunks);
+    Free();
+  }
+  const size_t room = static_cast<size_t>(chunk % kHashRingChunks);
+  uint8_t* const into = ring_ + room * static_cast<size_t>(demotools::kChunkSize);
+  const int64_t wanted = std::min(demotools::kChunkSize, size_ - bytesRead_);
+  const int64_t got = wanted > 0 ? source_->Read(into, wanted) : 0;
+  if (got < 0) return {nullptr, 0, errno != 0 ? errno : EIO};
+  lengths_[room] = got;
+  bytesRead_ += got;
+  chunksRead_.store(chunk + 1, std::memory_order_release);
+  if (got != wanted) return {nullptr, 0, kShortRead};
+  return {into, got, 0};
+}
+
+void PendingHash::HashChunks(int64_t until) {
+  int64_t chunk = chunksHashed_.load(std::memory_order_relaxed);
+  const int64_t end = std::min(until, chunksRead_.load(std::memory_order_acquire));
+  for (; chunk < end; ++chunk) {
+    const size_t room = static_cast<size_t>(chunk % kHashRingChunks);
+    sha_.Update(ring_ + room * static_cast<size_t>(demotools::kChunkSize),
+                static_cast<size_t>(lengths_[room]));
+  }
+  chunksHashed_.store(std::max(chunk, chunksHashed_.load(std::memory_order_relaxed)),
+                      std::memory_order_release);
+}
+
+bool PendingHash::Claim() {
+  for (;;) {
+    int expected = kFree;
+    if (state_.compare_exchange_strong(expected, kBusy, std::memory_order_acquire)) return true;
+    if (expected == kDone) return false;
+    state_.wait(kBusy, std::memory_order_acquire);
+  }
+}
+
+void PendingHash::Free() {
+  state_.store(kFree, std::memory_order_release);
   state_.notify_all();
 }
 
 bool PendingHash::HashPiece() {
   int expected = kFree;
   if (!state_.compare_exchange_strong(expected, kBusy, std::memory_order_acquire)) return false;
-  Hash(kHashPieceBytes);
-  return true;
+  const int64_t before = chunksHashed_.load(std::memory_order_relaxed);
+  HashChunks(before + kHashPieceChunks);
+  const bool hashed = chunksHashed_.load(std::memory_order_relaxed) > before;
+  Free();
+  return hashed;
 }
 
 const std::string& PendingHash::Finish() {
-  for (;;) {
-    int expected = kFree;
-    if (state_.compare_exchange_strong(expected, kBusy, std::memory_order_acquire)) {
-      Hash(bytes_.size());
-      return digest_;
-    }
-    if (expected == kDone) return digest_;
-    state_.wait(kBusy, std::memory_order_acquire);
+  if (Claim()) {
+    HashChunks(chunksRead_.load(std::memory_order_relaxed));
+    // The analysis read the file to the size it had when opened; else (a read that failed or
+    // came short, an analysis that stopped early) the digest is of the file as it is now.
+    digest_ = source_ != nullptr && bytesRead_ == size_ ? sha_.HexDigest() : std::string();
+    state_.store(kDone, std::memory_order_release);
+    state_.notify_all();
   }
+  if (digest_.empty()) digest_ = FileSha256(path_);
+  return digest_;
+}
+
+void PendingHash::Settle() noexcept {
+  if (!Claim()) return;
+  state_.store(kDone, std::memory_order_release);
+  state_.notify_all();
 }
 
 void HashHandOff::Offer(std::shared_ptr<PendingHash> hash) {
@@ -42,22 +115,17 @@ void HashHandOff::Offer(std::shared_ptr<PendingHash> hash) {
 }
 
 bool HashHandOff::HashPiece() {
-  for (;;) {
-    std::shared_ptr<PendingHash> oldest;
-    {
-      std::lock_guard lock(mutex_);
-      if (offered_.empty()) return false;
-      oldest = offered_.front();
-    }
-    // Hashed outside the lock, so that an offer never waits for a piece.
-    const bool hashed = oldest->HashPiece();
-    // A hash that is done, or that its worker is finishing, is no longer the writer's.
-    if (!hashed || oldest->finished()) {
-      std::lock_guard lock(mutex_);
-      if (!offered_.empty() && offered_.front() == oldest) offered_.pop_front();
-    }
-    if (hashed) return true;
+  std::vector<std::shared_ptr<PendingHash>> open;
+  {
+    std::lock_guard lock(mutex_);
+    while (!offered_.empty() && offered_.front()->finished()) offered_.pop_front();
+    open.assign(offered_.begin(), offered_.end());
   }
+  // Hashed outside the lock, so that an offer never waits for a piece.
+  for (const std::shared_ptr<PendingHash>& hash : open) {
+    if (hash->HashPiece()) return true;
+  }
+  return false;
 }
 
 bool HashHandOff::Waiting() {

@@ -13,6 +13,7 @@
 #include <thread>
 #include <unordered_set>
 
+#include "frontend/demo_prefetch.h"
 #include "season/checkpoints.h"
 #include "support/files.h"
 #include "support/run_end.h"
@@ -32,45 +33,12 @@ bool EndsWithDem(const std::string& name) {
   return tail == ".dem";
 }
 
-// The digest of the file's bytes, read in the chunks the demo reader uses.
-std::string FileSha256(const std::string& path) {
-  demotools::FileSource file(path);
-  demotools::Sha256 hash;
-  std::vector<uint8_t> chunk(32768);
-  for (;;) {
-    const int64_t got = file.Read(chunk.data(), static_cast<int64_t>(chunk.size()));
-    if (got < 0) demotools::FailRunBecause(demotools::kDiskReadError, "read " + path, errno);
-    if (got == 0) break;
-    hash.Update(chunk.data(), static_cast<size_t>(got));
-  }
-  file.Close();
-  return hash.HexDigest();
-}
-
-// Reads the file whole into `bytes` (whose memory is kept from one demo to the next, so that no
-// read waits for fresh pages); false for a file that is not a regular one, is larger than
-// kWholeReadBytes or fails to open or read (its analysis reads it then, and reports what fails
-// as for any demo).
-bool ReadWhole(const DemoFile& file, std::string& bytes) {
-  if (!file.entry.isRegular || file.entry.size > kWholeReadBytes) return false;
-  try {
-    demotools::FileSource source(file.path);
-    const int64_t size = source.size();
-    if (size == demotools::kUnknownSize || size > kWholeReadBytes) return false;
-    bytes.resize(static_cast<size_t>(size));
-    int64_t at = 0;
-    while (at < size) {
-      const int64_t got = source.Read(reinterpret_cast<uint8_t*>(bytes.data()) + at, size - at);
-      if (got < 0) return false;
-      if (got == 0) break;
-      at += got;
-    }
-    bytes.resize(static_cast<size_t>(at));
-    source.Close();
-    return true;
-  } catch (const demotools::RuntimeError&) {
-    return false;
-  }
+// True for a demo whose hash its analysis may feed through a ring: a regular file of a known
+// size, smaller than the demos that are read ahead on threads of their own (whose reads go
+// their own way; those are hashed as they are read).
+bool HashesThroughRing(const DemoFile& file) {
+  return file.entry.isRegular && file.entry.size >= 0 &&
+         file.entry.size < demotools::DemoPrefetchSettings().minimumDemoSize;
 }
 
 // One finished demo, handed from a worker to the writer.
@@ -78,8 +46,10 @@ struct Finished {
   size_t file = 0;
   bool skipped = false;
   AnalyzedDemo analyzed;
-  std::shared_ptr<PendingHash> hash;  // of a demo read whole: its record's SHA-256
 };
+
+// How long the writer waits for more chunks to hash once it has hashed all that were read.
+constexpr std::chrono::microseconds kCaughtUpPause{100};
 
 std::string Megabytes(int64_t bytes) {
   char text[32];
@@ -125,7 +95,7 @@ ImportCounts ImportDemos(SeasonStore& store, const std::vector<DemoFile>& files,
   std::atomic<bool> interrupted{false};
 
   auto work = [&] {
-    std::string bytes;  // of the demo read whole
+    std::unique_ptr<HashRing> ring;  // the chunks of a hash handed over, kept from demo to demo
     demotools::StringSink sink;
     demotools::Console quiet(sink, false, nullptr);
     quiet.HideProgress();
@@ -152,21 +122,22 @@ ImportCounts ImportDemos(SeasonStore& store, const std::vector<DemoFile>& files,
             std::lock_guard lock(mutex);
             handOff = !hashes.Waiting();
           }
-          if (handOff && ReadWhole(file, bytes)) {
-            // The writer may hash the bytes while they are analyzed here; whatever ends the
-            // analysis, the hash is finished before the bytes are read again.
-            finished.hash = std::make_shared<PendingHash>(bytes);
+          if (handOff && HashesThroughRing(file)) {
+            if (!ring) ring = std::make_unique<HashRing>();
+            auto hash = std::make_shared<PendingHash>(*ring, file.path);
             {
               std::lock_guard lock(mutex);
-              hashes.Offer(finished.hash);
+              hashes.Offer(hash);
             }
             ready.notify_all();
-            struct FinishHash {
+            // Whatever ends the analysis, the writer reads the ring no more before it is used
+            // again.
+            struct SettleHash {
               PendingHash& hash;
-              ~FinishHash() { hash.Finish(); }
-            } finishHash{*finished.hash};
-            const DemoBytes demo{bytes, finished.hash.get()};
-            finished.analyzed = analyze(file, &demo, quiet);
+              ~SettleHash() { hash.Settle(); }
+            } settleHash{*hash};
+            finished.analyzed = analyze(file, hash.get(), quiet);
+            if (finished.analyzed.record) finished.analyzed.record->demo.sha256 = hash->Finish();
           } else {
             finished.analyzed = analyze(file, nullptr, quiet);
           }
@@ -226,7 +197,6 @@ ImportCounts ImportDemos(SeasonStore& store, const std::vector<DemoFile>& files,
         done.pop_front();
         // A copy of a demo met before in this run or already in the database.
         AnalyzedDemo& a = finished.analyzed;
-        if (a.record && finished.hash) a.record->demo.sha256 = finished.hash->Finish();
         if (a.record && !known.insert(a.record->demo.sha256).second) {
           finished.skipped = true;
           a = AnalyzedDemo{};

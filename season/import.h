@@ -37,23 +37,14 @@ struct AnalyzedDemo {
   std::string errors;                // the lines it wrote for standard error (a refusal)
 };
 
-// A demo's bytes read whole by the import, and the hash of them that another thread may be
-// taking meanwhile.
-struct DemoBytes {
-  std::string_view bytes;
-  PendingHash* hash = nullptr;
-};
-
 // Analyzes one demo into the record of its games; called from several worker threads at once,
-// each with its own console (no progress, polled for the interrupt). Without `bytes` the analysis
-// reads the file and its one read takes the SHA-256 into the record; with them it analyzes those
-// and leaves the record's SHA-256 to the import, taking (or waiting for) `bytes->hash` only when
-// an output of its own shows the digest.
+// each with its own console (no progress, polled for the interrupt). Without `hash` the analysis
+// reads the file and its one read takes the SHA-256 into the record; with one it reads the file
+// through the hash (PendingHash::Attach), which another thread may be taking meanwhile, and
+// leaves the record's SHA-256 to the import, taking the digest (Finish) only when an output of
+// its own shows it.
 using AnalyzeDemoFunction =
-    std::function<AnalyzedDemo(const DemoFile&, const DemoBytes*, demotools::Console&)>;
-
-// The largest demo that the import reads whole before its analysis.
-inline constexpr int64_t kWholeReadBytes = 32 << 20;
+    std::function<AnalyzedDemo(const DemoFile&, PendingHash*, demotools::Console&)>;
 
 // What an import did.
 struct ImportCounts {
@@ -68,10 +59,9 @@ struct ImportCounts {
 
 // Imports the files with `jobs` worker threads (at least one). A file whose name, size and time
 // are those of a demo in the database is hashed first and skipped when its SHA-256 is known;
-// every other file is read whole (up to kWholeReadBytes; a larger one is hashed in the one read
-// of its analysis) and hashed by the writer while it waits for a demo to commit, or by its worker
-// after the analysis, and skipped when the SHA-256 turns out to be known (a copy under another
-// name). An interrupt stops the workers;
+// every other file is hashed as its analysis reads it: by the writer while it waits for a demo
+// to commit, or by its worker (a demo of the size read ahead on threads, in its one read), and
+// skipped when the SHA-256 turns out to be known (a copy under another name). An interrupt stops the workers;
 // the demo being committed is committed whole, later ones are not, and the counts say so. Each
 // demo's console lines go to `console`, its lines for standard error to `errors`, in the order the
 // demos are finished.

@@ -60,12 +60,15 @@ struct Analysis {
 // figures come back for the JSON report and the HTML page; only these read the kill log of the
 // figures, so it is built only with a `sha256`, which they need as well; so are the figures of
 // the items and, unless `recorder` is false (a season, which keeps none of them), those of the
-// recording player, whose status costs the scan the reading of every ClientData message.
+// recording player, whose status costs the scan the reading of every ClientData message. A
+// `feed` hands the reader the chunks of `source` instead.
 Analysis Analyze(demotools::ByteSource& source, analyzer::DemoFacts demo,
                  analyzer::GameState& state, demotools::TextOutput& report, Console& console,
                  demotools::FileSource* demoFile, const std::function<std::string()>& sha256,
-                 bool writeReport = true, bool recorder = true) {
+                 bool writeReport = true, bool recorder = true,
+                 demotools::ChunkFeed* feed = nullptr) {
   demotools::DemoReader reader(source, demo.bytes, demo.file);
+  if (feed) reader.TakeChunksFrom(feed);
   const bool sideReports = static_cast<bool>(sha256);
   analyzer::ItemTracker items;
   analyzer::RecorderTracker recording;
@@ -160,7 +163,7 @@ class DiscardSink final : public demotools::ByteSink {
 int AnalyzeDemoFile(const std::string& demoPath, const demotools::FileEntry& entry,
                     const DemoNames& names, const AnalyzerSettings& settings, Console& console,
                     Console& errors, demotools::ByteSink& standardOutput, bool writeReport,
-                    analyzer::GameFigures* figuresOut, const season::DemoBytes* bytes) {
+                    analyzer::GameFigures* figuresOut, season::PendingHash* hash) {
   analyzer::GameState state;
   analyzer::InitKillTracking(state);
   state.cutoff = settings.cutoff;
@@ -198,31 +201,29 @@ int AnalyzeDemoFile(const std::string& demoPath, const demotools::FileEntry& ent
                                                : demotools::TextView::kCodePage437);
     const bool sideReports = settings.json != SideTarget::kNone || settings.html != SideTarget::kNone;
     // The digest of the demo is taken from the bytes as the scan reads them, and only for the
-    // reports that show it and for a season, which knows its demos by it; of bytes read whole
-    // beforehand, by the thread that claims their hash first.
+    // reports that show it and for a season, which knows its demos by it; of chunks read through
+    // a hash handed over, by the thread that claims them first.
     const bool withFigures = sideReports || figuresOut != nullptr;
     demotools::Sha256 digest;
     demotools::HashingSource hashing(demo, digest);
-    std::optional<demotools::MemorySource> whole;
-    if (bytes) whole.emplace(bytes->bytes);
     std::function<std::string()> sha256;
-    if (bytes && sideReports) {
-      sha256 = [bytes] { return bytes->hash->Finish(); };
-    } else if (bytes && withFigures) {
+    if (hash && sideReports) {
+      sha256 = [hash] { return hash->Finish(); };
+    } else if (hash && withFigures) {
       sha256 = [] { return std::string(); };
     } else if (withFigures) {
       sha256 = [&digest] { return digest.HexDigest(); };
     }
-    demotools::ByteSource& source = whole         ? static_cast<demotools::ByteSource&>(*whole)
-                                    : withFigures ? static_cast<demotools::ByteSource&>(hashing)
-                                                  : demo;
+    demotools::ByteSource& source = withFigures && !hash
+                                        ? static_cast<demotools::ByteSource&>(hashing)
+                                        : demo;
     Analysis analysis =
         Analyze(source,
-                DemoFile(demoPath,
-                         bytes ? static_cast<int64_t>(bytes->bytes.size()) : demo.size(),
+                DemoFile(demoPath, demo.size(),
                          names.standardInput ? std::nullopt
                                              : std::optional<int64_t>(entry.modified)),
-                state, report, console, &demo, sha256, writeReport, sideReports);
+                state, report, console, &demo, sha256, writeReport, sideReports,
+                hash ? hash->Attach(demo, demo.size()) : nullptr);
     const demotools::ScanResult& scan = analysis.scan;
     const analyzer::GameFigures& figures = analysis.figures;
     std::optional<demotools::WholeFileSink> jsonFile;

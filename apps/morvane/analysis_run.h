@@ -42,15 +42,15 @@ int AnalyzeBytes(std::string_view demo, int32_t cutoff, int32_t graphTimeUnit, s
 // the model of the figures, the file's SHA-256 among them (also for a cut demo; the recording
 // player's figures only when the settings ask for the JSON report or the page); returns the
 // demo's exit code, with its messages on the console and the refusal of outputs that cannot be
-// written as asked (exit code 2, nothing written) on `errors`. With `bytes`, the file's bytes
-// read whole beforehand, the analysis reads those and leaves the SHA-256 of `figures` empty for
-// the caller to fill from `bytes->hash`, unless the JSON report or the page shows it: then it is
-// taken from there (or waited for, when another thread has claimed it).
+// written as asked (exit code 2, nothing written) on `errors`. With `hash`, the file is read
+// through it (its chunks hashed meanwhile by another thread as well) and the SHA-256 of
+// `figures` left empty for the caller to take from `hash`, unless the JSON report or the page
+// shows it: then it is taken from there (waiting for a piece another thread is hashing).
 int AnalyzeDemoFile(const std::string& demoPath, const demotools::FileEntry& entry,
                     const DemoNames& names, const AnalyzerSettings& settings,
                     demotools::Console& console, demotools::Console& errors,
                     demotools::ByteSink& standardOutput, bool writeReport,
-                    analyzer::GameFigures* figures, const season::DemoBytes* bytes = nullptr);
+                    analyzer::GameFigures* figures, season::PendingHash* hash = nullptr);
 
 // The file of a demo named on the command line, as RunAnalyzer finds it, and its directory entry;
 // none when it does not exist.

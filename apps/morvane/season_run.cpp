@@ -97,7 +97,7 @@ int RunSeason(const AnalyzerSettings& settings, demotools::StandardStreams strea
                            ? settings.jobs
                            : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
       const season::AnalyzeDemoFunction analyze = [&](const season::DemoFile& file,
-                                                      const season::DemoBytes* bytes,
+                                                      season::PendingHash* hash,
                                                       Console& workerConsole) {
         season::AnalyzedDemo analyzed;
         analyzer::GameFigures figures;
@@ -108,7 +108,7 @@ int RunSeason(const AnalyzerSettings& settings, demotools::StandardStreams strea
         analyzed.code = AnalyzeDemoFile(file.path, file.entry,
                                         NamesOfDemo(fs::path(file.path).filename().string()),
                                         settings, workerConsole, refusals, noOutput,
-                                        settings.report, &figures, bytes);
+                                        settings.report, &figures, hash);
         refusals.Flush();
         analyzed.errors = std::move(refusalText.bytes);
         if (analyzed.code == demotools::kInterruptedExitCode) throw demotools::Interrupted{};
