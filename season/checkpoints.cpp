@@ -45,13 +45,23 @@ int BackgroundCheckpoints::taken() const {
   return taken_;
 }
 
-int BackgroundCheckpoints::OnCommit(void* self, sqlite3*, const char*, int pages) {
+int BackgroundCheckpoints::OnCommit(void* self, sqlite3* db, const char* name, int pages) {
   auto* checkpoints = static_cast<BackgroundCheckpoints*>(self);
-  if (pages >= kLogPages) {
-    {
-      std::lock_guard lock(checkpoints->mutex_);
+  bool catchUp = false;
+  {
+    std::lock_guard lock(checkpoints->mutex_);
+    if (checkpoints->copied_) {
+      checkpoints->copied_ = false;
+      catchUp = true;
+    } else if (pages >= kLogPages && !checkpoints->running_) {
       checkpoints->due_ = true;
     }
+  }
+  if (catchUp) {
+    // The log holds only what was committed while the thread copied the rest: copied too, the
+    // next commit starts the log over.
+    sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  } else {
     checkpoints->wake_.notify_one();
   }
   return SQLITE_OK;
@@ -63,11 +73,13 @@ void BackgroundCheckpoints::Run() {
     wake_.wait(lock, [&] { return due_ || stop_; });
     if (stop_) return;
     due_ = false;
+    running_ = true;
     lock.unlock();
-    // Copies what the log holds without waiting for any reader or writer; the writer's next
-    // commit starts the log over once all of it is in the file.
+    // Copies what the log holds without waiting for any reader or writer.
     sqlite3_wal_checkpoint_v2(own_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     lock.lock();
+    running_ = false;
+    copied_ = true;
     ++taken_;
   }
 }

@@ -1,7 +1,10 @@
 // The copying of the season database's write-ahead log into the file (a checkpoint) on a thread
 // and connection of its own while an import runs, so that the writer, which commits every demo,
 // never waits for the disk's syncs that a checkpoint takes. SQLite checkpoints on the committing
-// connection by itself otherwise, once the log holds 1000 pages.
+// connection by itself otherwise, once the log holds 1000 pages. The log starts over only once
+// all of it is in the file: so after each of the thread's checkpoints the writer copies what it
+// committed meanwhile (its next commit's own short checkpoint), else the log of an import would
+// grow by every page it wrote (25 MB for 400 demos of bench/season.sh's set, 63 KB a demo).
 #pragma once
 
 #include <sqlite3.h>
@@ -37,7 +40,9 @@ class BackgroundCheckpoints {
   sqlite3* own_ = nullptr;
   mutable std::mutex mutex_;
   std::condition_variable wake_;
-  bool due_ = false;
+  bool due_ = false;      // the log is long enough for a checkpoint
+  bool running_ = false;  // the thread is copying the log
+  bool copied_ = false;   // it has copied it, and the writer has not caught up since
   bool stop_ = false;
   int taken_ = 0;
   std::thread thread_;

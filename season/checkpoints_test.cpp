@@ -88,6 +88,26 @@ TEST_F(CheckpointsTest, TheLogIsCopiedAndStartedOverWhileTheWriterGoesOn) {
   EXPECT_EQ(check.Text(0), "ok");
 }
 
+// A writer that never pauses still has its log started over after the thread's checkpoints:
+// the log stays near its checkpoint size instead of holding every page written.
+TEST_F(CheckpointsTest, TheLogOfAWriterThatNeverPausesIsStartedOver) {
+  SeasonStore store(Database());
+  const BackgroundCheckpoints checkpoints(store.db(), store.path());
+  Statement pageSize(store.db(), "PRAGMA page_size", store.path());
+  ASSERT_TRUE(pageSize.Step());
+  const uintmax_t checkpointBytes =
+      32 + uintmax_t{BackgroundCheckpoints::kLogPages} * (24 + uintmax_t(pageSize.Integer(0)));
+  pageSize.Reset();
+  // Demos whose pages would fill the log five times over.
+  ASSERT_TRUE(store.AddGame(DemoNumbered(0)));
+  const uintmax_t demoBytes = LogBytes();
+  for (uintmax_t demo = 1; demo * demoBytes < 5 * checkpointBytes; ++demo) {
+    ASSERT_TRUE(store.AddGame(DemoNumbered(static_cast<int>(demo))));
+  }
+  EXPECT_GE(checkpoints.taken(), 1);
+  EXPECT_LT(LogBytes(), 3 * checkpointBytes);
+}
+
 // A database in memory has no log to copy, and no second connection can reach it.
 TEST_F(CheckpointsTest, ADatabaseInMemoryKeepsSqlitesOwn) {
   SeasonStore store(":memory:");

@@ -54,6 +54,16 @@ std::string_view EventKindKey(analyzer::EventKind kind) {
   return "kill";
 }
 
+// SQLite keeps no count of its memory (nothing here reads it): the count takes a lock of the
+// whole library around every allocation, and the writer's commits of bench/season.sh's 100 demos
+// took 33 to 36 ms without it against 39 to 40 (bench_micro's
+// BM_SeasonCommitBackgroundCheckpoints, the two in turn, three times each, load average 6).
+// Before any connection is opened; once SQLite is in use it refuses the change, which is harmless.
+bool ConfigureSqlite() {
+  sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+  return true;
+}
+
 }  // namespace
 
 Statement::Statement(sqlite3* db, std::string_view sql, const std::string& file)
@@ -116,6 +126,8 @@ std::string Statement::Text(int column) const {
 
 SeasonStore::SeasonStore(const std::string& path, int busyMilliseconds)
     : path_(path), busyMilliseconds_(busyMilliseconds) {
+  static const bool configured = ConfigureSqlite();
+  (void)configured;
   // One thread uses the connection (the writer of an import): SQLite's locks around every call
   // are left out.
   if (sqlite3_open_v2(path.c_str(), &db_,
