@@ -21,6 +21,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/sha256.h"
 #include "tests/demo_writer.h"
 #include "tests/run_program.h"
 #include "tests/schema_check.h"
@@ -578,6 +579,21 @@ TEST_F(SeasonTest, TheRealDemosPerLevelFiguresAreTheirJsonReports) {
   }
   EXPECT_GE(compared, 10);  // the nine demos' levels
   EXPECT_GT(itemRows, 0u);  // they hold no powerup: the written demo's test has the runs
+  // Each demo's SHA-256 is its file's, whoever hashed which of its chunks: with one worker the
+  // writer takes most of them, with many the workers as they read.
+  const RunResult one = Run({"--db", "one.db", "-j", "1", "."});
+  ASSERT_EQ(one.exitCode, 0) << one.console << one.errors;
+  int hashed = 0;
+  for (const auto& entry : fs::directory_iterator(demos)) {
+    if (entry.path().extension() != ".dem") continue;
+    const std::string name = entry.path().filename().string();
+    const std::string digest = demotools::Sha256Hex(ReadFile(entry.path()));
+    const std::string where = "SELECT sha256 FROM demos WHERE name = '" + name + "'";
+    EXPECT_EQ(One(db, where), digest) << name;
+    EXPECT_EQ(One(dir_ / "one.db", where), digest) << name;
+    ++hashed;
+  }
+  EXPECT_GE(hashed, 9);
 }
 
 }  // namespace
