@@ -48,6 +48,14 @@ class CheckpointsTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
   std::string Database() const { return (dir_ / "season.db").string(); }
   uintmax_t LogBytes() const { return fs::file_size(Database() + "-wal"); }
+  // The bytes of the log when it holds the pages that start a checkpoint: its header, and a
+  // header of 24 bytes before each page.
+  static uintmax_t CheckpointBytes(SeasonStore& store) {
+    Statement pageSize(store.db(), "PRAGMA page_size", store.path());
+    const uintmax_t page = pageSize.Step() ? uintmax_t(pageSize.Integer(0)) : 0;
+    pageSize.Reset();
+    return 32 + uintmax_t{BackgroundCheckpoints::kLogPages} * (24 + page);
+  }
 
   fs::path dir_;
 };
@@ -60,12 +68,7 @@ TEST_F(CheckpointsTest, TheLogIsCopiedAndStartedOverWhileTheWriterGoesOn) {
   int added = 0;
   {
     const BackgroundCheckpoints checkpoints(store.db(), store.path());
-    Statement pageSize(store.db(), "PRAGMA page_size", store.path());
-    ASSERT_TRUE(pageSize.Step());
-    // The log's header, and a header of 24 bytes before each page.
-    const uintmax_t checkpointBytes =
-        32 + uintmax_t{BackgroundCheckpoints::kLogPages} * (24 + uintmax_t(pageSize.Integer(0)));
-    pageSize.Reset();
+    const uintmax_t checkpointBytes = CheckpointBytes(store);
     while (LogBytes() < checkpointBytes) ASSERT_TRUE(store.AddGame(DemoNumbered(added++)));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (checkpoints.taken() == 0 && std::chrono::steady_clock::now() < deadline) {
@@ -93,11 +96,7 @@ TEST_F(CheckpointsTest, TheLogIsCopiedAndStartedOverWhileTheWriterGoesOn) {
 TEST_F(CheckpointsTest, TheLogOfAWriterThatNeverPausesIsStartedOver) {
   SeasonStore store(Database());
   const BackgroundCheckpoints checkpoints(store.db(), store.path());
-  Statement pageSize(store.db(), "PRAGMA page_size", store.path());
-  ASSERT_TRUE(pageSize.Step());
-  const uintmax_t checkpointBytes =
-      32 + uintmax_t{BackgroundCheckpoints::kLogPages} * (24 + uintmax_t(pageSize.Integer(0)));
-  pageSize.Reset();
+  const uintmax_t checkpointBytes = CheckpointBytes(store);
   // Demos whose pages would fill the log five times over.
   ASSERT_TRUE(store.AddGame(DemoNumbered(0)));
   const uintmax_t demoBytes = LogBytes();
