@@ -20,6 +20,13 @@ constexpr int64_t kLongestFollowedBlock = int64_t{1} << 30;
 // Blocks of a window that are walked (CountWholeBlocks counts up to 65535).
 constexpr size_t kMostBlocksOfWindow = 65535;
 
+// The file offset of the header after the block whose header is at `at`, its size `blockSize`;
+// -2 when that is not a block's size.
+int64_t NextBlockAfter(int64_t at, int32_t blockSize) {
+  if (blockSize <= 0 || blockSize > kLongestFollowedBlock) return -2;
+  return at + 16 + blockSize;
+}
+
 PrefetchSettings DefaultSettings() {
   PrefetchSettings settings;
   const unsigned processors = std::thread::hardware_concurrency();
@@ -117,40 +124,45 @@ uint8_t DemoPrefetch::ByteAt(const Window& window, int64_t at) const {
 }
 
 void DemoPrefetch::FollowBlocks(Window& window) {
-  window.blocks.clear();
   const int64_t end = window.offset + window.size;
   if (nextBlock_ == -1) {
     const auto* lineEnd = static_cast<const uint8_t*>(
         std::memchr(window.bytes.get(), kHeaderLineEnd, static_cast<size_t>(window.size)));
     if (lineEnd != nullptr) nextBlock_ = window.offset + (lineEnd - window.bytes.get()) + 1;
   }
-  while (nextBlock_ >= 0 && nextBlock_ + 4 <= end) {
-    int32_t blockSize;
-    if (nextBlock_ >= window.offset) {
-      blockSize = DecodeSigned32(window.bytes.get() + (nextBlock_ - window.offset));
-    } else {
-      uint8_t sizeBytes[4];
-      for (int i = 0; i < 4; ++i) sizeBytes[i] = ByteAt(window, nextBlock_ + i);
-      blockSize = DecodeSigned32(sizeBytes);
-    }
-    if (blockSize <= 0 || blockSize > kLongestFollowedBlock) {
-      nextBlock_ = -2;
-      break;
-    }
-    const int64_t messages = nextBlock_ + 16;
-    if (nextBlock_ >= window.offset && messages + blockSize <= end &&
-        window.blocks.size() < kMostBlocksOfWindow) {
-      BlockPrefix& block = window.blocks.emplace_back();
-      block.messages = static_cast<uint32_t>(messages - window.offset);
-      block.blockSize = blockSize;
-    }
-    nextBlock_ = messages + blockSize;
+  int64_t at = nextBlock_;
+  // A header whose size began in the window before.
+  if (at >= 0 && at < window.offset && at + 4 <= end) {
+    uint8_t sizeBytes[4];
+    for (int i = 0; i < 4; ++i) sizeBytes[i] = ByteAt(window, at + i);
+    at = NextBlockAfter(at, DecodeSigned32(sizeBytes));
   }
+  window.firstBlock = at;
+  const uint8_t* const bytes = window.bytes.get() - window.offset;  // by file offset
+  while (at >= 0 && at + 4 <= end) at = NextBlockAfter(at, DecodeSigned32(bytes + at));
+  nextBlock_ = at;
   // The window's last bytes, for a block header that begins in it and ends in the next one.
   uint8_t tail[16];
-  for (int64_t at = end - 16; at < end; ++at) tail[16 - (end - at)] = ByteAt(window, at);
+  for (int64_t i = end - 16; i < end; ++i) tail[16 - (end - i)] = ByteAt(window, i);
   std::memcpy(tail_, tail, sizeof tail);
   tailEnd_ = end;
+}
+
+void DemoPrefetch::ListBlocks(Window& window) {
+  window.blocks.clear();
+  const int64_t end = window.offset + window.size;
+  const uint8_t* const bytes = window.bytes.get() - window.offset;  // by file offset
+  for (int64_t at = window.firstBlock; at >= 0 && at + 4 <= end;) {
+    const int32_t blockSize = DecodeSigned32(bytes + at);
+    const int64_t next = NextBlockAfter(at, blockSize);
+    if (next < 0) break;
+    if (next <= end && window.blocks.size() < kMostBlocksOfWindow) {
+      BlockPrefix& block = window.blocks.emplace_back();
+      block.messages = static_cast<uint32_t>(at + 16 - window.offset);
+      block.blockSize = blockSize;
+    }
+    at = next;
+  }
 }
 
 void DemoPrefetch::WalkWindow(Window& window, const SkipTables* tables, uint32_t generation) {
@@ -181,7 +193,7 @@ void DemoPrefetch::Work() {
     }
     if (again != nullptr) {
       again->state = State::kWalking;
-      WalkLocked(*again, lock);
+      WalkLocked(*again, lock, false);
       continue;
     }
     // Else read the next window, once its place in the ring is free, then follow the chain of
@@ -227,14 +239,15 @@ void DemoPrefetch::Work() {
     ++nextFollowed_;
     followed_.notify_all();
     window.state = State::kWalking;
-    WalkLocked(window, lock);
+    WalkLocked(window, lock, true);
   }
 }
 
-void DemoPrefetch::WalkLocked(Window& window, std::unique_lock<std::mutex>& lock) {
+void DemoPrefetch::WalkLocked(Window& window, std::unique_lock<std::mutex>& lock, bool list) {
   const std::shared_ptr<const SkipTables> tables = tables_;
   const uint32_t generation = generation_;
   lock.unlock();
+  if (list) ListBlocks(window);
   WalkWindow(window, tables.get(), generation);
   lock.lock();
   // Tables taken meanwhile have the window walked again.

@@ -81,6 +81,9 @@ class DemoPrefetch final : public ChunkFeed, public BlockPrefixes {
     int64_t size = 0;
     State state = State::kFree;
     uint32_t tables = 0;  // the generation of the tables it was walked with
+    // The file offset of the chain's first header from the window's start on (-1 or -2 as
+    // nextBlock_ says when there is none).
+    int64_t firstBlock = -1;
     // The blocks lying whole in the window, in file order, and what the walk found of them.
     std::vector<BlockPrefix> blocks;
     std::vector<PrefixEvent> events;  // what the listener hears of their runs
@@ -94,10 +97,19 @@ class DemoPrefetch final : public ChunkFeed, public BlockPrefixes {
   // Reads the window's bytes in requests of kChunkSize; false after a failed read, whose
   // outcome `failure` or `thrown` take.
   bool ReadWindow(Window& window, Chunk& failure, std::exception_ptr& thrown);
-  // Follows the chain of block sizes through the window's bytes, noting its whole blocks.
+  // Follows the chain of block sizes through the window's bytes, noting where its first header
+  // lies; the windows after it wait for this.
   void FollowBlocks(Window& window);
-  // Walks the window (state kWalking) with the tables of the moment, `lock` let go meanwhile.
-  void WalkLocked(Window& window, std::unique_lock<std::mutex>& lock);
+  // Lists the blocks lying whole in the window, from the header FollowBlocks found on. Apart
+  // from the chain, which the windows follow one after the other, so that the next window's
+  // chain need not wait for the records' writes (their memory last held by the scan's
+  // processor): the chain of P15's 2.5 million blocks from 84 ms to 12.5 ms of its threads'
+  // time; msgdump without switches 1.30 times as fast on P15, 1.40 on P999, 1.11 on BIG, 1.09
+  // on P666 (bench/run.sh -s 256 -r 5 -c, against the tree with both in one step; load 7).
+  static void ListBlocks(Window& window);
+  // Walks the window (state kWalking) with the tables of the moment, `lock` let go meanwhile,
+  // its blocks listed first when `list`.
+  void WalkLocked(Window& window, std::unique_lock<std::mutex>& lock, bool list);
   // Measures the runs of the window's blocks.
   static void WalkWindow(Window& window, const SkipTables* tables, uint32_t generation);
   // The byte at file offset `at`, in `window` or in the last bytes of the one before it.
