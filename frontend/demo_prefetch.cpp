@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "frontend/console.h"
+#include "messages/lane_prewalk.h"
 #include "support/coding.h"
 
 namespace demotools {
@@ -170,12 +171,13 @@ void DemoPrefetch::WalkWindow(Window& window, const SkipTables* tables, uint32_t
   const uint8_t* const end = base + window.size;
   window.tables = generation;
   window.events.clear();
-  for (BlockPrefix& block : window.blocks) {
-    block.consumed = 0;
-    block.events = 0;
-    if (tables != nullptr) {
-      MeasureBlockPrefix(*tables, base + block.messages, block.blockSize, end, block,
-                         window.events);
+  if (tables != nullptr) {
+    MeasureBlockPrefixesInLanes(*tables, base, end, window.blocks.data(), window.blocks.size(),
+                                window.events);
+  } else {
+    for (BlockPrefix& block : window.blocks) {
+      block.consumed = 0;
+      block.events = 0;
     }
   }
   CountWholeBlocks(window.blocks.data(), window.blocks.size());
