@@ -46,16 +46,32 @@ class OrderedSource final : public ByteSource {
   int64_t position_ = 0;
 };
 
-// A demo of `blocks` blocks of one-byte messages (id 1), of 1 to 300 messages each.
-std::string OneByteDemo(std::mt19937& random, int blocks) {
+// A demo of blocks of one-byte messages (id 1) of the given sizes, the header line "-1".
+std::string DemoOfBlocks(const std::vector<int32_t>& sizes) {
   std::string demo = "-1\n";
-  for (int i = 0; i < blocks; ++i) {
-    const auto size = static_cast<uint32_t>(1 + random() % 300);
-    for (int b = 0; b < 4; ++b) demo.push_back(static_cast<char>(size >> (8 * b)));
+  for (const int32_t size : sizes) {
+    for (int b = 0; b < 4; ++b) {
+      demo.push_back(static_cast<char>(static_cast<uint32_t>(size) >> (8 * b)));
+    }
     demo.append(12, '\0');
-    demo.append(size, '\x01');
+    if (size > 0) demo.append(static_cast<size_t>(size), '\x01');
   }
   return demo;
+}
+
+// A demo of `blocks` blocks of one-byte messages (id 1), of 1 to 300 messages each.
+std::string OneByteDemo(std::mt19937& random, int blocks) {
+  std::vector<int32_t> sizes;
+  for (int i = 0; i < blocks; ++i) sizes.push_back(static_cast<int32_t>(1 + random() % 300));
+  return DemoOfBlocks(sizes);
+}
+
+// Tables that pass over the messages of those demos.
+SkipTables OneByteTables() {
+  SkipTables tables;
+  tables.skipBase[1] = 1;
+  tables.skipsAny = true;
+  return tables;
 }
 
 constexpr PrefetchSettings kSmallWindows{3, kChunkSize, 4, 0};
@@ -112,9 +128,7 @@ TEST(DemoPrefetchTest, EveryBlockLyingWholeInAWindowIsMeasuredWithTheTablesTaken
   const std::string demo = OneByteDemo(random, 1500);
   MemorySource source(demo);
   DemoPrefetch prefetch(source, static_cast<int64_t>(demo.size()), kSmallWindows);
-  SkipTables tables;
-  tables.skipBase[1] = 1;
-  tables.skipsAny = true;
+  SkipTables tables = OneByteTables();
   const uint32_t generation = prefetch.TakeTables(tables);
   EXPECT_EQ(prefetch.TakeTables(tables), generation);  // the same tables
   int64_t windowStart = 0;
@@ -156,19 +170,6 @@ TEST(DemoPrefetchTest, EveryBlockLyingWholeInAWindowIsMeasuredWithTheTablesTaken
   EXPECT_EQ(prefetch.TakeTables(tables), generation + 1);
 }
 
-// A demo of blocks of one-byte messages (id 1) of the given sizes, the header line "-1".
-std::string DemoOfBlocks(const std::vector<int32_t>& sizes) {
-  std::string demo = "-1\n";
-  for (const int32_t size : sizes) {
-    for (int b = 0; b < 4; ++b) {
-      demo.push_back(static_cast<char>(static_cast<uint32_t>(size) >> (8 * b)));
-    }
-    demo.append(12, '\0');
-    if (size > 0) demo.append(static_cast<size_t>(size), '\x01');
-  }
-  return demo;
-}
-
 // The file offsets of the first message byte of the blocks lying whole in a window of
 // `windowBytes`, header included, as the chain of sizes finds them from the header line on.
 std::vector<int64_t> WholeBlocksOf(const std::string& demo, int64_t windowBytes) {
@@ -191,10 +192,7 @@ std::vector<int64_t> WholeBlocksOf(const std::string& demo, int64_t windowBytes)
 std::vector<int64_t> MeasuredBlocksOf(const std::string& demo, const PrefetchSettings& settings) {
   MemorySource source(demo);
   DemoPrefetch prefetch(source, static_cast<int64_t>(demo.size()), settings);
-  SkipTables tables;
-  tables.skipBase[1] = 1;
-  tables.skipsAny = true;
-  const uint32_t generation = prefetch.TakeTables(tables);
+  const uint32_t generation = prefetch.TakeTables(OneByteTables());
   std::vector<int64_t> measured;
   for (int64_t at = 0; at < static_cast<int64_t>(demo.size());) {
     const ChunkFeed::Chunk chunk = prefetch.NextChunk();
