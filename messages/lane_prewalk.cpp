@@ -30,8 +30,6 @@ void MeasureBlockPrefixesInLanes(const SkipTables& skip, const uint8_t* base, co
       return false;
     }
     BlockPrefix& block = blocks[next++];
-    block.consumed = 0;
-    block.events = 0;
     lane.block = &block;
     lane.messages = lane.p = base + block.messages;
     const int64_t stop =
@@ -39,9 +37,9 @@ void MeasureBlockPrefixesInLanes(const SkipTables& skip, const uint8_t* base, co
     lane.stop = base + std::max(stop, int64_t{block.messages});
     return true;
   };
-  const auto finish = [&](Lane& lane) {
-    MeasureBlockPrefixFrom(skip, lane.messages, lane.p, lane.block->blockSize, end, *lane.block,
-                           events);
+  // Where the lane's block stopped, kept in its record until the blocks are finished in order.
+  const auto stopped = [](const Lane& lane) {
+    lane.block->consumed = static_cast<uint32_t>(lane.p - lane.messages);
   };
   Lane lanes[kLanes];
   bool all = true;  // every lane has a block
@@ -52,13 +50,21 @@ void MeasureBlockPrefixesInLanes(const SkipTables& skip, const uint8_t* base, co
       if (length != 0) {
         lane.p += length;
       } else {
-        finish(lane);
+        stopped(lane);
         if (!take(lane)) all = false;
       }
     }
   }
   for (Lane& lane : lanes) {
-    if (lane.block != nullptr) finish(lane);
+    if (lane.block != nullptr) stopped(lane);
+  }
+  // Each block finished from where its lane stopped, in file order, so that its events come
+  // in the order of the blocks.
+  for (size_t i = 0; i < count; ++i) {
+    BlockPrefix& block = blocks[i];
+    const uint8_t* const messages = base + block.messages;
+    MeasureBlockPrefixFrom(skip, messages, messages + block.consumed, block.blockSize, end, block,
+                           events);
   }
 }
 

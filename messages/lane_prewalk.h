@@ -3,7 +3,8 @@
 // others pass over theirs, so that the processor overlaps the loads of one message's id, mask
 // and table entries with the other lanes' (one lane waits for each of them in turn: a chain of
 // dependent loads per message). A lane whose block comes to a message the tables do not measure
-// (or to its end) finishes that block with MeasureBlockPrefixFrom and takes the next block.
+// (or to its end) takes the next block; then each block is finished, in file order, by
+// MeasureBlockPrefixFrom from where its lane stopped.
 //
 // What it is worth: msgdump without switches 1.05 times as fast on P15, 1.11 on P666, 1.04 on
 // P999, 1.15 on BIG (bench/run.sh -s 256 -r 7 -c, against the tree measuring one block after
@@ -21,8 +22,7 @@ namespace demotools {
 
 // Measures the runs of `blocks`, `count` blocks of a window whose loaded bytes run from `base`
 // to `end` (each block's messages at base + messages): each prefix and the events appended to
-// `events` as MeasureBlockPrefix gives them for the blocks one after the other, except that the
-// events of different blocks may come in another order (each block's own in order, together).
+// `events` as MeasureBlockPrefix gives them for the blocks one after the other.
 void MeasureBlockPrefixesInLanes(const SkipTables& skip, const uint8_t* base, const uint8_t* end,
                                  BlockPrefix* blocks, size_t count,
                                  std::vector<PrefixEvent>& events);

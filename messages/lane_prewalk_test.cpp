@@ -1,5 +1,5 @@
 // The runs of a window's blocks measured in lanes are those measured one block after the other:
-// the same prefix for every block and the same events for each, on random windows.
+// the same prefix for every block and the same events, in the same order, on random windows.
 #include "messages/lane_prewalk.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +81,7 @@ TEST(LanePrewalkTest, TheLanesMeasureWhatTheBlocksMeasureOneAfterTheOther) {
     ASSERT_EQ(laneEvents.size(), oneEvents.size());
     for (size_t i = 0; i < blocks.size(); ++i) {
       EXPECT_EQ(RunText(lanes[i], laneEvents), RunText(one[i], oneEvents)) << "block " << i;
+      EXPECT_EQ(lanes[i].firstEvent, one[i].firstEvent) << "block " << i;  // in block order
     }
   }
 }
