@@ -52,7 +52,9 @@ DemoPrefetch::DemoPrefetch(ByteSource& source, int64_t fileSize, const PrefetchS
     : source_(source),
       fileSize_(fileSize),
       windowBytes_(std::max<int64_t>(settings.windowBytes / kChunkSize, 1) * kChunkSize),
-      windows_(static_cast<size_t>(std::max(settings.windows, 2))) {
+      threadCount_(std::max(settings.walkers, 1)),
+      windowsOfThread_(std::max((settings.windows + threadCount_ - 1) / threadCount_, 2)),
+      windows_(static_cast<size_t>(threadCount_ * windowsOfThread_)) {
   for (Window& window : windows_) {
     window.bytes.reset(new uint8_t[static_cast<size_t>(windowBytes_)]);
   }
@@ -67,8 +69,8 @@ DemoPrefetch::DemoPrefetch(ByteSource& source, int64_t fileSize, const PrefetchS
   sigaddset(&blocked, SIGPIPE);
   pthread_sigmask(SIG_BLOCK, &blocked, &before);
   try {
-    for (int i = 0; i < std::max(settings.walkers, 1); ++i) {
-      threads_.emplace_back([this] { Work(); });
+    for (int i = 0; i < threadCount_; ++i) {
+      threads_.emplace_back([this, i] { Work(i); });
     }
   } catch (...) {
     // A thread the system would not start: those started stop, and the caller reads plainly.
@@ -183,7 +185,22 @@ void DemoPrefetch::WalkWindow(Window& window, const SkipTables* tables, uint32_t
   CountWholeBlocks(window.blocks.data(), window.blocks.size());
 }
 
-void DemoPrefetch::Work() {
+DemoPrefetch::Window* DemoPrefetch::FreeWindowOf(int thread) {
+  Window* const own = windows_.data() + static_cast<ptrdiff_t>(thread) * windowsOfThread_;
+  for (Window* window = own; window != own + windowsOfThread_; ++window) {
+    if (window->state == State::kFree) return window;
+  }
+  return nullptr;
+}
+
+DemoPrefetch::Window* DemoPrefetch::WindowOf(int64_t sequence) {
+  for (Window& window : windows_) {
+    if (window.sequence == sequence && window.state != State::kFree) return &window;
+  }
+  return nullptr;
+}
+
+void DemoPrefetch::Work(int thread) {
   std::unique_lock lock(mutex_);
   while (!stop_) {
     // A window to walk again, with tables taken since.
@@ -198,16 +215,19 @@ void DemoPrefetch::Work() {
       WalkLocked(*again, lock, false);
       continue;
     }
-    // Else read the next window, once its place in the ring is free, then follow the chain of
-    // blocks through it and walk it on this thread, while its bytes are in this processor's
-    // cache (following the chain on another thread took a third of the threads' time).
-    if (nextRead_ >= readEnd_ || (!readsAtOnce_ && reading_) ||
-        Slot(nextRead_).state != State::kFree) {
+    // Else read the next window into one of this thread's own, once one is free, then follow
+    // the chain of blocks through it and walk it on this thread, while its bytes are in this
+    // processor's cache (following the chain on another thread took a third of the threads'
+    // time).
+    Window* const own = nextRead_ < readEnd_ && (readsAtOnce_ || !reading_)
+                            ? FreeWindowOf(thread)
+                            : nullptr;
+    if (own == nullptr) {
       work_.wait(lock);
       continue;
     }
     const int64_t sequence = nextRead_++;
-    Window& window = Slot(sequence);
+    Window& window = *own;
     window.state = State::kReading;
     window.sequence = sequence;
     window.offset = sequence * windowBytes_;
@@ -264,13 +284,15 @@ void DemoPrefetch::WalkLocked(Window& window, std::unique_lock<std::mutex>& lock
 ChunkFeed::Chunk DemoPrefetch::NextChunk() {
   std::unique_lock lock(mutex_);
   if (current_ >= 0) {
-    Slot(current_).state = State::kFree;
-    work_.notify_one();
+    currentWindow_->state = State::kFree;
+    work_.notify_all();  // the thread whose window it is may read again
   }
   const int64_t sequence = ++current_;
-  Window& window = Slot(sequence);
+  Window* window = nullptr;
   walked_.wait(lock, [&] {
-    return sequence >= readEnd_ || (window.sequence == sequence && window.state == State::kWalked);
+    if (sequence >= readEnd_) return true;
+    window = WindowOf(sequence);
+    return window != nullptr && window->state == State::kWalked;
   });
   if (sequence >= readEnd_) {
     current_ = -1;  // nothing held
@@ -279,11 +301,12 @@ ChunkFeed::Chunk DemoPrefetch::NextChunk() {
     if (failure.error == 0) failure.error = kShortRead;
     return failure;
   }
-  window.state = State::kTaken;
+  window->state = State::kTaken;
+  currentWindow_ = window;
   lock.unlock();
   // What watches the read position sees the bytes the scan is done with.
-  if (readsAtOnce_) source_.ReadAtUpTo(window.offset);
-  return Chunk{window.bytes.get(), window.size, 0};
+  if (readsAtOnce_) source_.ReadAtUpTo(window->offset);
+  return Chunk{window->bytes.get(), window->size, 0};
 }
 
 uint32_t DemoPrefetch::TakeTables(const SkipTables& tables) {
@@ -300,7 +323,7 @@ uint32_t DemoPrefetch::TakeTables(const SkipTables& tables) {
 
 MeasuredChunk DemoPrefetch::Measured(uint32_t tables) {
   if (current_ < 0) return {};
-  const Window& window = Slot(current_);
+  const Window& window = *currentWindow_;
   if (window.tables != tables) return {nullptr, 0, nullptr, window.offset};
   return {window.blocks.data(), window.blocks.size(), window.events.data(), window.offset};
 }
