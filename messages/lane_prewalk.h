@@ -6,9 +6,9 @@
 // (or to its end) takes the next block; then each block is finished, in file order, by
 // MeasureBlockPrefixFrom from where its lane stopped.
 //
-// What it is worth: msgdump without switches 1.05 times as fast on P15, 1.11 on P666, 1.04 on
-// P999, 1.15 on BIG (bench/run.sh -s 256 -r 7 -c, against the tree measuring one block after
-// the other; load 8 on 15 processors). Three lanes and four were slower than two.
+// What it is worth: msgdump without switches 1.17 times as fast on P15, 1.23 on P666, 1.11 on
+// P999, 1.21 on BIG (bench/run.sh -s 256 -r 9 -c, against the same tree measuring one block
+// after the other; load 4 on 15 processors). Three lanes and four were slower than two.
 #pragma once
 
 #include <cstddef>
