@@ -614,7 +614,8 @@ const char* DumpInput(std::string_view bytes) {
   if (!ShowsInUtf8View(run.dump, utf8.dump)) {
     return "msgdump: the UTF-8 view is not the dump line for line";
   }
-  // The JSON lines read the same, and every line parses; with every switch off there are none.
+  // The JSON lines read the same, and every line has the shape of a JSON object (a sample of them
+  // parses in full: see JsonLinesMismatch); with every switch off there are none.
   const DumpRun& json =
       RunDump(kept.json, bytes, switches, demotools::TextView::kCodePage437, true);
   if (json.code != code || json.console != shown) return "msgdump: --json changes the scan";
