@@ -477,18 +477,23 @@ bool IsHexDigit(char c) {
 bool IsSpace(char c) { return c == ' ' || c == '\n'; }
 
 // True when CSS text loads nothing: no @import, and none of the functions that name an image or
-// a file: url(), image(), image-set() and expression().
+// a file: url(), image(), image-set() and expression(), blanks allowed before the parenthesis.
+// Each "@" and "(" is found by memchr and looked at around: the page's style sheet is long, and a
+// look at every byte of it took a third of the page check's time.
 bool CssLoadsNothing(std::string_view css) {
-  constexpr std::string_view kFunctions[] = {"url", "image", "image-set", "expression"};
-  for (size_t at = 0; at < css.size(); ++at) {
-    const char first = Lower(css[at]);
-    if (first != '@' && first != 'u' && first != 'i' && first != 'e') continue;
+  for (size_t at = css.find('@'); at != std::string_view::npos; at = css.find('@', at + 1)) {
     if (SameIgnoringCase(css.substr(at, 7), "@import")) return false;
+  }
+  constexpr std::string_view kFunctions[] = {"url", "image", "image-set", "expression"};
+  for (size_t open = css.find('('); open != std::string_view::npos;
+       open = css.find('(', open + 1)) {
+    size_t end = open;  // where the name before the parenthesis ends
+    while (end > 0 && (css[end - 1] == ' ' || css[end - 1] == '\n')) --end;
     for (std::string_view function : kFunctions) {
-      if (!SameIgnoringCase(css.substr(at, function.size()), function)) continue;
-      size_t next = at + function.size();
-      while (next < css.size() && (css[next] == ' ' || css[next] == '\n')) ++next;
-      if (next < css.size() && css[next] == '(') return false;
+      if (end >= function.size() &&
+          SameIgnoringCase(css.substr(end - function.size(), function.size()), function)) {
+        return false;
+      }
     }
   }
   return true;
@@ -842,6 +847,8 @@ bool ReadJsonLine(std::string_view line, bool full, JsonLineFields& fields) {
 }
 
 bool IsJsonDocument(std::string_view text) { return JsonReader().Read(text); }
+
+nlohmann::json JsonTree(std::string_view text) { return nlohmann::json::parse(text); }
 
 bool ShowsInUtf8View(std::string_view cp437, std::string_view utf8) {
   return Utf8ViewReader(cp437, utf8).Shows();

@@ -680,7 +680,7 @@ const char* AnalyzeInput(std::string_view bytes) {
   }
   if (!report.empty()) {
     if (!IsJsonDocument(json)) return "morvane: a JSON report that does not parse";
-    const nlohmann::json document = nlohmann::json::parse(json);
+    const nlohmann::json document = JsonTree(json);
     if (const char* fault = ItemFiguresMismatch(document)) {
       std::fprintf(stderr, "%s\n", fault);
       return "morvane: item figures of the JSON report that cannot be";
