@@ -536,16 +536,26 @@ class PageReader {
 
   // UTF-8 throughout, and no control character but the line feed.
   bool IsPlainUtf8() {
-    size_t at = 0;
-    bool control = false;
-    const bool utf8 = utf8_testing::DecodeUtf8(page_, [&](char32_t c) {
-      control = (c < 0x20 && c != U'\n') || (c >= 0x7f && c < 0xa0);
-      at += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
-      return !control;
-    });
-    if (utf8) return true;
-    at_ = at;
-    return Fail(control ? "a control character" : "bytes that are not UTF-8");
+    for (size_t at = 0; at < page_.size();) {
+      // Printable ASCII and line feeds, the most of a page, without a decoder's call (which took
+      // half of the page check's time).
+      const auto b = static_cast<uint8_t>(page_[at]);
+      if ((b >= 0x20 && b < 0x7f) || b == '\n') {
+        ++at;
+        continue;
+      }
+      const size_t start = at;
+      char32_t c = 0;
+      if (!utf8_testing::NextCodePoint(page_, at, c)) {
+        at_ = start;
+        return Fail("bytes that are not UTF-8");
+      }
+      if ((c < 0x20 && c != U'\n') || (c >= 0x7f && c < 0xa0)) {
+        at_ = at;
+        return Fail("a control character");
+      }
+    }
+    return true;
   }
 
   // Text from `begin` to `end`, of an element or of an attribute's value: nothing that would be
