@@ -25,6 +25,14 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
   return text;
 }
 
+// A case of a check's table: the text `from` of a sound input replaced by `to`, and the fault
+// the check must name.
+struct Change {
+  std::string from;
+  std::string to;
+  const char* fault;
+};
+
 // The text with the page writer's character references read back.
 std::string Unescaped(const std::string& html) {
   const std::pair<std::string, char> references[] = {
@@ -153,11 +161,7 @@ TEST(JsonLinesMismatch, FindsShapeFaultsOnEveryLine) {
     }
     return padded + print + third;
   };
-  const struct {
-    std::string from;
-    std::string to;
-    const char* fault;
-  } cases[] = {
+  const Change cases[] = {
       {"}", "", "a line that does not parse"},
       {"}", "]", "a line that does not parse"},
       {"}", "}}", "a line that does not parse"},
@@ -251,11 +255,7 @@ const std::string kPage =
 
 TEST(HtmlPageMismatch, FindsMarkupThatDoesNotBelong) {
   ASSERT_EQ(HtmlPageMismatch(kPage), "");
-  const struct {
-    std::string from;
-    std::string to;
-    const char* fault;
-  } cases[] = {
+  const Change cases[] = {
       {"<!DOCTYPE html>", "", "no <!DOCTYPE html> first"},
       {"1 &lt; 2", "1 < 2", "a < that opens no tag"},
       {"2&nbsp;", "2 & ", "an & that starts no character reference"},
