@@ -194,10 +194,13 @@ Rows SeasonRowsOf(const nlohmann::json& report) {
 // refers to, rather than at each row written: with them enforced, emptying the database for the
 // next input cascades through every row, 9 % of the target's time; without, each table is emptied
 // whole at once, and the check and the emptying together take half of that. (Switching the keys
-// off for the emptying alone would prepare every statement afresh each time.)
+// off for the emptying alone would prepare every statement afresh each time.) Nor does it keep a
+// rollback journal: every input starts from an empty database, and a failed import is a finding
+// whatever it leaves; the journal's copies of the pages took 40 % of the season check's time.
 struct SeasonDatabase {
   season::SeasonStore store{":memory:"};
-  bool keysOff = (store.Execute("PRAGMA foreign_keys=OFF"), true);
+  bool settings = (store.Execute("PRAGMA foreign_keys=OFF"),
+                   store.Execute("PRAGMA journal_mode=OFF"), true);
   std::vector<std::unique_ptr<season::Statement>> emptying = EmptyingStatements(store);
   season::Statement danglingKeys{store.db(), "PRAGMA foreign_key_check", store.path()};
   season::Statement demos{store.db(), "SELECT sha256, complete, bytes, blocks FROM demos",
@@ -215,9 +218,9 @@ struct SeasonDatabase {
   // Statements that delete every row of every table but meta, in one transaction.
   static std::vector<std::unique_ptr<season::Statement>> EmptyingStatements(
       season::SeasonStore& store) {
-    season::Statement names(store.db(),
-                            "SELECT name FROM sqlite_schema WHERE type = 'table' AND name <> 'meta'",
-                            store.path());
+    season::Statement names(
+        store.db(), "SELECT name FROM sqlite_schema WHERE type = 'table' AND name <> 'meta'",
+        store.path());
     std::vector<std::unique_ptr<season::Statement>> statements;
     statements.push_back(std::make_unique<season::Statement>(store.db(), "BEGIN", store.path()));
     while (names.Step()) {
