@@ -1,5 +1,6 @@
 #include "fuzz/fuzz_checks.h"
 
+#include <array>
 #include <cstddef>
 #include <charconv>
 #include <cstdint>
@@ -27,6 +28,91 @@ bool Same(std::string_view a, std::string_view b) {
 // Deeper nesting than any of the programs' documents is taken for a fault.
 constexpr int kDeepestNesting = 64;
 
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The four hex digits at text[at] on, as a code unit, moving `at` past them; -1 when they are not
+// four hex digits.
+int32_t CodeUnit(std::string_view text, size_t& at) {
+  if (at + 4 > text.size()) return -1;
+  int32_t unit = 0;
+  for (int k = 0; k < 4; ++k) {
+    const int digit = HexValue(text[at + k]);
+    if (digit < 0) return -1;
+    unit = unit * 16 + digit;
+  }
+  at += 4;
+  return unit;
+}
+
+// Reads the JSON string at text[at] (RFC 8259: UTF-8, no control character, only the escapes it
+// names, a high surrogate escaped with its low one) and moves `at` past it; `content`, when
+// given, receives what is between its quotes as written. False at its first fault.
+bool ReadString(std::string_view text, size_t& at, std::string_view* content) {
+  if (at >= text.size() || text[at] != '"') return false;
+  const size_t begin = ++at;
+  bool ascii = true;
+  for (;;) {
+    if (at >= text.size()) return false;
+    const auto c = static_cast<uint8_t>(text[at++]);
+    if (c == '"') break;
+    if (c < 0x20) return false;
+    ascii = ascii && c < 0x80;
+    if (c != '\\') continue;
+    if (at >= text.size()) return false;
+    const char escape = text[at++];
+    if (escape == 'u') {
+      const int32_t unit = CodeUnit(text, at);
+      if (unit < 0 || (unit >= 0xdc00 && unit < 0xe000)) return false;
+      // A high surrogate comes with its low one.
+      if (unit >= 0xd800 && unit < 0xdc00) {
+        if (at + 2 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return false;
+        at += 2;
+        const int32_t low = CodeUnit(text, at);
+        if (low < 0xdc00 || low >= 0xe000) return false;
+      }
+    } else if (std::string_view("\"\\/bfnrt").find(escape) == std::string_view::npos) {
+      return false;
+    }
+  }
+  const std::string_view written = text.substr(begin, at - 1 - begin);
+  if (!ascii && !utf8_testing::DecodeUtf8(written, [](char32_t) { return true; })) return false;
+  if (content) *content = written;
+  return true;
+}
+
+// Which of the keys that the check of the lines reads a key of the top-level object is.
+enum class TopKey : uint8_t { kOther, kBlock, kKind, kId };
+TopKey TopKeyOf(std::string_view key) {
+  if (Same(key, "block")) return TopKey::kBlock;
+  if (Same(key, "kind")) return TopKey::kKind;
+  return Same(key, "id") ? TopKey::kId : TopKey::kOther;
+}
+
+// The value of "block" written at text[begin, end): an integer that fits `block`, else nothing.
+void ReadBlock(std::string_view text, size_t begin, size_t end, JsonLineFields& fields) {
+  fields.hasBlock = false;
+  const bool negative = begin < end && text[begin] == '-';
+  size_t i = begin + (negative ? 1 : 0);
+  if (i == end) return;
+  // The magnitude, up to that of the least int64_t.
+  const uint64_t limit = uint64_t{INT64_MAX} + (negative ? 1 : 0);
+  uint64_t magnitude = 0;
+  for (; i < end; ++i) {
+    const char c = text[i];
+    if (c < '0' || c > '9') return;
+    const auto digit = static_cast<uint64_t>(c - '0');
+    if (magnitude > (limit - digit) / 10) return;
+    magnitude = magnitude * 10 + digit;
+  }
+  fields.hasBlock = true;
+  fields.block = negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
+}
+
 // A strict reader of one JSON document (RFC 8259: UTF-8, no trailing commas, no comments, every
 // number within the range of a double) that allocates nothing once it is warm, unlike a general
 // parser that copies every token: it notes the top-level object's "block", "kind" and "id", and
@@ -40,24 +126,16 @@ class JsonReader {
   bool Read(std::string_view text) {
     text_ = text;
     at_ = 0;
-    topIsObject_ = duplicateKey_ = hasBlock_ = hasKind_ = hasId_ = false;
-    block_ = 0;
-    kind_ = {};
+    fields_ = {};
     keys_.clear();
     Space();
-    topIsObject_ = at_ < text_.size() && text_[at_] == '{';
+    fields_.object = at_ < text_.size() && text_[at_] == '{';
     if (!Value(0)) return false;
     Space();
     return at_ == text_.size();
   }
 
-  bool topIsObject() const { return topIsObject_; }
-  bool duplicateKey() const { return duplicateKey_; }
-  bool hasBlock() const { return hasBlock_; }
-  bool hasKind() const { return hasKind_; }
-  bool hasId() const { return hasId_; }
-  int64_t block() const { return block_; }
-  std::string_view kind() const { return kind_; }  // as written, escapes and all
+  const JsonLineFields& fields() const { return fields_; }
 
  private:
   bool More() const { return at_ < text_.size(); }
@@ -79,7 +157,7 @@ class JsonReader {
       case '[':
         return Array(depth + 1);
       case '"':
-        return String(nullptr);
+        return ReadString(text_, at_, nullptr);
       case 't':
         return Word("true");
       case 'f':
@@ -106,9 +184,9 @@ class JsonReader {
     for (;;) {
       Space();
       std::string_view key;
-      if (!String(&key)) return false;
+      if (!ReadString(text_, at_, &key)) return false;
       for (size_t i = firstKey; i < keys_.size(); ++i) {
-        duplicateKey_ = duplicateKey_ || Same(keys_[i], key);
+        fields_.duplicateKey = fields_.duplicateKey || Same(keys_[i], key);
       }
       keys_.push_back(key);
       Space();
@@ -126,19 +204,20 @@ class JsonReader {
 
   // A value of the top-level object: "block" counts only as an integer, "kind" only as a string.
   bool TopLevelValue(std::string_view key) {
-    if (Same(key, "block") && More() && Next() != '"') {
+    const TopKey which = TopKeyOf(key);
+    if (which == TopKey::kBlock && More() && Next() != '"') {
       int64_t value = 0;
       bool integer = false;
       if (!Number(&value, &integer)) return false;
-      hasBlock_ = integer;
-      block_ = value;
+      fields_.hasBlock = integer;
+      fields_.block = value;
       return true;
     }
-    if (Same(key, "kind") && More() && Next() == '"') {
-      hasKind_ = true;
-      return String(&kind_);
+    if (which == TopKey::kKind && More() && Next() == '"') {
+      fields_.hasKind = true;
+      return ReadString(text_, at_, &fields_.kind);
     }
-    hasId_ = hasId_ || Same(key, "id");
+    fields_.hasId = fields_.hasId || which == TopKey::kId;
     return Value(1);
   }
 
@@ -154,61 +233,6 @@ class JsonReader {
       if (Take(']')) return true;
       if (!Take(',')) return false;
     }
-  }
-
-  static int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  }
-
-  // The four hex digits after "\u", as a code unit; -1 when they are not four hex digits.
-  int32_t CodeUnit() {
-    if (at_ + 4 > text_.size()) return -1;
-    int32_t unit = 0;
-    for (int k = 0; k < 4; ++k) {
-      const int digit = HexValue(text_[at_ + k]);
-      if (digit < 0) return -1;
-      unit = unit * 16 + digit;
-    }
-    at_ += 4;
-    return unit;
-  }
-
-  // A string; `content`, when given, receives what is between its quotes as written.
-  bool String(std::string_view* content) {
-    if (!Take('"')) return false;
-    const size_t begin = at_;
-    bool ascii = true;
-    for (;;) {
-      if (!More()) return false;
-      const auto c = static_cast<uint8_t>(Next());
-      ++at_;
-      if (c == '"') break;
-      if (c < 0x20) return false;
-      ascii = ascii && c < 0x80;
-      if (c != '\\') continue;
-      if (!More()) return false;
-      const char escape = Next();
-      ++at_;
-      if (escape == 'u') {
-        const int32_t unit = CodeUnit();
-        if (unit < 0 || (unit >= 0xdc00 && unit < 0xe000)) return false;
-        // A high surrogate comes with its low one.
-        if (unit >= 0xd800 && unit < 0xdc00) {
-          if (!Take('\\') || !Take('u')) return false;
-          const int32_t low = CodeUnit();
-          if (low < 0xdc00 || low >= 0xe000) return false;
-        }
-      } else if (std::string_view("\"\\/bfnrt").find(escape) == std::string_view::npos) {
-        return false;
-      }
-    }
-    const std::string_view written = text_.substr(begin, at_ - 1 - begin);
-    if (!ascii && !utf8_testing::DecodeUtf8(written, [](char32_t) { return true; })) return false;
-    if (content) *content = written;
-    return true;
   }
 
   // A number; `integer`, when given, tells whether it is one that fits `value`.
@@ -253,14 +277,163 @@ class JsonReader {
 
   std::string_view text_;
   size_t at_ = 0;
-  bool topIsObject_ = false;
-  bool duplicateKey_ = false;
-  bool hasBlock_ = false;
-  bool hasKind_ = false;
-  bool hasId_ = false;
-  int64_t block_ = 0;
-  std::string_view kind_;
+  JsonLineFields fields_;
   std::vector<std::string_view> keys_;  // the keys of every object open, outermost first
+};
+
+// What a byte outside the strings of a document can be.
+enum class ByteClass : uint8_t { kFault, kSpace, kOpen, kClose, kComma, kColon, kQuote, kScalar };
+constexpr std::array<ByteClass, 256> kByteClasses = [] {
+  std::array<ByteClass, 256> classes{};
+  for (char c : std::string_view(" \t\n\r")) classes[static_cast<uint8_t>(c)] = ByteClass::kSpace;
+  for (char c : std::string_view("{[")) classes[static_cast<uint8_t>(c)] = ByteClass::kOpen;
+  for (char c : std::string_view("}]")) classes[static_cast<uint8_t>(c)] = ByteClass::kClose;
+  classes[','] = ByteClass::kComma;
+  classes[':'] = ByteClass::kColon;
+  classes['"'] = ByteClass::kQuote;
+  // The bytes of numbers and of true, false and null.
+  for (char c : std::string_view("0123456789+-.eEtrufalsn")) {
+    classes[static_cast<uint8_t>(c)] = ByteClass::kScalar;
+  }
+  return classes;
+}();
+
+// The bytes of a string that stand for themselves: ASCII but the controls, the quote and the
+// backslash.
+constexpr std::array<bool, 256> kPlainInString = [] {
+  std::array<bool, 256> plain{};
+  for (int c = 0x20; c < 0x80; ++c) plain[static_cast<size_t>(c)] = c != '"' && c != '\\';
+  return plain;
+}();
+
+// The cheap check of a line that the full reader reads only on a sample: one pass over its bytes
+// without recursion, conversions or the list of keys. It checks every string as JsonReader does
+// (UTF-8, escapes, no control character), that brackets and braces pair up in order around
+// exactly one value, and that nothing else but the bytes of numbers, true, false and null, commas,
+// colons and blanks stand between the strings; it does not check where commas and colons stand,
+// how numbers and words are spelled, or that no key comes twice. It takes every document that
+// JsonReader takes, with the same top-level fields (tested on documents and on every one-byte
+// change of a line). The msgdump target's full check of every line took a fifth of its time.
+class JsonShapeReader {
+ public:
+  // Reads `text`; false at its first fault.
+  bool Read(std::string_view text) {
+    fields_ = {};
+    size_t at = 0;
+    int depth = 0;
+    uint64_t arrays = 0;  // bit k: the value open at depth k + 1 is an array
+    bool done = false;    // the document's value has ended
+    bool key = false;     // the next string is a key of the top-level object
+    TopKey pending = TopKey::kOther;  // the key of the top-level value that comes next
+    while (at < text.size()) {
+      const char c = text[at];
+      const ByteClass kind = kByteClasses[static_cast<uint8_t>(c)];
+      if (kind == ByteClass::kSpace) {
+        ++at;
+        continue;
+      }
+      if (done || kind == ByteClass::kFault) return false;
+      switch (kind) {
+        case ByteClass::kOpen:
+          if (depth == kDeepestNesting) return false;
+          if (depth == 0) fields_.object = c == '{';
+          arrays = c == '[' ? arrays | (uint64_t{1} << depth) : arrays & ~(uint64_t{1} << depth);
+          ++depth;
+          key = depth == 1 && fields_.object;
+          pending = TopKey::kOther;
+          ++at;
+          break;
+        case ByteClass::kClose:
+          if (depth == 0 || ((arrays >> (depth - 1)) & 1) != (c == ']' ? 1u : 0u)) return false;
+          --depth;
+          done = depth == 0;
+          ++at;
+          break;
+        case ByteClass::kComma:
+          if (depth == 0) return false;
+          key = depth == 1 && fields_.object;
+          ++at;
+          break;
+        case ByteClass::kColon:
+          if (depth == 0) return false;
+          ++at;
+          break;
+        case ByteClass::kQuote: {
+          // Bytes that need no look of their own are passed over here; the string's end, an
+          // escape or a byte beyond ASCII leaves the rest to ReadString.
+          size_t end = at + 1;
+          while (end < text.size() && kPlainInString[static_cast<uint8_t>(text[end])]) ++end;
+          std::string_view content;
+          if (end < text.size() && text[end] == '"') {
+            content = text.substr(at + 1, end - at - 1);
+            at = end + 1;
+          } else if (!ReadString(text, at, &content)) {
+            return false;
+          }
+          done = depth == 0;
+          if (key) {
+            key = false;
+            pending = TopKeyOf(content);
+            fields_.hasId = fields_.hasId || pending == TopKey::kId;
+          } else if (depth == 1 && pending == TopKey::kKind) {
+            fields_.hasKind = true;
+            fields_.kind = content;
+            pending = TopKey::kOther;
+          }
+          // The colon after a key taken at once, and below the comma after a number or word:
+          // one turn of the loop less for most fields of a line (a fifth of the pass's time).
+          if (at < text.size() && text[at] == ':' && depth > 0) ++at;
+          break;
+        }
+        default: {  // ByteClass::kScalar
+          const size_t begin = at;
+          while (at < text.size() && kByteClasses[static_cast<uint8_t>(text[at])] ==
+                                         ByteClass::kScalar) {
+            ++at;
+          }
+          if (depth == 1 && pending == TopKey::kBlock) ReadBlock(text, begin, at, fields_);
+          pending = TopKey::kOther;
+          done = depth == 0;
+          if (at < text.size() && text[at] == ',' && depth > 0) {
+            key = depth == 1 && fields_.object;
+            ++at;
+          }
+          break;
+        }
+      }
+    }
+    return done;
+  }
+
+  const JsonLineFields& fields() const { return fields_; }
+
+ private:
+  JsonLineFields fields_;
+};
+
+// The line of every kind met first in a dump, each kind as written; it allocates nothing.
+class FirstKinds {
+ public:
+  // True when `kind` is met for the first time; false also once the table is full.
+  bool First(std::string_view kind) {
+    uint32_t hash = 2166136261u;  // FNV-1a
+    for (char c : kind) hash = (hash ^ static_cast<uint8_t>(c)) * 16777619u;
+    for (size_t probe = 0; probe < kSlots; ++probe) {
+      const size_t slot = (hash + probe) % kSlots;
+      if (!taken_[slot]) {
+        taken_[slot] = true;
+        kinds_[slot] = kind;
+        return true;
+      }
+      if (Same(kinds_[slot], kind)) return false;
+    }
+    return false;
+  }
+
+ private:
+  static constexpr size_t kSlots = 256;  // several times the kinds of the JSON lines
+  std::array<std::string_view, kSlots> kinds_{};
+  std::array<bool, kSlots> taken_{};
 };
 
 // --- HTML
@@ -304,18 +477,23 @@ bool IsHexDigit(char c) {
 bool IsSpace(char c) { return c == ' ' || c == '\n'; }
 
 // True when CSS text loads nothing: no @import, and none of the functions that name an image or
-// a file: url(), image(), image-set() and expression().
+// a file: url(), image(), image-set() and expression(), blanks allowed before the parenthesis.
+// Each "@" and "(" is found by memchr and looked at around: the page's style sheet is long, and a
+// look at every byte of it took a third of the page check's time.
 bool CssLoadsNothing(std::string_view css) {
-  constexpr std::string_view kFunctions[] = {"url", "image", "image-set", "expression"};
-  for (size_t at = 0; at < css.size(); ++at) {
-    const char first = Lower(css[at]);
-    if (first != '@' && first != 'u' && first != 'i' && first != 'e') continue;
+  for (size_t at = css.find('@'); at != std::string_view::npos; at = css.find('@', at + 1)) {
     if (SameIgnoringCase(css.substr(at, 7), "@import")) return false;
+  }
+  constexpr std::string_view kFunctions[] = {"url", "image", "image-set", "expression"};
+  for (size_t open = css.find('('); open != std::string_view::npos;
+       open = css.find('(', open + 1)) {
+    size_t end = open;  // where the name before the parenthesis ends
+    while (end > 0 && (css[end - 1] == ' ' || css[end - 1] == '\n')) --end;
     for (std::string_view function : kFunctions) {
-      if (!SameIgnoringCase(css.substr(at, function.size()), function)) continue;
-      size_t next = at + function.size();
-      while (next < css.size() && (css[next] == ' ' || css[next] == '\n')) ++next;
-      if (next < css.size() && css[next] == '(') return false;
+      if (end >= function.size() &&
+          SameIgnoringCase(css.substr(end - function.size(), function.size()), function)) {
+        return false;
+      }
     }
   }
   return true;
@@ -358,16 +536,26 @@ class PageReader {
 
   // UTF-8 throughout, and no control character but the line feed.
   bool IsPlainUtf8() {
-    size_t at = 0;
-    bool control = false;
-    const bool utf8 = utf8_testing::DecodeUtf8(page_, [&](char32_t c) {
-      control = (c < 0x20 && c != U'\n') || (c >= 0x7f && c < 0xa0);
-      at += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
-      return !control;
-    });
-    if (utf8) return true;
-    at_ = at;
-    return Fail(control ? "a control character" : "bytes that are not UTF-8");
+    for (size_t at = 0; at < page_.size();) {
+      // Printable ASCII and line feeds, the most of a page, without a decoder's call (which took
+      // half of the page check's time).
+      const auto b = static_cast<uint8_t>(page_[at]);
+      if ((b >= 0x20 && b < 0x7f) || b == '\n') {
+        ++at;
+        continue;
+      }
+      const size_t start = at;
+      char32_t c = 0;
+      if (!utf8_testing::NextCodePoint(page_, at, c)) {
+        at_ = start;
+        return Fail("bytes that are not UTF-8");
+      }
+      if ((c < 0x20 && c != U'\n') || (c >= 0x7f && c < 0xa0)) {
+        at_ = at;
+        return Fail("a control character");
+      }
+    }
+    return true;
   }
 
   // Text from `begin` to `end`, of an element or of an attribute's value: nothing that would be
@@ -623,23 +811,54 @@ class Utf8ViewReader {
 
 const char* JsonLinesMismatch(std::string_view dump) {
   JsonReader reader;
+  JsonShapeReader shape;
+  FirstKinds kinds;
+  std::string_view lastKind;
+  // The lines read in full: the first of each kind and every kFullEvery-th, from a line that the
+  // dump's length picks, so that the sample is the same whenever the input comes again.
+  constexpr size_t kFullEvery = 16;
+  const size_t sampled = dump.size() % kFullEvery;
   int64_t block = 0;
   size_t start = 0;
-  for (size_t end; (end = dump.find('\n', start)) != std::string_view::npos; start = end + 1) {
-    if (!reader.Read(dump.substr(start, end - start))) return "a line that does not parse";
-    if (!reader.topIsObject()) return "a line that is not an object";
-    if (reader.duplicateKey()) return "an object with a key twice";
-    if (!reader.hasBlock() || !reader.hasKind()) return "an object without block or kind";
-    if (Same(reader.kind(), "BlockHeader")) {
-      if (reader.block() != ++block) return "block headers out of order";
-    } else if (!reader.hasId() || reader.block() != block) {
+  size_t index = 0;
+  for (size_t end; (end = dump.find('\n', start)) != std::string_view::npos;
+       start = end + 1, ++index) {
+    const std::string_view line = dump.substr(start, end - start);
+    if (!shape.Read(line)) return "a line that does not parse";
+    const JsonLineFields& fields = shape.fields();
+    // (A run of lines of one kind asks the table once.)
+    const bool newKind = fields.hasKind && !Same(fields.kind, lastKind) && kinds.First(fields.kind);
+    if (fields.hasKind) lastKind = fields.kind;
+    const bool full = index % kFullEvery == sampled || newKind;
+    if (full && !reader.Read(line)) return "a line that does not parse";
+    if (!fields.object) return "a line that is not an object";
+    if (full && reader.fields().duplicateKey) return "an object with a key twice";
+    if (!fields.hasBlock || !fields.hasKind) return "an object without block or kind";
+    if (Same(fields.kind, "BlockHeader")) {
+      if (fields.block != ++block) return "block headers out of order";
+    } else if (!fields.hasId || fields.block != block) {
       return "a message without its id or its block";
     }
   }
   return start == dump.size() ? nullptr : "the last line has no end";
 }
 
+bool ReadJsonLine(std::string_view line, bool full, JsonLineFields& fields) {
+  if (full) {
+    JsonReader reader;
+    const bool read = reader.Read(line);
+    fields = reader.fields();
+    return read;
+  }
+  JsonShapeReader shape;
+  const bool read = shape.Read(line);
+  fields = shape.fields();
+  return read;
+}
+
 bool IsJsonDocument(std::string_view text) { return JsonReader().Read(text); }
+
+nlohmann::json JsonTree(std::string_view text) { return nlohmann::json::parse(text); }
 
 bool ShowsInUtf8View(std::string_view cp437, std::string_view utf8) {
   return Utf8ViewReader(cp437, utf8).Shows();

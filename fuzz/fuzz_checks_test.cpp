@@ -25,6 +25,14 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
   return text;
 }
 
+// A case of a check's table: the text `from` of a sound input replaced by `to`, and the fault
+// the check must name.
+struct Change {
+  std::string from;
+  std::string to;
+  const char* fault;
+};
+
 // The text with the page writer's character references read back.
 std::string Unescaped(const std::string& html) {
   const std::pair<std::string, char> references[] = {
@@ -81,8 +89,9 @@ TEST(JsonLinesMismatch, NamesTheFirstFaultOfADump) {
   }
 }
 
-// The check's reader takes a document exactly when nlohmann-json's strict parser does.
-TEST(IsJsonDocument, AgreesWithAStrictParser) {
+// JSON documents the readers must judge as nlohmann-json's strict parser does: edge cases, and
+// every single-byte change of a line like msgdump's.
+std::vector<std::string> JsonDocuments() {
   std::vector<std::string> documents = {
       "", " ", "{}", "[]", "0", "-0", "01", "1.", ".5", "1.5e3", "1E+3", "1e-3", "1e", "-", "+1",
       "9223372036854775807", "9223372036854775808", "18446744073709551616", "true", "tru",
@@ -90,8 +99,10 @@ TEST(IsJsonDocument, AgreesWithAStrictParser) {
       "\"\\ud83d\\ude00\"", "\"\\ud83d\"", "\"\\ude00\"", "\"\\ud83dx\"", "\"\\u12\"", "\"\\x\"",
       "\"\\/\\b\\f\\n\\r\\t\"", "\"a\tb\"", "\"\xc3\xa9\"", "\"\xc3\"", "\"\xed\xa0\x80\"",
       "\"\xf4\x90\x80\x80\"", "\"\xc0\xaf\"", " \t\r\n[ 1 , { } ]\n", "[[[[]]]]", "{}{}", "[1]]",
+      "{\"block\":-0,\"kind\":\"\\u0041\",\"id\":\"x\"}", "{\"block\":1.0,\"kind\":3}",
+      "{\"block\":\"1\",\"kind\":[\"a\"],\"x\":{\"id\":1,\"kind\":\"b\",\"block\":2}}",
+      "{\"block\":99999999999999999999,\"id\":null}", "[{\"block\":1,\"kind\":\"a\",\"id\":1}]",
   };
-  // Every single-byte change of a line like msgdump's.
   const std::string line =
       "{\"block\":12,\"kind\":\"UpdateEntity\",\"id\":129,\"origin\":[-1.5,2e3,0.0],"
       "\"name\":\"R\\u00e9\\\"x\",\"on\":true,\"off\":false,\"none\":null,\"list\":[{\"a\":[]}]}";
@@ -100,8 +111,91 @@ TEST(IsJsonDocument, AgreesWithAStrictParser) {
     documents.push_back(line.substr(0, i) + line.substr(i + 1));
     for (char b : bytes) documents.push_back(line.substr(0, i) + b + line.substr(i + 1));
   }
-  for (const std::string& document : documents) {
+  return documents;
+}
+
+// The check's reader takes a document exactly when nlohmann-json's strict parser does.
+TEST(IsJsonDocument, AgreesWithAStrictParser) {
+  for (const std::string& document : JsonDocuments()) {
     EXPECT_EQ(IsJsonDocument(document), nlohmann::json::accept(document)) << document;
+  }
+}
+
+// The one-pass reading of a line takes every document that the full reading takes, with the
+// same fields, and rejects nothing that the strict parser takes.
+TEST(ReadJsonLine, TheShapeTakesWhatTheFullReadingTakes) {
+  size_t rejected = 0;
+  for (const std::string& document : JsonDocuments()) {
+    JsonLineFields full;
+    JsonLineFields shape;
+    const bool shaped = ReadJsonLine(document, false, shape);
+    if (ReadJsonLine(document, true, full)) {
+      ASSERT_TRUE(shaped) << document;
+      EXPECT_EQ(shape.object, full.object) << document;
+      EXPECT_EQ(shape.hasBlock, full.hasBlock) << document;
+      EXPECT_EQ(shape.block, full.block) << document;
+      EXPECT_EQ(shape.hasKind, full.hasKind) << document;
+      EXPECT_EQ(shape.kind, full.kind) << document;
+      EXPECT_EQ(shape.hasId, full.hasId) << document;
+    }
+    if (!shaped) {
+      EXPECT_FALSE(nlohmann::json::accept(document)) << document;
+      ++rejected;
+    }
+  }
+  EXPECT_GT(rejected, 200u);  // most of the changed lines are faults a pass over the bytes sees
+}
+
+// A line read only for its shape: every fault of its strings, brackets and bytes is found; a
+// fault of its grammar only where the line is read in full, the first of its kind or the one
+// that the dump's length picks.
+TEST(JsonLinesMismatch, FindsShapeFaultsOnEveryLine) {
+  const std::string header = "{\"block\":1,\"kind\":\"BlockHeader\",\"size\":9}\n";
+  const std::string print = "{\"block\":1,\"kind\":\"Message\",\"id\":8,\"text\":\"a\\\"b\"}\n";
+  // The dump of the header, the print and `third`, a print too, with the third line (index 2)
+  // read in full or not: blanks in the header move the dump's length.
+  auto dump = [&](const std::string& third, bool full) {
+    std::string padded = header;
+    while ((padded.size() + print.size() + third.size()) % 16 != (full ? 2u : 3u)) {
+      padded.insert(padded.size() - 2, " ");
+    }
+    return padded + print + third;
+  };
+  const Change cases[] = {
+      {"}", "", "a line that does not parse"},
+      {"}", "]", "a line that does not parse"},
+      {"}", "}}", "a line that does not parse"},
+      {"}", "} 1", "a line that does not parse"},
+      {"\"a\\\"b\"", "\"a\"b\"", "a line that does not parse"},
+      {"\"a\\\"b\"", "\"a\\qb\"", "a line that does not parse"},
+      {"\"a\\\"b\"", "\"a\\u12\"", "a line that does not parse"},
+      {"\"a\\\"b\"", "\"a\\ud800\"", "a line that does not parse"},
+      {"\"a\\\"b\"", "\"a\x01\"", "a line that does not parse"},
+      {"\"a\\\"b\"", "\"a\xc3(\"", "a line that does not parse"},
+      {"\"a\\\"b\"", "\"a", "a line that does not parse"},
+      {"\"a\\\"b\"", "x", "a line that does not parse"},
+      {"\"a\\\"b\"", "'a'", "a line that does not parse"},
+      {"\"block\":1", "\"block\":2", "a message without its id or its block"},
+      {",\"id\":8", "", "a message without its id or its block"},
+      {",\"id\":8", ",\"x\":{\"id\":8}", "a message without its id or its block"},
+      {"\"kind\":\"Message\"", "\"kind\":[\"Message\"]", "an object without block or kind"},
+      {"\"block\":1", "\"block\":1.0", "an object without block or kind"},
+  };
+  for (const auto& c : cases) {
+    const std::string third = Replaced(print, c.from, c.to);
+    for (bool full : {false, true}) {
+      EXPECT_STREQ(JsonLinesMismatch(dump(third, full)), c.fault) << third << full;
+    }
+  }
+  const std::string grammar[] = {
+      Replaced(print, "}", ",}"), Replaced(print, ":8", ":08"), Replaced(print, ":8", ":tru"),
+      Replaced(print, "\"id\":8", "\"id\" 8"), Replaced(print, ",\"id\":8", ",\"id\":8,\"id\":9"),
+  };
+  for (const std::string& third : grammar) {
+    EXPECT_EQ(JsonLinesMismatch(dump(third, false)), nullptr) << third;
+    EXPECT_NE(JsonLinesMismatch(dump(third, true)), nullptr) << third;
+    // The first line of its kind is read in full wherever it stands.
+    EXPECT_NE(JsonLinesMismatch(header + Replaced(third, "Message", "Print")), nullptr) << third;
   }
 }
 
@@ -161,11 +255,7 @@ const std::string kPage =
 
 TEST(HtmlPageMismatch, FindsMarkupThatDoesNotBelong) {
   ASSERT_EQ(HtmlPageMismatch(kPage), "");
-  const struct {
-    std::string from;
-    std::string to;
-    const char* fault;
-  } cases[] = {
+  const Change cases[] = {
       {"<!DOCTYPE html>", "", "no <!DOCTYPE html> first"},
       {"1 &lt; 2", "1 < 2", "a < that opens no tag"},
       {"2&nbsp;", "2 & ", "an & that starts no character reference"},
@@ -177,7 +267,10 @@ TEST(HtmlPageMismatch, FindsMarkupThatDoesNotBelong) {
       {"class=\"x\"", "class=x", "is not double-quoted"},
       {"class=\"x\"", "onclick=\"x()\"", "has the event handler onclick"},
       {"class=\"x\"", "style=\"background:URL (a.png)\"", "a style that loads a resource"},
+      {"class=\"x\"", "style=\"url(a.png)\"", "a style that loads a resource"},
+      {"class=\"x\"", "style=\"b:eXpression\n (1)\"", "a style that loads a resource"},
       {"color:red", "@import 'a.css'", "a style sheet that loads a resource"},
+      {"color:red", "color:red}@IMPORT", "a style sheet that loads a resource"},
       {"color:red", "background:image-set(\"a.png\" 1x)", "a style sheet that loads a resource"},
       {"href=\"#top\"", "href=\"https://example.org/\"", "refers outside the page"},
       {"<a href", "<img src=\"a.png\"><a href", "refers outside the page"},

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <cstdio>
 #include <string>
@@ -189,9 +190,19 @@ Rows SeasonRowsOf(const nlohmann::json& report) {
 // creation of the database and its schema, and the preparation of a statement, cost more than
 // the import and the queries (the morvane target ran at 200 executions a second on the 16 KiB
 // seeds with a database for each input, at 310 with one for all, at 380 with the statements kept).
+// Its foreign keys are checked once the demo is in, every row of every table against the rows it
+// refers to, rather than at each row written: with them enforced, emptying the database for the
+// next input cascades through every row, 9 % of the target's time; without, each table is emptied
+// whole at once, and the check and the emptying together take half of that. (Switching the keys
+// off for the emptying alone would prepare every statement afresh each time.) Nor does it keep a
+// rollback journal: every input starts from an empty database, and a failed import is a finding
+// whatever it leaves; the journal's copies of the pages took 40 % of the season check's time.
 struct SeasonDatabase {
   season::SeasonStore store{":memory:"};
-  season::Statement empty{store.db(), "DELETE FROM demos", store.path()};  // and all below them
+  bool settings = (store.Execute("PRAGMA foreign_keys=OFF"),
+                   store.Execute("PRAGMA journal_mode=OFF"), true);
+  std::vector<std::unique_ptr<season::Statement>> emptying = EmptyingStatements(store);
+  season::Statement danglingKeys{store.db(), "PRAGMA foreign_key_check", store.path()};
   season::Statement demos{store.db(), "SELECT sha256, complete, bytes, blocks FROM demos",
                           store.path()};
   season::Statement players{store.db(),
@@ -203,17 +214,40 @@ struct SeasonDatabase {
                            "SELECT count(e.id) FROM levels l LEFT JOIN events e ON e.level = l.id "
                            "GROUP BY l.id ORDER BY l.number",
                            store.path()};
+
+  // Statements that delete every row of every table but meta, in one transaction.
+  static std::vector<std::unique_ptr<season::Statement>> EmptyingStatements(
+      season::SeasonStore& store) {
+    season::Statement names(
+        store.db(), "SELECT name FROM sqlite_schema WHERE type = 'table' AND name <> 'meta'",
+        store.path());
+    std::vector<std::unique_ptr<season::Statement>> statements;
+    statements.push_back(std::make_unique<season::Statement>(store.db(), "BEGIN", store.path()));
+    while (names.Step()) {
+      statements.push_back(std::make_unique<season::Statement>(
+          store.db(), "DELETE FROM \"" + names.Text(0) + "\"", store.path()));
+    }
+    statements.push_back(std::make_unique<season::Statement>(store.db(), "COMMIT", store.path()));
+    return statements;
+  }
 };
 
-// Imports the figures into the season database, emptied first, and reads back what SeasonRowsOf
-// lists.
+// Imports the figures into the season database, emptied first, checks that every row refers to
+// rows that are there, and reads back what SeasonRowsOf lists.
 Rows SeasonRowsIn(const analyzer::GameFigures& figures, std::string& fault) {
   static SeasonDatabase db;
-  db.empty.Run();
+  for (const std::unique_ptr<season::Statement>& statement : db.emptying) statement->Run();
   if (!db.store.AddGame(season::GameRecordOf(figures, "/demo"))) {
     fault = "the database had the demo already";
     return {};
   }
+  if (db.danglingKeys.Step()) {
+    fault = "a row of " + db.danglingKeys.Text(0) + " refers to no row of " +
+            db.danglingKeys.Text(2);
+    db.danglingKeys.Reset();
+    return {};
+  }
+  db.danglingKeys.Reset();
   Rows rows = Query(db.demos);
   for (Rows part : {Query(db.players), Query(db.events)}) {
     for (std::vector<std::string>& row : part) rows.push_back(std::move(row));
@@ -614,7 +648,8 @@ const char* DumpInput(std::string_view bytes) {
   if (!ShowsInUtf8View(run.dump, utf8.dump)) {
     return "msgdump: the UTF-8 view is not the dump line for line";
   }
-  // The JSON lines read the same, and every line parses; with every switch off there are none.
+  // The JSON lines read the same, and every line has the shape of a JSON object (a sample of them
+  // parses in full: see JsonLinesMismatch); with every switch off there are none.
   const DumpRun& json =
       RunDump(kept.json, bytes, switches, demotools::TextView::kCodePage437, true);
   if (json.code != code || json.console != shown) return "msgdump: --json changes the scan";
@@ -679,7 +714,7 @@ const char* AnalyzeInput(std::string_view bytes) {
   }
   if (!report.empty()) {
     if (!IsJsonDocument(json)) return "morvane: a JSON report that does not parse";
-    const nlohmann::json document = nlohmann::json::parse(json);
+    const nlohmann::json document = JsonTree(json);
     if (const char* fault = ItemFiguresMismatch(document)) {
       std::fprintf(stderr, "%s\n", fault);
       return "morvane: item figures of the JSON report that cannot be";

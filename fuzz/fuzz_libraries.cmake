@@ -15,6 +15,7 @@ else()
   add_library(fuzz_checks STATIC ${PROJECT_SOURCE_DIR}/fuzz/fuzz_checks.cpp)
 endif()
 target_include_directories(fuzz_checks PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(fuzz_checks PUBLIC nlohmann_json::nlohmann_json)
 
 # Every input's runs through the programs' in-memory entry points, and what each outcome must be.
 add_library(fuzz_inputs STATIC ${PROJECT_SOURCE_DIR}/fuzz/fuzz_inputs.cpp)
