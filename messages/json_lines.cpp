@@ -235,18 +235,23 @@ void JsonLines::Begin() {
     output_.Flush();
     p_ = output_.Room(kRoom);
   }
+  start_ = p_;
   end_ = p_ + kRoom;
 }
 
 void JsonLines::Spill() {
-  output_.Commit(p_);
+  held_.append(start_, p_);
+  if (held_.size() > kLongestHeldLine) {
+    output_.Write(held_);
+    held_.clear();
+  }
   Begin();
 }
 
 void JsonLines::Block(int64_t number, const BlockHeader& header, bool dump) {
   block_ = number;
   if (!dump) return;
-  Begin();
+  BeginLine();
   Put("{\"block\":");
   p_ = PutInteger64(p_, block_);
   Put(",\"kind\":\"BlockHeader\"");
@@ -256,7 +261,7 @@ void JsonLines::Block(int64_t number, const BlockHeader& header, bool dump) {
 }
 
 JsonLines& JsonLines::Start(MessageKind kind, uint8_t id) {
-  Begin();
+  BeginLine();
   Put("{\"block\":");
   p_ = PutInteger64(p_, block_);
   Put(",\"kind\":\"");
@@ -266,7 +271,7 @@ JsonLines& JsonLines::Start(MessageKind kind, uint8_t id) {
 }
 
 void JsonLines::Invalid(uint8_t id) {
-  Begin();
+  BeginLine();
   Put("{\"block\":");
   p_ = PutInteger64(p_, block_);
   Put(",\"kind\":\"Invalid\"");
@@ -353,7 +358,13 @@ JsonLines& JsonLines::CloseList() {
 void JsonLines::Finish() {
   Need(2);
   Put("}\n");
-  output_.Commit(p_);
+  if (held_.empty()) {
+    output_.Commit(p_);
+    return;
+  }
+  held_.append(start_, p_);
+  output_.Write(held_);
+  held_.clear();
 }
 
 }  // namespace demotools

@@ -143,9 +143,18 @@ class JsonLines {
  private:
   // Room for the longest piece of a line written between two checks: a text field written twice
   // with every byte escaped, its keys and a number. The line is written straight into the
-  // output's buffer; a list longer than that is handed to the output in pieces.
+  // output's buffer; a list longer than that is held aside in pieces (`held_`).
   static constexpr size_t kRoom = 8192;
+  // The longest line held aside whole: a line is handed to the output only once finished, so a
+  // demo cut inside it leaves no unfinished line, unless it outgrows this; then it is handed over
+  // in pieces, so memory stays bounded.
+  static constexpr size_t kLongestHeldLine = size_t{1} << 20;
 
+  // Starts a new line: drops what an unfinished one held aside, and takes room for it.
+  void BeginLine() {
+    held_.clear();
+    Begin();
+  }
   // Takes room in the output's buffer for the next piece of a line.
   void Begin();
 
@@ -166,8 +175,10 @@ class JsonLines {
   const bool fastReals_;    // reals of 1/32 steps written by integer arithmetic
   int64_t block_ = 0;       // the block the messages are in
   bool firstEntry_ = true;  // no entry yet in the open list
+  char* start_ = nullptr;   // where the room taken in the output's buffer begins
   char* p_ = nullptr;       // where the line goes on, in the output's buffer
   char* end_ = nullptr;     // the end of the room taken there
+  std::string held_;        // the pieces of the line so far that outgrew the room, not yet output
 };
 
 // Writes the object of a message of `kind` (its id the kind's own) with `fields` in order. Out
