@@ -158,12 +158,13 @@ void DemoPrefetch::WalkWindow(Window& window, const SkipTables* tables, uint32_t
   const uint8_t* const end = base + window.size;
   window.tables = generation;
   window.events.clear();
+  window.texts.clear();
   for (BlockPrefix& block : window.blocks) {
     block.consumed = 0;
     block.events = 0;
     if (tables != nullptr) {
       MeasureBlockPrefix(*tables, base + block.messages, block.blockSize, end, block,
-                         window.events);
+                         window.events, window.texts);
     }
   }
   CountWholeBlocks(window.blocks.data(), window.blocks.size());
@@ -286,8 +287,9 @@ uint32_t DemoPrefetch::TakeTables(const SkipTables& tables) {
 MeasuredChunk DemoPrefetch::Measured(uint32_t tables) {
   if (current_ < 0) return {};
   const Window& window = Slot(current_);
-  if (window.tables != tables) return {nullptr, 0, nullptr, window.offset};
-  return {window.blocks.data(), window.blocks.size(), window.events.data(), window.offset};
+  if (window.tables != tables) return {nullptr, 0, nullptr, nullptr, window.offset};
+  return {window.blocks.data(), window.blocks.size(), window.events.data(), window.texts.data(),
+          window.offset};
 }
 
 }  // namespace demotools

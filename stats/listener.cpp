@@ -6,11 +6,6 @@
 
 namespace analyzer {
 
-void AnalyzerListener::OnTime(double time) {
-  SetGameTime(state_, time);
-  levelTime_ = time;
-}
-
 void AnalyzerListener::OnPrint(std::string_view text) {
   if (items_ == nullptr) return classifier_.OnPrint(text);
   const KillEvent* const last = state_.killLog.tail;
