@@ -10,6 +10,10 @@ void AnalyzerListener::OnPrint(std::string_view text) {
   if (items_ == nullptr) return classifier_.OnPrint(text);
   const KillEvent* const last = state_.killLog.tail;
   classifier_.OnPrint(text);
+  TellItemsAfter(last);
+}
+
+void AnalyzerListener::TellItemsAfter(const KillEvent* last) {
   if (state_.killLog.tail == last) return;
   for (const KillEvent* e = last->next; e != nullptr; e = e->next) {
     if (IsTeamKill(*e)) continue;  // the line names no victim

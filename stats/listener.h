@@ -71,6 +71,15 @@ class AnalyzerListener : public demotools::MessageListener {
   void FinishItems();
 
  private:
+  // Hands the kills and suicides booked after `last`, the kill log's tail before, to the item
+  // tracker.
+  void TellItemsAfter(const KillEvent* last);
+  // The prints from `first` on, up to `end`, taken as one line when the pending line is empty and
+  // they are the whole of a line, kept whole (stats/listener_runs.cpp); returns the event after
+  // the last one taken, `first` when none is.
+  const demotools::HeardEvent* HearLine(const demotools::HeardEvent* first,
+                                        const demotools::HeardEvent* end, const char* texts);
+
   GameState& state_;
   ObituaryClassifier classifier_;  // the print texts' lines and the classifier's caches
   ItemTracker* items_;
