@@ -84,20 +84,30 @@ int64_t BlockLoop::PassWholeBlocks(int64_t firstNumber, int64_t maxBlocks, int64
   const int64_t count = std::min<int64_t>(first->wholeBlocks, maxBlocks);
   // The blocks of the run lie one after the other from `header` on.
   const int64_t firstMessages = first->messages;
+  MessageListener* const listener = decoder_.listener_;
+  // What the listener hears of them, in one call for the blocks whose events follow one another
+  // in the window's array (each block's start with its kBlock), from block `from` to `to`.
+  const auto hear = [&](int64_t from, int64_t to) {
+    if (listener == nullptr || from == to) return;
+    const BlockPrefix& last = first[to - 1];
+    listener->OnHeardRun({firstNumber + from, measured_.events + first[from].firstEvent,
+                          last.firstEvent + last.events - first[from].firstEvent,
+                          measured_.texts});
+  };
   int64_t n = 0;
+  int64_t heard = 0;  // the blocks heard so far
   int64_t end = header;
   for (; n < count; ++n) {
     const BlockPrefix& block = first[n];
     const int64_t blockEnd = header + 16 + (block.messages - firstMessages) + block.blockSize;
     if (blockEnd >= until) break;
     end = blockEnd;
+    if (n > heard && block.firstEvent != first[n - 1].firstEvent + first[n - 1].events) {
+      hear(heard, n);
+      heard = n;
+    }
   }
-  // What the listener hears of them, in one call: each block's events start with its kBlock.
-  if (MessageListener* const listener = decoder_.listener_; listener != nullptr && n > 0) {
-    const BlockPrefix& last = first[n - 1];
-    listener->OnHeardRun({firstNumber, measured_.events + first->firstEvent,
-                          last.firstEvent + last.events - first->firstEvent, measured_.texts});
-  }
+  hear(heard, n);
   reader_.AdvanceTo(reader_.cursor() + (end - header));
   measuredNext_ += static_cast<size_t>(n);
   return n;
