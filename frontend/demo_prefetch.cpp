@@ -27,7 +27,12 @@ PrefetchSettings DefaultSettings() {
   if (const char* walkers = std::getenv("MORVANE_WALKERS"); walkers != nullptr && *walkers) {
     settings.walkers = std::clamp(std::atoi(walkers), 0, 16);
   }
-  settings.windowBytes = 8 * kChunkSize;
+  // Windows of 512 KiB, not 256: half as many hand-overs of the chain of blocks from one thread
+  // to the next, which held the threads up on a busy machine (bench/run.sh -s 256 -r 5 -c, load 9
+  // on 15 processors: msgdump without switches 1.23 times as fast on BIG, 1.22 on P15, 1.19 on
+  // P666, 1.11 on P999; morvane 1.17 on OBITS, 1.10 on P15, 1.28 on P666, 1.29 on P999; peak
+  // memory of msgdump 10 to 16 MiB, of morvane on OBITS 23 to 30 MiB).
+  settings.windowBytes = 16 * kChunkSize;
   settings.windows = 2 * settings.walkers + 4;
   settings.minimumDemoSize = 8 << 20;
   return settings;

@@ -42,7 +42,7 @@ struct PrefetchSettings {
 };
 
 // The settings of the scans started from now on: by default up to 8 threads (two fewer than the
-// processors), a ring of twice as many windows as threads and four more, of 256 KiB each, for
+// processors), a ring of twice as many windows as threads and four more, of 512 KiB each, for
 // demos of 8 MiB and more; MORVANE_WALKERS=N in the environment sets the threads (0 turns the
 // read-ahead off). Tests change them.
 //
