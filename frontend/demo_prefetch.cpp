@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "frontend/console.h"
+#include "messages/lane_prewalk.h"
 #include "support/coding.h"
 
 namespace demotools {
@@ -19,6 +20,13 @@ namespace {
 constexpr int64_t kLongestFollowedBlock = int64_t{1} << 30;
 // Blocks of a window that are walked (CountWholeBlocks counts up to 65535).
 constexpr size_t kMostBlocksOfWindow = 65535;
+
+// The file offset of the header after the block whose header is at `at`, its size `blockSize`;
+// -2 when that is not a block's size.
+int64_t NextBlockAfter(int64_t at, int32_t blockSize) {
+  if (blockSize <= 0 || blockSize > kLongestFollowedBlock) return -2;
+  return at + 16 + blockSize;
+}
 
 PrefetchSettings DefaultSettings() {
   PrefetchSettings settings;
@@ -49,7 +57,9 @@ DemoPrefetch::DemoPrefetch(ByteSource& source, int64_t fileSize, const PrefetchS
     : source_(source),
       fileSize_(fileSize),
       windowBytes_(std::max<int64_t>(settings.windowBytes / kChunkSize, 1) * kChunkSize),
-      windows_(static_cast<size_t>(std::max(settings.windows, 2))) {
+      threadCount_(std::max(settings.walkers, 1)),
+      windowsOfThread_(std::max((settings.windows + threadCount_ - 1) / threadCount_, 2)),
+      windows_(static_cast<size_t>(threadCount_ * windowsOfThread_)) {
   for (Window& window : windows_) {
     window.bytes.reset(new uint8_t[static_cast<size_t>(windowBytes_)]);
   }
@@ -64,8 +74,8 @@ DemoPrefetch::DemoPrefetch(ByteSource& source, int64_t fileSize, const PrefetchS
   sigaddset(&blocked, SIGPIPE);
   pthread_sigmask(SIG_BLOCK, &blocked, &before);
   try {
-    for (int i = 0; i < std::max(settings.walkers, 1); ++i) {
-      threads_.emplace_back([this] { Work(); });
+    for (int i = 0; i < threadCount_; ++i) {
+      threads_.emplace_back([this, i] { Work(i); });
     }
   } catch (...) {
     // A thread the system would not start: those started stop, and the caller reads plainly.
@@ -122,40 +132,45 @@ uint8_t DemoPrefetch::ByteAt(const Window& window, int64_t at) const {
 }
 
 void DemoPrefetch::FollowBlocks(Window& window) {
-  window.blocks.clear();
   const int64_t end = window.offset + window.size;
   if (nextBlock_ == -1) {
     const auto* lineEnd = static_cast<const uint8_t*>(
         std::memchr(window.bytes.get(), kHeaderLineEnd, static_cast<size_t>(window.size)));
     if (lineEnd != nullptr) nextBlock_ = window.offset + (lineEnd - window.bytes.get()) + 1;
   }
-  while (nextBlock_ >= 0 && nextBlock_ + 4 <= end) {
-    int32_t blockSize;
-    if (nextBlock_ >= window.offset) {
-      blockSize = DecodeSigned32(window.bytes.get() + (nextBlock_ - window.offset));
-    } else {
-      uint8_t sizeBytes[4];
-      for (int i = 0; i < 4; ++i) sizeBytes[i] = ByteAt(window, nextBlock_ + i);
-      blockSize = DecodeSigned32(sizeBytes);
-    }
-    if (blockSize <= 0 || blockSize > kLongestFollowedBlock) {
-      nextBlock_ = -2;
-      break;
-    }
-    const int64_t messages = nextBlock_ + 16;
-    if (nextBlock_ >= window.offset && messages + blockSize <= end &&
-        window.blocks.size() < kMostBlocksOfWindow) {
-      BlockPrefix& block = window.blocks.emplace_back();
-      block.messages = static_cast<uint32_t>(messages - window.offset);
-      block.blockSize = blockSize;
-    }
-    nextBlock_ = messages + blockSize;
+  int64_t at = nextBlock_;
+  // A header whose size began in the window before.
+  if (at >= 0 && at < window.offset && at + 4 <= end) {
+    uint8_t sizeBytes[4];
+    for (int i = 0; i < 4; ++i) sizeBytes[i] = ByteAt(window, at + i);
+    at = NextBlockAfter(at, DecodeSigned32(sizeBytes));
   }
+  window.firstBlock = at;
+  const uint8_t* const bytes = window.bytes.get() - window.offset;  // by file offset
+  while (at >= 0 && at + 4 <= end) at = NextBlockAfter(at, DecodeSigned32(bytes + at));
+  nextBlock_ = at;
   // The window's last bytes, for a block header that begins in it and ends in the next one.
   uint8_t tail[16];
-  for (int64_t at = end - 16; at < end; ++at) tail[16 - (end - at)] = ByteAt(window, at);
+  for (int64_t i = end - 16; i < end; ++i) tail[16 - (end - i)] = ByteAt(window, i);
   std::memcpy(tail_, tail, sizeof tail);
   tailEnd_ = end;
+}
+
+void DemoPrefetch::ListBlocks(Window& window) {
+  window.blocks.clear();
+  const int64_t end = window.offset + window.size;
+  const uint8_t* const bytes = window.bytes.get() - window.offset;  // by file offset
+  for (int64_t at = window.firstBlock; at >= 0 && at + 4 <= end;) {
+    const int32_t blockSize = DecodeSigned32(bytes + at);
+    const int64_t next = NextBlockAfter(at, blockSize);
+    if (next < 0) break;
+    if (next <= end && window.blocks.size() < kMostBlocksOfWindow) {
+      BlockPrefix& block = window.blocks.emplace_back();
+      block.messages = static_cast<uint32_t>(at + 16 - window.offset);
+      block.blockSize = blockSize;
+    }
+    at = next;
+  }
 }
 
 void DemoPrefetch::WalkWindow(Window& window, const SkipTables* tables, uint32_t generation) {
@@ -164,18 +179,34 @@ void DemoPrefetch::WalkWindow(Window& window, const SkipTables* tables, uint32_t
   window.tables = generation;
   window.events.clear();
   window.texts.clear();
-  for (BlockPrefix& block : window.blocks) {
-    block.consumed = 0;
-    block.events = 0;
-    if (tables != nullptr) {
-      MeasureBlockPrefix(*tables, base + block.messages, block.blockSize, end, block,
-                         window.events, window.texts);
+  if (tables != nullptr) {
+    MeasureBlockPrefixesInLanes(*tables, base, end, window.blocks.data(), window.blocks.size(),
+                                window.events, window.texts);
+  } else {
+    for (BlockPrefix& block : window.blocks) {
+      block.consumed = 0;
+      block.events = 0;
     }
   }
   CountWholeBlocks(window.blocks.data(), window.blocks.size());
 }
 
-void DemoPrefetch::Work() {
+DemoPrefetch::Window* DemoPrefetch::FreeWindowOf(int thread) {
+  Window* const own = windows_.data() + static_cast<ptrdiff_t>(thread) * windowsOfThread_;
+  for (Window* window = own; window != own + windowsOfThread_; ++window) {
+    if (window->state == State::kFree) return window;
+  }
+  return nullptr;
+}
+
+DemoPrefetch::Window* DemoPrefetch::WindowOf(int64_t sequence) {
+  for (Window& window : windows_) {
+    if (window.sequence == sequence && window.state != State::kFree) return &window;
+  }
+  return nullptr;
+}
+
+void DemoPrefetch::Work(int thread) {
   std::unique_lock lock(mutex_);
   while (!stop_) {
     // A window to walk again, with tables taken since.
@@ -187,19 +218,22 @@ void DemoPrefetch::Work() {
     }
     if (again != nullptr) {
       again->state = State::kWalking;
-      WalkLocked(*again, lock);
+      WalkLocked(*again, lock, false);
       continue;
     }
-    // Else read the next window, once its place in the ring is free, then follow the chain of
-    // blocks through it and walk it on this thread, while its bytes are in this processor's
-    // cache (following the chain on another thread took a third of the threads' time).
-    if (nextRead_ >= readEnd_ || (!readsAtOnce_ && reading_) ||
-        Slot(nextRead_).state != State::kFree) {
+    // Else read the next window into one of this thread's own, once one is free, then follow
+    // the chain of blocks through it and walk it on this thread, while its bytes are in this
+    // processor's cache (following the chain on another thread took a third of the threads'
+    // time).
+    Window* const own = nextRead_ < readEnd_ && (readsAtOnce_ || !reading_)
+                            ? FreeWindowOf(thread)
+                            : nullptr;
+    if (own == nullptr) {
       work_.wait(lock);
       continue;
     }
     const int64_t sequence = nextRead_++;
-    Window& window = Slot(sequence);
+    Window& window = *own;
     window.state = State::kReading;
     window.sequence = sequence;
     window.offset = sequence * windowBytes_;
@@ -233,14 +267,15 @@ void DemoPrefetch::Work() {
     ++nextFollowed_;
     followed_.notify_all();
     window.state = State::kWalking;
-    WalkLocked(window, lock);
+    WalkLocked(window, lock, true);
   }
 }
 
-void DemoPrefetch::WalkLocked(Window& window, std::unique_lock<std::mutex>& lock) {
+void DemoPrefetch::WalkLocked(Window& window, std::unique_lock<std::mutex>& lock, bool list) {
   const std::shared_ptr<const SkipTables> tables = tables_;
   const uint32_t generation = generation_;
   lock.unlock();
+  if (list) ListBlocks(window);
   WalkWindow(window, tables.get(), generation);
   lock.lock();
   // Tables taken meanwhile have the window walked again.
@@ -255,13 +290,15 @@ void DemoPrefetch::WalkLocked(Window& window, std::unique_lock<std::mutex>& lock
 ChunkFeed::Chunk DemoPrefetch::NextChunk() {
   std::unique_lock lock(mutex_);
   if (current_ >= 0) {
-    Slot(current_).state = State::kFree;
-    work_.notify_one();
+    currentWindow_->state = State::kFree;
+    work_.notify_all();  // the thread whose window it is may read again
   }
   const int64_t sequence = ++current_;
-  Window& window = Slot(sequence);
+  Window* window = nullptr;
   walked_.wait(lock, [&] {
-    return sequence >= readEnd_ || (window.sequence == sequence && window.state == State::kWalked);
+    if (sequence >= readEnd_) return true;
+    window = WindowOf(sequence);
+    return window != nullptr && window->state == State::kWalked;
   });
   if (sequence >= readEnd_) {
     current_ = -1;  // nothing held
@@ -270,11 +307,12 @@ ChunkFeed::Chunk DemoPrefetch::NextChunk() {
     if (failure.error == 0) failure.error = kShortRead;
     return failure;
   }
-  window.state = State::kTaken;
+  window->state = State::kTaken;
+  currentWindow_ = window;
   lock.unlock();
   // What watches the read position sees the bytes the scan is done with.
-  if (readsAtOnce_) source_.ReadAtUpTo(window.offset);
-  return Chunk{window.bytes.get(), window.size, 0};
+  if (readsAtOnce_) source_.ReadAtUpTo(window->offset);
+  return Chunk{window->bytes.get(), window->size, 0};
 }
 
 uint32_t DemoPrefetch::TakeTables(const SkipTables& tables) {
@@ -291,7 +329,7 @@ uint32_t DemoPrefetch::TakeTables(const SkipTables& tables) {
 
 MeasuredChunk DemoPrefetch::Measured(uint32_t tables) {
   if (current_ < 0) return {};
-  const Window& window = Slot(current_);
+  const Window& window = *currentWindow_;
   if (window.tables != tables) return {nullptr, 0, nullptr, nullptr, window.offset};
   return {window.blocks.data(), window.blocks.size(), window.events.data(), window.texts.data(),
           window.offset};

@@ -1,5 +1,5 @@
 // Reading a demo ahead on other threads, and walking its blocks there: the threads read the file
-// into a small ring of windows, in the very requests the reader would make (kChunkSize bytes
+// into a few windows each, in the very requests the reader would make (kChunkSize bytes
 // each; several windows at once where the source reads at offsets), follow the chain of block
 // sizes through them in file order, and measure, for each
 // block lying whole in a window, the run of messages from its first on that the block loop
@@ -8,7 +8,7 @@
 // in one step where it was measured with tables byte for byte its own; every other message goes
 // through the plain loop on the scan's thread, which alone decides what is written, heard or
 // reported. A ServerInfo that changes the tables has the windows walked but not yet taken walked
-// again. Memory stays bounded: the ring's windows are reused once the scan is past them.
+// again. Memory stays bounded: the windows are reused once the scan is past them.
 //
 // What it is worth (bench/run.sh -s 256 -r 3 -c, a Release build, on a machine with 15
 // processors and a load of 9 to 12 from other work; speed of this tree over the same one with
@@ -37,14 +37,14 @@ namespace demotools {
 struct PrefetchSettings {
   int walkers = 0;              // threads that read and walk; 0: demos are read plainly
   int64_t windowBytes = 0;      // bytes of a window, a multiple of kChunkSize
-  int windows = 0;              // windows in the ring, at least 2
+  int windows = 0;              // windows, shared out among the threads (at least 2 each)
   int64_t minimumDemoSize = 0;  // smaller demos are read plainly
 };
 
 // The settings of the scans started from now on: by default up to 8 threads (two fewer than the
-// processors), a ring of twice as many windows as threads and four more, of 512 KiB each, for
-// demos of 8 MiB and more; MORVANE_WALKERS=N in the environment sets the threads (0 turns the
-// read-ahead off). Tests change them.
+// processors), twice as many windows as threads and four more (shared out among them), of 512
+// KiB each, for demos of 8 MiB and more; MORVANE_WALKERS=N in the environment sets the threads (0
+// turns the read-ahead off). Tests change them.
 //
 // A scan whose listener hears the messages takes as many threads as a dump: once its own thread
 // heard a run of whole blocks in one call (messages/heard_run.h), four threads no longer kept up
@@ -80,6 +80,9 @@ class DemoPrefetch final : public ChunkFeed, public BlockPrefixes {
     int64_t size = 0;
     State state = State::kFree;
     uint32_t tables = 0;  // the generation of the tables it was walked with
+    // The file offset of the chain's first header from the window's start on (-1 or -2 as
+    // nextBlock_ says when there is none).
+    int64_t firstBlock = -1;
     // The blocks lying whole in the window, in file order, and what the walk found of them.
     std::vector<BlockPrefix> blocks;
     std::vector<HeardEvent> events;  // what the listener hears of their runs
@@ -90,23 +93,45 @@ class DemoPrefetch final : public ChunkFeed, public BlockPrefixes {
   void Stop();
   // The loop of each thread: reads windows, follows the chain of blocks through them in file
   // order, walks them, whichever is due first.
-  void Work();
+  void Work(int thread);
+  // A free window of the thread's own, else null.
+  Window* FreeWindowOf(int thread);
+  // The window that holds the window `sequence` of the file, else null.
+  Window* WindowOf(int64_t sequence);
   // Reads the window's bytes in requests of kChunkSize; false after a failed read, whose
   // outcome `failure` or `thrown` take.
   bool ReadWindow(Window& window, Chunk& failure, std::exception_ptr& thrown);
-  // Follows the chain of block sizes through the window's bytes, noting its whole blocks.
+  // Follows the chain of block sizes through the window's bytes, noting where its first header
+  // lies; the windows after it wait for this.
   void FollowBlocks(Window& window);
-  // Walks the window (state kWalking) with the tables of the moment, `lock` let go meanwhile.
-  void WalkLocked(Window& window, std::unique_lock<std::mutex>& lock);
+  // Lists the blocks lying whole in the window, from the header FollowBlocks found on. Apart
+  // from the chain, which the windows follow one after the other, so that the next window's
+  // chain need not wait for the records' writes (their memory last held by the scan's
+  // processor): the chain of P15's 2.5 million blocks from 84 ms to 12.5 ms of its threads'
+  // time; msgdump without switches 1.30 times as fast on P15, 1.40 on P999, 1.11 on BIG, 1.09
+  // on P666 (bench/run.sh -s 256 -r 5 -c, against the tree with both in one step; load 7).
+  static void ListBlocks(Window& window);
+  // Walks the window (state kWalking) with the tables of the moment, `lock` let go meanwhile,
+  // its blocks listed first when `list`.
+  void WalkLocked(Window& window, std::unique_lock<std::mutex>& lock, bool list);
   // Measures the runs of the window's blocks.
   static void WalkWindow(Window& window, const SkipTables* tables, uint32_t generation);
   // The byte at file offset `at`, in `window` or in the last bytes of the one before it.
   uint8_t ByteAt(const Window& window, int64_t at) const;
-  Window& Slot(int64_t sequence) { return windows_[static_cast<size_t>(sequence) % windows_.size()]; }
 
   ByteSource& source_;
   const int64_t fileSize_;
   const int64_t windowBytes_;
+  const int threadCount_;
+  // Each thread reads into windows of its own, windowsOfThread_ of them from
+  // windows_[thread * windowsOfThread_] on, so that the memory its reads write is the memory its
+  // own processor wrote last, mostly still in its cache (a ring shared by all threads had each
+  // window's memory come from the processor that read into it before: eight threads reading 256
+  // MiB into such a ring took twice the time of eight reading into memory of their own).
+  // msgdump without switches 1.36 times as fast on P15, 1.37 on P666, 1.39 on P999, 1.38 on
+  // BIG (bench/run.sh -s 256 -r 9 -c, against the tree with the ring shared; load 9 on 15
+  // processors); peak memory 11 to 12 MiB instead of 10.
+  const int windowsOfThread_;
   std::vector<Window> windows_;
   bool readsAtOnce_ = false;  // the source reads at offsets: several windows are read at once
 
@@ -130,6 +155,7 @@ class DemoPrefetch final : public ChunkFeed, public BlockPrefixes {
   std::shared_ptr<const SkipTables> tables_;
   uint32_t generation_ = 0;
   int64_t current_ = -1;  // the window the scan holds
+  Window* currentWindow_ = nullptr;
 
   std::vector<std::thread> threads_;
 };

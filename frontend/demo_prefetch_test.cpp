@@ -1,6 +1,7 @@
 // Reading ahead: the windows are the file's bytes in order, whatever the source; a failed read
 // ends them where it failed, as the plain reader's read would; the blocks lying whole in a
-// window are measured with the tables taken last.
+// window are measured with the tables taken last, the chain of block sizes followed across the
+// windows' ends.
 #include "frontend/demo_prefetch.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "support/run_end.h"
 
@@ -44,16 +46,32 @@ class OrderedSource final : public ByteSource {
   int64_t position_ = 0;
 };
 
-// A demo of `blocks` blocks of one-byte messages (id 1), of 1 to 300 messages each.
-std::string OneByteDemo(std::mt19937& random, int blocks) {
+// A demo of blocks of one-byte messages (id 1) of the given sizes, the header line "-1".
+std::string DemoOfBlocks(const std::vector<int32_t>& sizes) {
   std::string demo = "-1\n";
-  for (int i = 0; i < blocks; ++i) {
-    const auto size = static_cast<uint32_t>(1 + random() % 300);
-    for (int b = 0; b < 4; ++b) demo.push_back(static_cast<char>(size >> (8 * b)));
+  for (const int32_t size : sizes) {
+    for (int b = 0; b < 4; ++b) {
+      demo.push_back(static_cast<char>(static_cast<uint32_t>(size) >> (8 * b)));
+    }
     demo.append(12, '\0');
-    demo.append(size, '\x01');
+    if (size > 0) demo.append(static_cast<size_t>(size), '\x01');
   }
   return demo;
+}
+
+// A demo of `blocks` blocks of one-byte messages (id 1), of 1 to 300 messages each.
+std::string OneByteDemo(std::mt19937& random, int blocks) {
+  std::vector<int32_t> sizes;
+  for (int i = 0; i < blocks; ++i) sizes.push_back(static_cast<int32_t>(1 + random() % 300));
+  return DemoOfBlocks(sizes);
+}
+
+// Tables that pass over the messages of those demos.
+SkipTables OneByteTables() {
+  SkipTables tables;
+  tables.skipBase[1] = 1;
+  tables.skipsAny = true;
+  return tables;
 }
 
 constexpr PrefetchSettings kSmallWindows{3, kChunkSize, 4, 0};
@@ -110,9 +128,7 @@ TEST(DemoPrefetchTest, EveryBlockLyingWholeInAWindowIsMeasuredWithTheTablesTaken
   const std::string demo = OneByteDemo(random, 1500);
   MemorySource source(demo);
   DemoPrefetch prefetch(source, static_cast<int64_t>(demo.size()), kSmallWindows);
-  SkipTables tables;
-  tables.skipBase[1] = 1;
-  tables.skipsAny = true;
+  SkipTables tables = OneByteTables();
   const uint32_t generation = prefetch.TakeTables(tables);
   EXPECT_EQ(prefetch.TakeTables(tables), generation);  // the same tables
   int64_t windowStart = 0;
@@ -152,6 +168,74 @@ TEST(DemoPrefetchTest, EveryBlockLyingWholeInAWindowIsMeasuredWithTheTablesTaken
   // Tables that differ are a new generation.
   tables.skipBase[1] = 0;
   EXPECT_EQ(prefetch.TakeTables(tables), generation + 1);
+}
+
+// The file offsets of the first message byte of the blocks lying whole in a window of
+// `windowBytes`, header included, as the chain of sizes finds them from the header line on.
+std::vector<int64_t> WholeBlocksOf(const std::string& demo, int64_t windowBytes) {
+  std::vector<int64_t> whole;
+  const auto size = static_cast<int64_t>(demo.size());
+  for (auto header = static_cast<int64_t>(demo.find('\n')) + 1; header + 4 <= size;) {
+    const int32_t blockSize =
+        DecodeSigned32(reinterpret_cast<const uint8_t*>(demo.data() + header));
+    if (blockSize <= 0) break;
+    const int64_t end = header + 16 + blockSize;
+    if (header / windowBytes == (end - 1) / windowBytes && end <= size) {
+      whole.push_back(header + 16);
+    }
+    header = end;
+  }
+  return whole;
+}
+
+// The file offsets of the first message byte of every block the prefetch measured.
+std::vector<int64_t> MeasuredBlocksOf(const std::string& demo, const PrefetchSettings& settings) {
+  MemorySource source(demo);
+  DemoPrefetch prefetch(source, static_cast<int64_t>(demo.size()), settings);
+  const uint32_t generation = prefetch.TakeTables(OneByteTables());
+  std::vector<int64_t> measured;
+  for (int64_t at = 0; at < static_cast<int64_t>(demo.size());) {
+    const ChunkFeed::Chunk chunk = prefetch.NextChunk();
+    EXPECT_EQ(chunk.error, 0);
+    if (chunk.error != 0) break;
+    const MeasuredChunk blocks = prefetch.Measured(generation);
+    for (size_t i = 0; i < blocks.count; ++i) {
+      measured.push_back(blocks.offset + blocks.blocks[i].messages);
+    }
+    at += chunk.size;
+  }
+  return measured;
+}
+
+TEST(DemoPrefetchTest, TheChainOfBlocksIsFollowedAcrossTheWindowsEnds) {
+  // The first block ends `before` bytes before the first window's end, so that the second
+  // block's header, whose size is `second`, is cut there (its size when `before` is 1 to 3);
+  // then blocks of 1 to 300 bytes, a block longer than a window, and `last` as the last size.
+  // A size of 0 or less ends the chain.
+  constexpr auto kWindow = static_cast<int32_t>(kChunkSize);
+  struct Case {
+    int32_t before;
+    int32_t second;
+    int32_t last;
+  };
+  const Case cases[] = {{0, 7, 5},  {1, 7, 5},  {2, 7, 5},  {3, 7, 5},  {4, 7, 5},
+                        {15, 7, 5}, {16, 7, 5}, {17, 7, 5}, {1, 7, 0},  {2, 7, -7},
+                        {3, 7, 0},  {0, 7, -1}, {40, 7, 0}, {2, 0, 5},  {3, -5, 5}};
+  std::mt19937 random(10);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "cut " << c.before << " before, sizes " << c.second
+                                      << " and " << c.last);
+    std::vector<int32_t> sizes{kWindow - 3 - 16 - c.before, c.second};
+    for (int i = 0; i < 400; ++i) sizes.push_back(static_cast<int32_t>(1 + random() % 300));
+    sizes.push_back(3 * kWindow);
+    for (int i = 0; i < 400; ++i) sizes.push_back(static_cast<int32_t>(1 + random() % 300));
+    sizes.push_back(c.last);
+    sizes.push_back(9);  // not reached when the last size ends the chain
+    const std::string demo = DemoOfBlocks(sizes);
+    EXPECT_EQ(MeasuredBlocksOf(demo, kSmallWindows), WholeBlocksOf(demo, kChunkSize));
+    EXPECT_EQ(MeasuredBlocksOf(demo, {1, 2 * kChunkSize, 2, 0}),
+              WholeBlocksOf(demo, 2 * kChunkSize));
+  }
 }
 
 }  // namespace

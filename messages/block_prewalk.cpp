@@ -11,14 +11,23 @@ namespace demotools {
 void MeasureBlockPrefix(const SkipTables& skip, const uint8_t* messages, int32_t blockSize,
                         const uint8_t* end, BlockPrefix& prefix, std::vector<HeardEvent>& events,
                         std::vector<char>& texts) {
-  const uint8_t* p = messages;
-  int64_t left = blockSize;
+  MeasureBlockPrefixFrom(skip, messages, messages, blockSize, end, prefix, events, texts);
+}
+
+void MeasureBlockPrefixFrom(const SkipTables& skip, const uint8_t* messages, const uint8_t* from,
+                            int32_t blockSize, const uint8_t* end, BlockPrefix& prefix,
+                            std::vector<HeardEvent>& events, std::vector<char>& texts) {
+  const uint8_t* p = from;
+  int64_t left = blockSize - (from - messages);
   const size_t firstEvent = events.size();
   if (skip.printHeard) events.push_back({0, 0, HeardEvent::kBlock});
   const size_t firstHeard = events.size();
   // Room for one more Time or print.
   auto room = [&] { return events.size() - firstHeard < kMostPrefixEvents; };
-  do {
+  // The first message is taken whatever the size says; the others while they start before the
+  // block's end.
+  bool more = p == messages || left > 0;
+  while (more) {
     if (end - p < message_lengths::kLongestSkippedMessage) break;
     int64_t length = skip.SkippableLength(p);
     if (length == 0) {
@@ -46,7 +55,8 @@ void MeasureBlockPrefix(const SkipTables& skip, const uint8_t* messages, int32_t
     }
     p += length;
     left -= length;
-  } while (left > 0);
+    more = left > 0;
+  }
   prefix.blockSize = blockSize;
   prefix.consumed = static_cast<uint32_t>(p - messages);
   prefix.firstEvent = static_cast<uint32_t>(firstEvent);

@@ -47,6 +47,12 @@ void MeasureBlockPrefix(const SkipTables& skip, const uint8_t* messages, int32_t
                         const uint8_t* end, BlockPrefix& prefix, std::vector<HeardEvent>& events,
                         std::vector<char>& texts);
 
+// The same, with the messages before `from` (which lies at or after `messages`) already taken
+// from the block's run by SkippableLength alone.
+void MeasureBlockPrefixFrom(const SkipTables& skip, const uint8_t* messages, const uint8_t* from,
+                            int32_t blockSize, const uint8_t* end, BlockPrefix& prefix,
+                            std::vector<HeardEvent>& events, std::vector<char>& texts);
+
 // Sets the wholeBlocks of `blocks`, the measured blocks of one window in file order (at most
 // 65535 of them).
 void CountWholeBlocks(BlockPrefix* blocks, size_t count);
