@@ -35,12 +35,11 @@ PrefetchSettings DefaultSettings() {
   if (const char* walkers = std::getenv("MORVANE_WALKERS"); walkers != nullptr && *walkers) {
     settings.walkers = std::clamp(std::atoi(walkers), 0, 16);
   }
-  // Windows of 512 KiB, not 256: half as many hand-overs of the chain of blocks from one thread
-  // to the next, which held the threads up on a busy machine (bench/run.sh -s 256 -r 5 -c, load 9
-  // on 15 processors: msgdump without switches 1.23 times as fast on BIG, 1.22 on P15, 1.19 on
-  // P666, 1.11 on P999; morvane 1.17 on OBITS, 1.10 on P15, 1.28 on P666, 1.29 on P999; peak
-  // memory of msgdump 10 to 16 MiB, of morvane on OBITS 23 to 30 MiB).
-  settings.windowBytes = 16 * kChunkSize;
+  // Windows of 256 KiB: 512 KiB windows made the scans 1.23 times as fast while one ring served
+  // every thread, but nothing once each thread read into windows of its own (bench/run.sh -s 256
+  // -r 7 -c, load 6 on 15 processors: morvane 1.05 on OBITS, 0.99 on P15, 0.96 on P666, 1.01 on
+  // P999; msgdump P666 1.00), for a third more memory.
+  settings.windowBytes = 8 * kChunkSize;
   settings.windows = 2 * settings.walkers + 4;
   settings.minimumDemoSize = 8 << 20;
   return settings;

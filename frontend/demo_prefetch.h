@@ -42,7 +42,7 @@ struct PrefetchSettings {
 };
 
 // The settings of the scans started from now on: by default up to 8 threads (two fewer than the
-// processors), twice as many windows as threads and four more (shared out among them), of 512
+// processors), twice as many windows as threads and four more (shared out among them), of 256
 // KiB each, for demos of 8 MiB and more; MORVANE_WALKERS=N in the environment sets the threads (0
 // turns the read-ahead off). Tests change them.
 //
