@@ -9,7 +9,9 @@
 // times as fast (bench/run.sh -s 256 -r 5 -c against the tree that heard each block alone: 0.30
 // to 0.39 x floor). The prints of a whole line classified where they lie, without the pending
 // line (HearLine): 306 million instructions instead of 383 million, 83.3 ms instead of 86.5 ms
-// (interleaved runs, medians of 21; the threads reading ahead are then the slower side).
+// (interleaved runs, medians of 21, while the threads reading ahead were the slower side); once
+// they read into windows of their own, 1.085 times as fast on OBITS (bench/run.sh -s 256 -r 7 -c
+// against the same tree without it, load 4).
 #include <string_view>
 
 #include "demo/reader.h"
