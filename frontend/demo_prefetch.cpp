@@ -35,6 +35,10 @@ PrefetchSettings DefaultSettings() {
   if (const char* walkers = std::getenv("MORVANE_WALKERS"); walkers != nullptr && *walkers) {
     settings.walkers = std::clamp(std::atoi(walkers), 0, 16);
   }
+  // Windows of 256 KiB: 512 KiB windows made the scans 1.23 times as fast while one ring served
+  // every thread, but nothing once each thread read into windows of its own (bench/run.sh -s 256
+  // -r 7 -c, load 6 on 15 processors: morvane 1.05 on OBITS, 0.99 on P15, 0.96 on P666, 1.01 on
+  // P999; msgdump P666 1.00), for a third more memory.
   settings.windowBytes = 8 * kChunkSize;
   settings.windows = 2 * settings.walkers + 4;
   settings.minimumDemoSize = 8 << 20;
@@ -173,9 +177,10 @@ void DemoPrefetch::WalkWindow(Window& window, const SkipTables* tables, uint32_t
   const uint8_t* const end = base + window.size;
   window.tables = generation;
   window.events.clear();
+  window.texts.clear();
   if (tables != nullptr) {
     MeasureBlockPrefixesInLanes(*tables, base, end, window.blocks.data(), window.blocks.size(),
-                                window.events);
+                                window.events, window.texts);
   } else {
     for (BlockPrefix& block : window.blocks) {
       block.consumed = 0;
@@ -324,8 +329,9 @@ uint32_t DemoPrefetch::TakeTables(const SkipTables& tables) {
 MeasuredChunk DemoPrefetch::Measured(uint32_t tables) {
   if (current_ < 0) return {};
   const Window& window = *currentWindow_;
-  if (window.tables != tables) return {nullptr, 0, nullptr, window.offset};
-  return {window.blocks.data(), window.blocks.size(), window.events.data(), window.offset};
+  if (window.tables != tables) return {nullptr, 0, nullptr, nullptr, window.offset};
+  return {window.blocks.data(), window.blocks.size(), window.events.data(), window.texts.data(),
+          window.offset};
 }
 
 }  // namespace demotools

@@ -43,17 +43,16 @@ struct PrefetchSettings {
 
 // The settings of the scans started from now on: by default up to 8 threads (two fewer than the
 // processors), twice as many windows as threads and four more (shared out among them), of 256
-// KiB each, for demos of 8 MiB and more; MORVANE_WALKERS=N in the environment sets the threads (0 turns the
-// read-ahead off). Tests change them.
+// KiB each, for demos of 8 MiB and more; MORVANE_WALKERS=N in the environment sets the threads (0
+// turns the read-ahead off). Tests change them.
 //
-// A scan whose listener hears the messages takes at most kWalkersForListener of them (and a
-// ring to match): its own
-// thread, which tells the listener, is then the slower one, and more threads only compete with
-// it (bench/run.sh -s 256 -r 3, twice each, load 4 on 15 processors: morvane OBITS 0.30 x floor
-// with 4, 0.23 to 0.26 with 8; msgdump without switches with 8 instead of 4: BIG 0.41 to 0.51
-// and 0.40 to 0.56, P15 0.36 to 0.40, P666 0.39 to 0.54 and 0.39 to 0.57, P999 0.45 to 0.51).
+// A scan whose listener hears the messages takes as many threads as a dump: once its own thread
+// heard a run of whole blocks in one call (messages/heard_run.h), four threads no longer kept up
+// with it (bench/run.sh -s 256 -r 5 -c against the tree that took at most 4 for a listener, load
+// 5 on 15 processors: morvane OBITS 1.30 times as fast, P15 1.27, P666 1.37, P999 1.25; peak
+// memory 19 to 23 MiB on OBITS; interleaved direct runs of OBITS, medians of 21: 163 ms with 4
+// threads, 164 ms with 8 while each block was heard alone, 123 ms with 8 and the runs).
 PrefetchSettings& DemoPrefetchSettings();
-inline constexpr int kWalkersForListener = 4;
 
 class DemoPrefetch final : public ChunkFeed, public BlockPrefixes {
  public:
@@ -86,7 +85,8 @@ class DemoPrefetch final : public ChunkFeed, public BlockPrefixes {
     int64_t firstBlock = -1;
     // The blocks lying whole in the window, in file order, and what the walk found of them.
     std::vector<BlockPrefix> blocks;
-    std::vector<PrefixEvent> events;  // what the listener hears of their runs
+    std::vector<HeardEvent> events;  // what the listener hears of their runs
+    std::vector<char> texts;         // the texts of their prints heard
   };
 
   // Has the threads stop, and waits for them.

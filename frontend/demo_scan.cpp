@@ -1,6 +1,5 @@
 #include "frontend/demo_scan.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -81,11 +80,7 @@ ScanResult ScanDemoUntilCut(DemoReader& reader, MessageDecoder& decoder, Console
     // Large demos are read, and their blocks walked, ahead on other threads; the reference mode
     // reads every demo plainly.
     std::optional<DemoPrefetch> prefetch;
-    PrefetchSettings settings = DemoPrefetchSettings();
-    if (decoder.HasListener() && settings.walkers > kWalkersForListener) {
-      settings.walkers = kWalkersForListener;
-      settings.windows = std::min(settings.windows, 2 * kWalkersForListener + 4);
-    }
+    const PrefetchSettings& settings = DemoPrefetchSettings();
     if (!ReferenceMode() && loop.PassesOverAny() && settings.walkers > 0 &&
         reader.fileSize() >= settings.minimumDemoSize && reader.totalConsumed() == 0 &&
         !reader.fed()) {

@@ -84,39 +84,44 @@ int64_t BlockLoop::PassWholeBlocks(int64_t firstNumber, int64_t maxBlocks, int64
   const int64_t count = std::min<int64_t>(first->wholeBlocks, maxBlocks);
   // The blocks of the run lie one after the other from `header` on.
   const int64_t firstMessages = first->messages;
-  int64_t n = 0;
-  int64_t end = header;
   MessageListener* const listener = decoder_.listener_;
-  const PrefixEvent* const events = measured_.events;
+  // What the listener hears of them, in one call for the blocks whose events follow one another
+  // in the window's array (each block's start with its kBlock), from block `from` to `to`.
+  const auto hear = [&](int64_t from, int64_t to) {
+    if (listener == nullptr || from == to) return;
+    const BlockPrefix& last = first[to - 1];
+    listener->OnHeardRun({firstNumber + from, measured_.events + first[from].firstEvent,
+                          last.firstEvent + last.events - first[from].firstEvent,
+                          measured_.texts});
+  };
+  int64_t n = 0;
+  int64_t heard = 0;  // the blocks heard so far
+  int64_t end = header;
   for (; n < count; ++n) {
     const BlockPrefix& block = first[n];
     const int64_t blockEnd = header + 16 + (block.messages - firstMessages) + block.blockSize;
     if (blockEnd >= until) break;
     end = blockEnd;
-    if (listener != nullptr) {
-      listener->OnBlock(firstNumber + n);
-      if (block.events != 0) {
-        HearPrefix(block, reader_.cursor() + (blockEnd - block.blockSize - header), events);
-      }
+    if (n > heard && block.firstEvent != first[n - 1].firstEvent + first[n - 1].events) {
+      hear(heard, n);
+      heard = n;
     }
   }
+  hear(heard, n);
   reader_.AdvanceTo(reader_.cursor() + (end - header));
   measuredNext_ += static_cast<size_t>(n);
   return n;
 }
 
-void BlockLoop::HearPrefix(const BlockPrefix& block, const uint8_t* messages,
-                           const PrefixEvent* events) {
-  const PrefixEvent* event = events + block.firstEvent;
-  for (const PrefixEvent* end = event + block.events; event != end; ++event) {
-    if (event->kind == PrefixEvent::kTime) {
-      decoder_.listener_->OnTime(DecodeFloat(event->value));
-    } else {
-      // The text is handed over where it lies in the chunk: no copy.
-      decoder_.listener_->OnPrint(
-          std::string_view(reinterpret_cast<const char*>(messages + event->value), event->length));
-    }
+void BlockLoop::HearPrefix(const BlockPrefix& block) {
+  // The block's start is heard already: its events after the kBlock.
+  const HeardEvent* events = measured_.events + block.firstEvent;
+  size_t count = block.events;
+  if (count > 0 && events->kind == HeardEvent::kBlock) {
+    ++events;
+    --count;
   }
+  if (count > 0) decoder_.listener_->OnHeardRun({0, events, count, measured_.texts});
 }
 
 void BlockLoop::TakePrefixes(BlockPrefixes* prefixes) {

@@ -84,9 +84,9 @@ class BlockLoop {
   // The run measured ahead of the block whose messages start at file offset `messages`, in the
   // reader's chunk; null when there is none. Asked in file order.
   const BlockPrefix* FindPrefix(int64_t messages);
-  // Tells the listener what it hears of the run measured ahead of the block whose messages
-  // start at `messages`, its events in `events` (BlockPrefixes::Events).
-  void HearPrefix(const BlockPrefix& block, const uint8_t* messages, const PrefixEvent* events);
+  // Tells the listener what it hears of the run measured ahead of a block of measured_ whose
+  // start it has heard.
+  void HearPrefix(const BlockPrefix& block);
   // Decodes the message at `p` when it is a Time or a print without a dump line and lies whole
   // before `end`: hands it out and tells the listener; returns the end of the message, else null.
   const uint8_t* DecodeLoadedUndumped(const uint8_t* p, const uint8_t* end);
@@ -182,7 +182,7 @@ void BlockLoop::DecodeBlockMessages(int32_t blockSize, Poll&& poll) {
     const BlockPrefix* walked = FindPrefix(reader_.totalConsumed());
     if (walked != nullptr && walked->blockSize == blockSize && walked->consumed > 0) {
       poll();
-      if (walked->events != 0) HearPrefix(*walked, reader_.cursor(), measured_.events);
+      if (walked->events != 0) HearPrefix(*walked);
       reader_.AdvanceTo(reader_.cursor() + walked->consumed);
       ahead_.start = nullptr;
       if (int64_t{walked->consumed} >= blockSize) return;

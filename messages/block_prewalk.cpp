@@ -9,18 +9,21 @@
 namespace demotools {
 
 void MeasureBlockPrefix(const SkipTables& skip, const uint8_t* messages, int32_t blockSize,
-                        const uint8_t* end, BlockPrefix& prefix, std::vector<PrefixEvent>& events) {
-  MeasureBlockPrefixFrom(skip, messages, messages, blockSize, end, prefix, events);
+                        const uint8_t* end, BlockPrefix& prefix, std::vector<HeardEvent>& events,
+                        std::vector<char>& texts) {
+  MeasureBlockPrefixFrom(skip, messages, messages, blockSize, end, prefix, events, texts);
 }
 
 void MeasureBlockPrefixFrom(const SkipTables& skip, const uint8_t* messages, const uint8_t* from,
                             int32_t blockSize, const uint8_t* end, BlockPrefix& prefix,
-                            std::vector<PrefixEvent>& events) {
+                            std::vector<HeardEvent>& events, std::vector<char>& texts) {
   const uint8_t* p = from;
   int64_t left = blockSize - (from - messages);
   const size_t firstEvent = events.size();
-  // Room for one more event.
-  auto room = [&] { return events.size() - firstEvent < kMostPrefixEvents; };
+  if (skip.printHeard) events.push_back({0, 0, HeardEvent::kBlock});
+  const size_t firstHeard = events.size();
+  // Room for one more Time or print.
+  auto room = [&] { return events.size() - firstHeard < kMostPrefixEvents; };
   // The first message is taken whatever the size says; the others while they start before the
   // block's end.
   bool more = p == messages || left > 0;
@@ -29,7 +32,7 @@ void MeasureBlockPrefixFrom(const SkipTables& skip, const uint8_t* messages, con
     int64_t length = skip.SkippableLength(p);
     if (length == 0) {
       if (p[0] == static_cast<uint8_t>(MessageKind::Time) && skip.timeOnlyHeard && room()) {
-        events.push_back({DecodeFixed32(p + 1), 0, PrefixEvent::kTime});
+        events.push_back({DecodeFixed32(p + 1), 0, HeardEvent::kTime});
         length = 5;
       } else if (p[0] == static_cast<uint8_t>(MessageKind::Message) && skip.printUndumped &&
                  (!skip.printHeard || room())) {
@@ -38,9 +41,12 @@ void MeasureBlockPrefixFrom(const SkipTables& skip, const uint8_t* messages, con
             static_cast<const uint8_t*>(std::memchr(text, 0, static_cast<size_t>(end - text)));
         if (zero == nullptr) break;
         if (skip.printHeard) {
+          // Copied while the bytes are in this processor's cache: the scan's thread then reads
+          // the texts one after the other, not a line of the window each.
           const auto shown = std::min(static_cast<size_t>(zero - text), kMaxTextLength);
-          events.push_back({static_cast<uint32_t>(text - messages), static_cast<uint16_t>(shown),
-                            PrefixEvent::kPrint});
+          events.push_back({static_cast<uint32_t>(texts.size()), static_cast<uint16_t>(shown),
+                            HeardEvent::kPrint});
+          texts.insert(texts.end(), text, text + shown);
         }
         length = zero + 1 - p;
       } else {

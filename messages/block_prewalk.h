@@ -11,21 +11,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "messages/heard_run.h"
 #include "messages/skip_tables.h"
 
 namespace demotools {
 
-// What a listener hears of a run measured ahead, in order: a Time value or a print's text.
-struct PrefixEvent {
-  enum Kind : uint8_t { kTime, kPrint };
-  // The Time value as an IEEE word, or where the text starts, from the block's first message
-  // byte.
-  uint32_t value = 0;
-  uint16_t length = 0;  // of the text handed over (at most kMaxTextLength)
-  Kind kind = kTime;
-};
-
-// Events of one run; the run ends before one more.
+// Time values and prints of one run; the run ends before one more.
 inline constexpr int kMostPrefixEvents = 32;
 
 // What the walk ahead found of one block; kept small, for the many blocks of a window (a record
@@ -39,7 +30,9 @@ struct BlockPrefix {
   // Whole blocks from this one on: each one's run reaches exactly its end, and the next one's
   // messages start 16 bytes after that (0 when this block is not whole).
   uint16_t wholeBlocks = 0;
-  uint8_t events = 0;  // what the listener hears of the run
+  // What the listener hears of the run: with a listener, a kBlock event first, then its Time
+  // values and prints.
+  uint8_t events = 0;
 };
 
 // Measures the run of the block whose messages start at `messages`, `blockSize` of them by its
@@ -47,25 +40,29 @@ struct BlockPrefix {
 // messages are taken while one starts before the block's end (the first one always) with
 // message_lengths::kLongestSkippedMessage bytes loaded from it, and SkippableLength gives its
 // length, or it is a Time or a print without a dump line (a print's zero byte loaded), up to
-// kMostPrefixEvents of those that the listener hears, which are appended to `events`.
+// kMostPrefixEvents of those that the listener hears. With a listener (skip.printHeard) a kBlock
+// event and then what it hears are appended to `events`, the texts heard to `texts` (where the
+// events' values point), so that the scan's thread reads them one after the other.
 void MeasureBlockPrefix(const SkipTables& skip, const uint8_t* messages, int32_t blockSize,
-                        const uint8_t* end, BlockPrefix& prefix, std::vector<PrefixEvent>& events);
+                        const uint8_t* end, BlockPrefix& prefix, std::vector<HeardEvent>& events,
+                        std::vector<char>& texts);
 
 // The same, with the messages before `from` (which lies at or after `messages`) already taken
 // from the block's run by SkippableLength alone.
 void MeasureBlockPrefixFrom(const SkipTables& skip, const uint8_t* messages, const uint8_t* from,
                             int32_t blockSize, const uint8_t* end, BlockPrefix& prefix,
-                            std::vector<PrefixEvent>& events);
+                            std::vector<HeardEvent>& events, std::vector<char>& texts);
 
 // Sets the wholeBlocks of `blocks`, the measured blocks of one window in file order (at most
 // 65535 of them).
 void CountWholeBlocks(BlockPrefix* blocks, size_t count);
 
-// The runs measured in one chunk: its whole blocks in file order, and their events.
+// The runs measured in one chunk: its whole blocks in file order, and their events and texts.
 struct MeasuredChunk {
   const BlockPrefix* blocks = nullptr;
   size_t count = 0;
-  const PrefixEvent* events = nullptr;
+  const HeardEvent* events = nullptr;
+  const char* texts = nullptr;
   int64_t offset = 0;  // the file offset of the chunk's first byte
 };
 

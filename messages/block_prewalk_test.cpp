@@ -33,24 +33,27 @@ TEST(BlockPrefixTest, TheRunEndsWhereTheLoopWouldStopPassingOver) {
     bool heard;
     size_t loaded;  // bytes loaded from the first message on
     uint32_t consumed;
-    std::string events;  // what the listener hears, "T<word>;" and "P<text>;"
+    std::string events;  // what the listener hears, "B;" (the block), "T<word>;", "P<text>;"
   };
   const std::string time = std::string("\x07\x00\x00\x80\x3f", 5);  // 1.0
   const std::string print = std::string("\x08" "A died\n", 8) + '\0';
   std::string times;
   for (int i = 0; i <= kMostPrefixEvents; ++i) times += time;
   const std::vector<Case> cases = {
-      {"all passed over", "\x01\x01\x02" "ab\x01", 6, true, 64, 6, ""},
-      {"up to a kind that is read", "\x01\x09\x01", 3, true, 64, 1, ""},
-      {"a Time and a print heard", time + print + "\x01", 15, true, 64, 15, "T3f800000;PA died\n;"},
+      {"all passed over", "\x01\x01\x02" "ab\x01", 6, true, 64, 6, "B;"},
+      {"up to a kind that is read", "\x01\x09\x01", 3, true, 64, 1, "B;"},
+      {"a Time and a print heard", time + print + "\x01", 15, true, 64, 15,
+       "B;T3f800000;PA died\n;"},
+      {"two prints, the texts one after the other", print + "\x01" + print, 19, true, 64, 19,
+       "B;PA died\n;PA died\n;"},
       {"a Time dumped", time + "\x01", 6, false, 64, 0, ""},
       {"a print without a listener", print + "\x01", 10, false, 64, 10, ""},
       {"up to the events' room", times, 5 * (kMostPrefixEvents + 1), true, 256,
        5 * kMostPrefixEvents, ""},
-      {"a print whose end is not loaded", "\x01\x08" "abc", 5, true, 40, 1, ""},
-      {"the last message past the block's end", "\x01\x02" "ab", 2, true, 64, 4, ""},
-      {"a message without its longest length loaded", "\x01\x01", 2, true, 40, 1, ""},
-      {"the first message of an empty block", "\x01\x01", 0, true, 64, 1, ""},
+      {"a print whose end is not loaded", "\x01\x08" "abc", 5, true, 40, 1, "B;"},
+      {"the last message past the block's end", "\x01\x02" "ab", 2, true, 64, 4, "B;"},
+      {"a message without its longest length loaded", "\x01\x01", 2, true, 40, 1, "B;"},
+      {"the first message of an empty block", "\x01\x01", 0, true, 64, 1, "B;"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -59,25 +62,35 @@ TEST(BlockPrefixTest, TheRunEndsWhereTheLoopWouldStopPassingOver) {
     if (std::string(c.name) == "a print whose end is not loaded") bytes.replace(2, 38, 38, 'x');
     const SkipTables tables = MadeUpTables(c.heard);
     BlockPrefix prefix;
-    std::vector<PrefixEvent> events(3);  // those of earlier blocks
+    std::vector<HeardEvent> events(3);  // those of earlier blocks
+    std::vector<char> texts = {'x', 'y'};
     const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
-    MeasureBlockPrefix(tables, p, c.blockSize, p + c.loaded, prefix, events);
+    MeasureBlockPrefix(tables, p, c.blockSize, p + c.loaded, prefix, events, texts);
     EXPECT_EQ(prefix.consumed, c.consumed);
     EXPECT_EQ(prefix.blockSize, c.blockSize);
     EXPECT_EQ(prefix.firstEvent, 3u);
     ASSERT_EQ(events.size(), 3u + prefix.events);
     if (c.events.empty() && std::string(c.name) == "up to the events' room") {
-      EXPECT_EQ(prefix.events, kMostPrefixEvents);
+      EXPECT_EQ(prefix.events, 1 + kMostPrefixEvents);
       continue;
     }
     std::string heard;
+    size_t textEnd = 2;  // the texts follow one another after those of earlier blocks
     for (size_t i = 3; i < events.size(); ++i) {
+      const HeardEvent& e = events[i];
       char word[16];
-      std::snprintf(word, sizeof word, "%x", events[i].value);
-      heard += events[i].kind == PrefixEvent::kTime
-                   ? "T" + std::string(word) + ";"
-                   : "P" + bytes.substr(events[i].value, events[i].length) + ";";
+      std::snprintf(word, sizeof word, "%x", e.value);
+      if (e.kind == HeardEvent::kBlock) {
+        heard += "B;";
+      } else if (e.kind == HeardEvent::kTime) {
+        heard += "T" + std::string(word) + ";";
+      } else {
+        EXPECT_EQ(e.value, textEnd);
+        textEnd += e.length;
+        heard += "P" + std::string(texts.data() + e.value, e.length) + ";";
+      }
     }
+    EXPECT_EQ(texts.size(), textEnd);
     EXPECT_EQ(heard, c.events);
   }
 }

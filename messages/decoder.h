@@ -61,8 +61,6 @@ class MessageDecoder {
   void SetFormat(const WireFormat& format);
   // The format of the messages being read.
   const WireFormat& format() const { return format_; }
-  // True when a listener hears the messages.
-  bool HasListener() const { return listener_ != nullptr; }
   // How often the layouts changed (SetFormat to another layout): a block loop's cue that its
   // tables are out of date.
   uint32_t formatChanges() const { return formatChanges_; }

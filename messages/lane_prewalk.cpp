@@ -18,8 +18,8 @@ struct Lane {
 }  // namespace
 
 void MeasureBlockPrefixesInLanes(const SkipTables& skip, const uint8_t* base, const uint8_t* end,
-                                 BlockPrefix* blocks, size_t count,
-                                 std::vector<PrefixEvent>& events) {
+                                 BlockPrefix* blocks, size_t count, std::vector<HeardEvent>& events,
+                                 std::vector<char>& texts) {
   // The last byte a message may start at with the longest one's bytes loaded, plus one.
   const int64_t loaded = end - base - message_lengths::kLongestSkippedMessage + 1;
   size_t next = 0;
@@ -64,7 +64,7 @@ void MeasureBlockPrefixesInLanes(const SkipTables& skip, const uint8_t* base, co
     BlockPrefix& block = blocks[i];
     const uint8_t* const messages = base + block.messages;
     MeasureBlockPrefixFrom(skip, messages, messages + block.consumed, block.blockSize, end, block,
-                           events);
+                           events, texts);
   }
 }
 

@@ -21,10 +21,11 @@
 namespace demotools {
 
 // Measures the runs of `blocks`, `count` blocks of a window whose loaded bytes run from `base`
-// to `end` (each block's messages at base + messages): each prefix and the events appended to
-// `events` as MeasureBlockPrefix gives them for the blocks one after the other.
+// to `end` (each block's messages at base + messages): each prefix and the events and texts
+// appended to `events` and `texts` as MeasureBlockPrefix gives them for the blocks one after the
+// other.
 void MeasureBlockPrefixesInLanes(const SkipTables& skip, const uint8_t* base, const uint8_t* end,
-                                 BlockPrefix* blocks, size_t count,
-                                 std::vector<PrefixEvent>& events);
+                                 BlockPrefix* blocks, size_t count, std::vector<HeardEvent>& events,
+                                 std::vector<char>& texts);
 
 }  // namespace demotools

@@ -12,7 +12,7 @@ namespace demotools {
 namespace {
 
 // A block's run as a text: its prefix and what the listener hears of it.
-std::string RunText(const BlockPrefix& block, const std::vector<PrefixEvent>& events) {
+std::string RunText(const BlockPrefix& block, const std::vector<HeardEvent>& events) {
   std::string text = std::to_string(block.messages) + " " + std::to_string(block.blockSize) +
                      " " + std::to_string(block.consumed) + ":";
   for (uint32_t i = block.firstEvent; i < block.firstEvent + block.events; ++i) {
@@ -71,14 +71,19 @@ TEST(LanePrewalkTest, TheLanesMeasureWhatTheBlocksMeasureOneAfterTheOther) {
     const uint8_t* end = base + bytes.size();
 
     std::vector<BlockPrefix> one = blocks;
-    std::vector<PrefixEvent> oneEvents(2);  // a window's events may not start at 0
+    std::vector<HeardEvent> oneEvents(2);  // a window's events may not start at 0
+    std::vector<char> oneTexts(3, 'x');     // nor its texts
     for (BlockPrefix& block : one) {
-      MeasureBlockPrefix(skip, base + block.messages, block.blockSize, end, block, oneEvents);
+      MeasureBlockPrefix(skip, base + block.messages, block.blockSize, end, block, oneEvents,
+                         oneTexts);
     }
     std::vector<BlockPrefix> lanes = blocks;
-    std::vector<PrefixEvent> laneEvents(2);
-    MeasureBlockPrefixesInLanes(skip, base, end, lanes.data(), lanes.size(), laneEvents);
+    std::vector<HeardEvent> laneEvents(2);
+    std::vector<char> laneTexts(3, 'x');
+    MeasureBlockPrefixesInLanes(skip, base, end, lanes.data(), lanes.size(), laneEvents,
+                                laneTexts);
     ASSERT_EQ(laneEvents.size(), oneEvents.size());
+    EXPECT_EQ(laneTexts, oneTexts);
     for (size_t i = 0; i < blocks.size(); ++i) {
       EXPECT_EQ(RunText(lanes[i], laneEvents), RunText(one[i], oneEvents)) << "block " << i;
       EXPECT_EQ(lanes[i].firstEvent, one[i].firstEvent) << "block " << i;  // in block order

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "messages/heard_run.h"
 #include "messages/message_kind.h"
 #include "messages/triple.h"
 
@@ -122,6 +123,9 @@ class MessageListener {
   virtual void OnMatchEnd(MessageKind /*kind*/) {}
   // Called when block `number` (1 first) starts, before any of its messages is heard.
   virtual void OnBlock(int64_t /*number*/) {}
+  // Called instead of OnBlock, OnTime and OnPrint for whole blocks passed over in one step, with
+  // what those would have heard, in order; by default it calls them (HearEachEvent).
+  virtual void OnHeardRun(const HeardRun& run) { HearEachEvent(*this, run); }
   // Called for every UpdateName message: the client slot and the player's name in it.
   virtual void OnUpdateName(uint8_t /*slot*/, std::string_view /*name*/) {}
   // Called for every UpdateFrags message: the client slot and its frag count.

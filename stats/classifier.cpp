@@ -199,13 +199,13 @@ void ObituaryClassifier::OnPrint(std::string_view text) {
 }
 
 void ObituaryClassifier::ClassifyCompletedLine() {
+  ClassifyLine(pendingLine_);
+  pendingLine_.clear();
+}
+
+void ObituaryClassifier::ClassifyLine(std::string_view line) {
   GameState& state = state_;
-  std::string& pending = pendingLine_;
-  if (PastCutoff(state)) {
-    pending.clear();
-    return;
-  }
-  std::string_view line = pending;
+  if (PastCutoff(state)) return;
   if (!line.empty() && line.back() == kNewline) line.remove_suffix(1);
   const uint64_t key = TextKey(line);
   const int32_t rosterSize = state.count();
@@ -221,7 +221,6 @@ void ObituaryClassifier::ClassifyCompletedLine() {
     BookVerdict(state, verdict);
     if (!reference_) verdicts_.Keep(key, line, rosterSize, verdict);
   }
-  pending.clear();
 }
 
 Verdict ObituaryClassifier::JudgeLine() {

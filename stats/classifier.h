@@ -34,6 +34,11 @@ class ObituaryClassifier {
   // else by judging a copy of it in the completed line.
   void ClassifyCompletedLine();
 
+  // ClassifyCompletedLine for `line` in place of the pending line, which must be empty: what
+  // OnPrint does for print texts that join to `line` from an empty pending line, each kept whole,
+  // the last one ending it (stats/listener_runs.cpp).
+  void ClassifyLine(std::string_view line);
+
   // Judges the completed line: deletes the first deflection words, then finds the first phrase of
   // the table that it contains, or else a team kill phrase, and the players it names, adding new
   // names to the roster.

@@ -6,15 +6,14 @@
 
 namespace analyzer {
 
-void AnalyzerListener::OnTime(double time) {
-  SetGameTime(state_, time);
-  levelTime_ = time;
-}
-
 void AnalyzerListener::OnPrint(std::string_view text) {
   if (items_ == nullptr) return classifier_.OnPrint(text);
   const KillEvent* const last = state_.killLog.tail;
   classifier_.OnPrint(text);
+  TellItemsAfter(last);
+}
+
+void AnalyzerListener::TellItemsAfter(const KillEvent* last) {
   if (state_.killLog.tail == last) return;
   for (const KillEvent* e = last->next; e != nullptr; e = e->next) {
     if (IsTeamKill(*e)) continue;  // the line names no victim

@@ -12,6 +12,7 @@
 #include "stats/classifier.h"
 #include "stats/game_state.h"
 #include "stats/items.h"
+#include "stats/levels.h"
 #include "stats/recorder.h"
 
 namespace analyzer {
@@ -26,7 +27,10 @@ class AnalyzerListener : public demotools::MessageListener {
 
   // Sets the game clock from the time truncated toward zero and the level offset (SetGameTime);
   // run-time error 207 when it does not fit.
-  void OnTime(double time) override;
+  void OnTime(double time) override {
+    SetGameTime(state_, time);
+    levelTime_ = time;
+  }
   // Hands the printed text to the obituary classifier, and the kills and suicides it books to the
   // item tracker.
   void OnPrint(std::string_view text) override;
@@ -53,6 +57,9 @@ class AnalyzerListener : public demotools::MessageListener {
   void OnMatchEnd(demotools::MessageKind kind) override;
   // Keeps the block's number for the kill log.
   void OnBlock(int64_t number) override { state_.block = number; }
+  // The blocks, Time values and prints of the run, as OnBlock, OnTime and OnPrint take them, in
+  // one loop without a call for each (stats/listener_runs.cpp).
+  void OnHeardRun(const demotools::HeardRun& run) override;
   // Keeps the name as the client slot's latest (SetClientName).
   void OnUpdateName(uint8_t slot, std::string_view name) override;
   // Keeps the frag count as the client slot's latest.
@@ -64,6 +71,15 @@ class AnalyzerListener : public demotools::MessageListener {
   void FinishItems();
 
  private:
+  // Hands the kills and suicides booked after `last`, the kill log's tail before, to the item
+  // tracker.
+  void TellItemsAfter(const KillEvent* last);
+  // The prints from `first` on, up to `end`, taken as one line when the pending line is empty and
+  // they are the whole of a line, kept whole (stats/listener_runs.cpp); returns the event after
+  // the last one taken, `first` when none is.
+  const demotools::HeardEvent* HearLine(const demotools::HeardEvent* first,
+                                        const demotools::HeardEvent* end, const char* texts);
+
   GameState& state_;
   ObituaryClassifier classifier_;  // the print texts' lines and the classifier's caches
   ItemTracker* items_;

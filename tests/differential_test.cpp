@@ -123,12 +123,16 @@ std::string Heard(const std::string& demo, const DumpSwitches& switches) {
          "\n" + listener.heard + "\n" + sink.bytes;
 }
 
-std::string Report(const std::string& demo, demotools::TextView view) {
+// The analyzer's report and, unless `textOnly`, its JSON report (which the analysis then keeps
+// the items for), with obituaries counted up to `cutoff` seconds (0: all of them).
+std::string Report(const std::string& demo, demotools::TextView view, bool textOnly = false,
+                   int32_t cutoff = 0) {
   demotools::StringSink consoleBytes;
   demotools::Console console(consoleBytes, false);
   std::string report;
   std::string json;
-  const int code = morvane::AnalyzeBytes(demo, 0, 0, report, console, &json, view);
+  const int code =
+      morvane::AnalyzeBytes(demo, cutoff, 0, report, console, textOnly ? nullptr : &json, view);
   console.Flush();
   return "exit " + std::to_string(code) + "\n" + consoleBytes.bytes + "\n" + report + "\n" + json;
 }
@@ -149,6 +153,9 @@ Outputs RunAll(const std::string& demo, bool reference) {
                        Dump(demo, Switches({}, true), demotools::TextView::kUtf8, false));
   outputs.emplace_back("report", Report(demo, demotools::TextView::kCodePage437));
   outputs.emplace_back("UTF-8 report", Report(demo, demotools::TextView::kUtf8));
+  outputs.emplace_back("text report alone", Report(demo, demotools::TextView::kCodePage437, true));
+  outputs.emplace_back("report up to 60 s",
+                       Report(demo, demotools::TextView::kCodePage437, true, 60));
   demotools::SetReferenceMode(false);
   return outputs;
 }
