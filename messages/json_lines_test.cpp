@@ -13,6 +13,7 @@
 
 #include "messages/decode_testing.h"
 #include "messages/message_description.h"
+#include "support/run_end.h"
 #include "tests/demo_writer.h"
 
 namespace demotools {
@@ -237,6 +238,38 @@ TEST(JsonLinesTest, ServerInfoListsOfAnyLength) {
   ASSERT_EQ(j.at("models").size(), static_cast<size_t>(kModels));
   EXPECT_EQ(j.at("models")[kModels - 1].at("name"), "progs/model59999.mdl");
   EXPECT_EQ(j.at("sounds"), Json::parse(R"([{"name":"s.wav","name_raw":"s.wav"}])"));
+}
+
+// A demo cut inside a ServerInfo whose line outgrew the writer's room (8 KiB) but not the
+// longest line held whole leaves no piece of that line, after the lines before it: the dump
+// still ends with a whole line, as it does for every other message cut short.
+TEST(JsonLinesTest, AServerInfoCutShortLeavesNoUnfinishedLine) {
+  std::string wire = Bytes({11, 15, 0, 0, 0, 16, 1}) + Text("dm2");
+  for (int i = 0; i < 600; ++i) {
+    wire += Text("progs/a_model_of_the_level_" + std::to_string(i) + ".mdl");
+  }
+  const std::string before = Bytes({7, 0, 0, 128, 63});  // a Time of 1 s, dumped whole
+  for (const size_t cut : {size_t{40}, wire.size() / 2, wire.size() - 1}) {
+    SCOPED_TRACE(cut);
+    const std::string bytes = before + wire.substr(0, cut);
+    MemorySource source(bytes);
+    DemoReader reader(source, static_cast<int64_t>(bytes.size()), "sample");
+    reader.LoadNextChunk();
+    StringSink sink;
+    TextOutput output(sink, "dump");
+    JsonLines json(output);
+    MessageDecoder decoder(reader, output, AllSwitches(true), nullptr, &json);
+    decoder.DispatchMessage(reader.ReadChar());
+    EXPECT_THROW(decoder.DispatchMessage(reader.ReadChar()), RuntimeError);
+    output.Flush();
+    EXPECT_EQ(sink.bytes, "{\"block\":0,\"kind\":\"Time\",\"id\":7,\"time\":1.0}\n");
+  }
+  // Whole, the line is written, as one line that parses.
+  wire += Text("") + Text("");  // the ends of both lists
+  const DecodeRun whole = DecodeJson(wire, AllSwitches(true));
+  ASSERT_GT(whole.dump.size(), 8192u * 3);
+  EXPECT_EQ(whole.dump.find('\n'), whole.dump.size() - 1);
+  EXPECT_EQ(Json::parse(whole.dump).at("models").size(), 600u);
 }
 
 TEST(JsonLinesTest, FieldKeysComeFromTheLayoutLabels) {
