@@ -358,10 +358,14 @@ JsonLines& JsonLines::CloseList() {
 void JsonLines::Finish() {
   Need(2);
   Put("}\n");
-  if (held_.empty()) {
-    output_.Commit(p_);
+  if (!held_.empty()) [[unlikely]] {
+    FinishHeldLine();
     return;
   }
+  output_.Commit(p_);
+}
+
+[[gnu::noinline]] void JsonLines::FinishHeldLine() {
   held_.append(start_, p_);
   output_.Write(held_);
   held_.clear();

@@ -152,9 +152,12 @@ class JsonLines {
 
   // Starts a new line: drops what an unfinished one held aside, and takes room for it.
   void BeginLine() {
-    held_.clear();
+    if (!held_.empty()) [[unlikely]] held_.clear();
     Begin();
   }
+  // Ends a line held aside: hands it to the output whole. Out of line, so that the common end of
+  // a line stays as short as it was.
+  void FinishHeldLine();
   // Takes room in the output's buffer for the next piece of a line.
   void Begin();
 
