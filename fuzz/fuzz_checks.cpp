@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -807,6 +808,27 @@ class Utf8ViewReader {
   size_t j_ = 0;  // in utf8_
 };
 
+// The end of the line that begins at `start` in `text`, or npos, found a word of 8 bytes at a
+// time. A loop of its own: the checks are built without sanitizers, but memchr
+// (string_view::find) still goes through AddressSanitizer's interceptor, which checks the room it
+// is given first; called for every JSON line, that took 2.5 % of the msgdump target's time (and
+// a plain loop over the bytes as much).
+size_t LineEnd(std::string_view text, size_t start) {
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  constexpr uint64_t kHighBits = 0x8080808080808080;
+  size_t at = start;
+  for (; at + 8 <= text.size(); at += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + at, 8);
+    const uint64_t apart = word ^ (kOnes * '\n');  // a zero byte where the word holds a line end
+    if (((apart - kOnes) & ~apart & kHighBits) != 0) break;
+  }
+  for (; at < text.size(); ++at) {
+    if (text[at] == '\n') return at;
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace
 
 const char* JsonLinesMismatch(std::string_view dump) {
@@ -821,7 +843,7 @@ const char* JsonLinesMismatch(std::string_view dump) {
   int64_t block = 0;
   size_t start = 0;
   size_t index = 0;
-  for (size_t end; (end = dump.find('\n', start)) != std::string_view::npos;
+  for (size_t end; (end = LineEnd(dump, start)) != std::string_view::npos;
        start = end + 1, ++index) {
     const std::string_view line = dump.substr(start, end - start);
     if (!shape.Read(line)) return "a line that does not parse";

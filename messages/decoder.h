@@ -126,7 +126,7 @@ class MessageDecoder {
 
   void JsonBlock(int64_t number, const BlockHeader& header);
   // The rest of an UpdateEntity after its entity number, as its object in the JSON lines (out
-  // of line: see WriteJsonObject).
+  // of line: see WriteJsonObject; messages/json_update_entity.cpp).
   [[gnu::noinline]] void JsonUpdateEntity(uint8_t id, uint32_t mask, int32_t entity);
 
   // True when the dump line of `kind` is switched on.

@@ -37,9 +37,13 @@ class LineText {
     std::memcpy(p_, text, 8);
     p_ += length;
   }
-  // The first `length` characters of a text of 16 characters, copied as two words.
+  // The first `length` characters of a text of 16 characters, copied as one move of 16 bytes.
+  // Through a type of 16 bytes rather than memcpy: g++ makes both the same move, but clang
+  // under AddressSanitizer makes a memcpy of 16 bytes a call that checks the copy (3 % of the
+  // msgdump fuzz target's time), where it checks the move in line.
   void PaddedText(const char (&text)[17], size_t length) {
-    std::memcpy(p_, text, 16);
+    using Bytes16 [[gnu::vector_size(16), gnu::aligned(1), gnu::may_alias]] = char;
+    *reinterpret_cast<Bytes16*>(p_) = *reinterpret_cast<const Bytes16*>(text);
     p_ += length;
   }
   // c when `present`, without a branch.

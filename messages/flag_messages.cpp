@@ -1,5 +1,6 @@
 // The mask-driven kinds, UpdateEntity and ClientData, read, dumped and written as JSON lines from
-// their framings and layouts in messages/wire_layout.h.
+// their framings and layouts in messages/wire_layout.h (UpdateEntity's JSON line in
+// messages/json_update_entity.cpp).
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -193,19 +194,6 @@ void MessageDecoder::DecodeUpdateEntity(uint8_t id) {
     if (mask & kEntityNew) text.Text(" new");
     line_.Finish(text);
   }
-}
-
-void MessageDecoder::JsonUpdateEntity(uint8_t id, uint32_t mask, int32_t entity) {
-  json_->Start(MessageKind{}, id).Integer("mask", mask).Integer("entity", entity);
-  for (const LayoutField& field : kEntityFields) {
-    if ((mask & field.bit) == 0) continue;  // Brings(): no UpdateEntity field is always there
-    switch (field.wire) {
-      case FieldWire::Coord: json_->Real(JsonFieldKey(field), ReadCoord()); break;
-      case FieldWire::Angle: json_->Real(JsonFieldKey(field), ReadAngle()); break;
-      default: json_->Integer(JsonFieldKey(field), reader_.ReadByte()); break;
-    }
-  }
-  json_->Flag("new", (mask & kEntityNew) != 0).Finish();
 }
 
 }  // namespace demotools
