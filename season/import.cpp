@@ -48,9 +48,6 @@ struct Finished {
   AnalyzedDemo analyzed;
 };
 
-// How long the writer waits for more chunks to hash once it has hashed all that were read.
-constexpr std::chrono::microseconds kCaughtUpPause{100};
-
 std::string Megabytes(int64_t bytes) {
   char text[32];
   std::snprintf(text, sizeof text, "%.1f", static_cast<double>(bytes) / 1e6);
