@@ -13,6 +13,7 @@
 #include "messages/decoder.h"
 #include "messages/json_lines.h"
 #include "support/files.h"
+#include "support/run_end.h"
 
 namespace demotools {
 
@@ -64,6 +65,7 @@ struct DecodeRun {
   std::string dump;
   int64_t consumed = 0;  // bytes the reader handed out, id bytes included
   int messages = 0;
+  bool cutShort = false;  // a message ran past the bytes (what was dumped before it is kept)
 };
 
 // Dispatches messages from `wire` until its bytes are used up, or only the first when `oneOnly`;
@@ -89,10 +91,11 @@ inline DecodeRun Decode(std::string_view wire, const DumpSwitches& switches,
   return run;
 }
 
-// Dispatches the one message of `wire`, read in `format`, with the dump written as JSON lines
-// (block 0: no block was announced).
+// Dispatches the one message of `wire`, or with `oneOnly` false every message until its bytes are
+// used up or one runs past them (`cutShort`, the dump flushed as a demo that ends early leaves
+// it), read in `format`, with the dump written as JSON lines (block 0: no block was announced).
 inline DecodeRun DecodeJson(std::string_view wire, const DumpSwitches& switches,
-                            const WireFormat& format = {}) {
+                            const WireFormat& format = {}, bool oneOnly = true) {
   MemorySource source(wire);
   DemoReader reader(source, static_cast<int64_t>(wire.size()), "sample");
   reader.LoadNextChunk();
@@ -101,12 +104,19 @@ inline DecodeRun DecodeJson(std::string_view wire, const DumpSwitches& switches,
   JsonLines json(output);
   MessageDecoder decoder(reader, output, switches, nullptr, &json);
   decoder.SetFormat(format);
-  decoder.DispatchMessage(reader.ReadChar());
-  output.Flush();
   DecodeRun run;
+  try {
+    do {
+      decoder.DispatchMessage(reader.ReadChar());
+      ++run.messages;
+    } while (!oneOnly && reader.blockConsumed() < static_cast<int64_t>(wire.size()));
+  } catch (const RuntimeError&) {
+    if (oneOnly) throw;
+    run.cutShort = true;
+  }
+  output.Flush();
   run.dump = sink.bytes;
   run.consumed = reader.blockConsumed();
-  run.messages = 1;
   return run;
 }
 

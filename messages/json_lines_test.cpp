@@ -13,7 +13,6 @@
 
 #include "messages/decode_testing.h"
 #include "messages/message_description.h"
-#include "support/run_end.h"
 #include "tests/demo_writer.h"
 
 namespace demotools {
@@ -251,18 +250,9 @@ TEST(JsonLinesTest, AServerInfoCutShortLeavesNoUnfinishedLine) {
   const std::string before = Bytes({7, 0, 0, 128, 63});  // a Time of 1 s, dumped whole
   for (const size_t cut : {size_t{40}, wire.size() / 2, wire.size() - 1}) {
     SCOPED_TRACE(cut);
-    const std::string bytes = before + wire.substr(0, cut);
-    MemorySource source(bytes);
-    DemoReader reader(source, static_cast<int64_t>(bytes.size()), "sample");
-    reader.LoadNextChunk();
-    StringSink sink;
-    TextOutput output(sink, "dump");
-    JsonLines json(output);
-    MessageDecoder decoder(reader, output, AllSwitches(true), nullptr, &json);
-    decoder.DispatchMessage(reader.ReadChar());
-    EXPECT_THROW(decoder.DispatchMessage(reader.ReadChar()), RuntimeError);
-    output.Flush();
-    EXPECT_EQ(sink.bytes, "{\"block\":0,\"kind\":\"Time\",\"id\":7,\"time\":1.0}\n");
+    const DecodeRun run = DecodeJson(before + wire.substr(0, cut), AllSwitches(true), {}, false);
+    EXPECT_TRUE(run.cutShort);
+    EXPECT_EQ(run.dump, "{\"block\":0,\"kind\":\"Time\",\"id\":7,\"time\":1.0}\n");
   }
   // Whole, the line is written, as one line that parses.
   wire += Text("") + Text("");  // the ends of both lists
