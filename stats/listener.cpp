@@ -7,10 +7,7 @@
 namespace analyzer {
 
 void AnalyzerListener::OnPrint(std::string_view text) {
-  if (items_ == nullptr) return classifier_.OnPrint(text);
-  const KillEvent* const last = state_.killLog.tail;
-  classifier_.OnPrint(text);
-  TellItemsAfter(last);
+  ClassifyTellingItems([&] { classifier_.OnPrint(text); });
 }
 
 void AnalyzerListener::TellItemsAfter(const KillEvent* last) {

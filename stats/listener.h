@@ -71,6 +71,14 @@ class AnalyzerListener : public demotools::MessageListener {
   void FinishItems();
 
  private:
+  // Runs `classify`, then hands the kills and suicides it booked to the item tracker, if any.
+  template <class Classify>
+  void ClassifyTellingItems(Classify&& classify) {
+    if (items_ == nullptr) return classify();
+    const KillEvent* const last = state_.killLog.tail;
+    classify();
+    TellItemsAfter(last);
+  }
   // Hands the kills and suicides booked after `last`, the kill log's tail before, to the item
   // tracker.
   void TellItemsAfter(const KillEvent* last);

@@ -60,13 +60,7 @@ const HeardEvent* AnalyzerListener::HearLine(const HeardEvent* first, const Hear
     if (length > demotools::kMaxText) return first;
     if (e->length == 0 || texts[e->value + e->length - 1] != '\n') continue;
     const std::string_view line(texts + first->value, length);
-    if (items_ == nullptr) {
-      classifier_.ClassifyLine(line);
-    } else {
-      const KillEvent* const last = state_.killLog.tail;
-      classifier_.ClassifyLine(line);
-      TellItemsAfter(last);
-    }
+    ClassifyTellingItems([&] { classifier_.ClassifyLine(line); });
     return e + 1;
   }
   return first;
