@@ -227,7 +227,13 @@ void SeasonStore::CheckOrCreate() {
                       ", newer than this morvane's " + std::to_string(kSeasonSchemaVersion));
   }
   UseWriteAheadLog();
-  Execute("PRAGMA foreign_keys=ON");
+  // The keys are not enforced on this connection (SQLite's default): an import writes a demo's
+  // rows parents first, each child with the id its parent's insert returned, and deletes none, so
+  // that checking every child's parents at its insert (three lookups for an obituary) would find
+  // nothing; the tests check the keys of whole imports instead (PRAGMA foreign_key_check). The
+  // writer's commits of bench/season.sh's demos took 0.26 ms a demo without the checks against
+  // 0.35 with them (bench_micro --benchmark_filter=SeasonCommitBackgroundCheckpoints, medians of
+  // five). A user's connection that deletes demos switches them on for the cascade.
 }
 
 std::unordered_set<std::string> SeasonStore::KnownDemos() {

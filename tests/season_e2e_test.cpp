@@ -376,6 +376,8 @@ TEST_F(SeasonTest, TwoImportsAtOnceIntoOneFileLoseNoDemo) {
   const std::string db = dir_ / "s.db";
   EXPECT_EQ(One(db, "SELECT count(*) FROM demos"), std::to_string(kDemos));
   EXPECT_EQ(One(db, "SELECT count(*) FROM events"), std::to_string(kDemos * 1501));
+  // Every row's parents are there: the demo that lost its race left no row behind.
+  EXPECT_EQ(Query(db, "PRAGMA foreign_key_check"), Rows{});
   // Each demo was added by exactly one of them.
   auto added = [](const std::string& console) {
     const size_t at = console.find(" demos: ");
@@ -495,6 +497,7 @@ TEST_F(SeasonTest, TheRealDemosPerLevelFiguresAreTheirJsonReports) {
   const RunResult run = Run({"--db", "s.db", ".", "--json"});
   ASSERT_EQ(run.exitCode, 0) << run.console << run.errors;
   const std::string db = dir_ / "s.db";
+  EXPECT_EQ(Query(db, "PRAGMA foreign_key_check"), Rows{});
   int compared = 0;
   size_t itemRows = 0;
   for (const auto& entry : fs::directory_iterator(dir_.path())) {
