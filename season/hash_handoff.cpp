@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <vector>
 
 #include "support/run_end.h"
@@ -36,7 +37,7 @@ demotools::ChunkFeed* PendingHash::Attach(demotools::ByteSource& source, int64_t
 
 demotools::ChunkFeed::Chunk PendingHash::NextChunk() {
   const int64_t chunk = chunksRead_.load(std::memory_order_relaxed);
-  // The room's former chunk is hashed before it is read over: by the writer, or here.
+  // The room's former chunk is hashed before it is read over: by the companion, or here.
   while (chunksHashed_.load(std::memory_order_acquire) + kHashRingChunks <= chunk) {
     if (!Claim()) break;  // settled: nothing reads the ring any more
     HashChunks(chunk + 1 - kHashRingChunks);
@@ -109,29 +110,38 @@ void PendingHash::Settle() noexcept {
   state_.notify_all();
 }
 
-void HashHandOff::Offer(std::shared_ptr<PendingHash> hash) {
-  std::lock_guard lock(mutex_);
-  offered_.push_back(std::move(hash));
-}
+HashCompanion::HashCompanion() : thread_([this] { Run(); }) {}
 
-bool HashHandOff::HashPiece() {
-  std::vector<std::shared_ptr<PendingHash>> open;
+HashCompanion::~HashCompanion() {
   {
     std::lock_guard lock(mutex_);
-    while (!offered_.empty() && offered_.front()->finished()) offered_.pop_front();
-    open.assign(offered_.begin(), offered_.end());
+    stop_ = true;
   }
-  // Hashed outside the lock, so that an offer never waits for a piece.
-  for (const std::shared_ptr<PendingHash>& hash : open) {
-    if (hash->HashPiece()) return true;
-  }
-  return false;
+  wake_.notify_one();
+  thread_.join();
 }
 
-bool HashHandOff::Waiting() {
-  std::lock_guard lock(mutex_);
-  while (!offered_.empty() && offered_.front()->finished()) offered_.pop_front();
-  return !offered_.empty();
+void HashCompanion::Follow(std::shared_ptr<PendingHash> hash) {
+  {
+    std::lock_guard lock(mutex_);
+    next_ = std::move(hash);
+  }
+  wake_.notify_one();
+}
+
+void HashCompanion::Run() {
+  for (;;) {
+    std::shared_ptr<PendingHash> hash;
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [&] { return next_ != nullptr || stop_; });
+      if (next_ == nullptr) return;
+      hash = std::move(next_);
+    }
+    while (!hash->finished()) {
+      if (!hash->HashPiece()) std::this_thread::sleep_for(std::chrono::microseconds(kPauseMicroseconds));
+    }
+  }
 }
 
 }  // namespace season

@@ -1,42 +1,48 @@
 // The SHA-256 of a demo taken from the very chunks its analysis reads, by whichever thread comes
-// to them: the import's writer, a piece at a time whenever it has nothing to commit, while a
-// worker analyzes the demo; the worker, for a chunk whose room it needs again, and once its
-// analysis is done, for what is left. The chunks go through a ring of kHashRingChunks rooms that
-// the worker keeps from one demo to the next, in the demo reader's own requests, so that the
-// analysis reads the file as a plain run does and no byte is copied again.
+// to them: the worker's companion, a piece at a time, while the worker analyzes the demo; the
+// worker, for a chunk whose room it needs again, and once its analysis is done, for what is left.
+// The chunks go through a ring of kHashRingChunks rooms that the worker keeps from one demo to the
+// next, in the demo reader's own requests, so that the analysis reads the file as a plain run
+// does and no byte is copied again.
 //
 // One thread's import spent a third of its time on the hash, at the SHA instructions' own pace
 // (two forms interleaved gain nothing on this AMD EPYC: its SHA unit takes one block at a time).
-// Reading each demo whole first, for the writer to hash, cost the worker a copy into cold memory
-// (2.8 GB/s against 4 to 5 for the plain reads into a chunk that stays in the cache) and a second
-// copy for the reader. With the ring, `-j 1` over bench/season.sh's 100 demos took 3.54 ms a demo
-// (3.11 to 4.06) where the whole reads took 3.92 (3.26 to 4.90), and `-j 8` 0.94 against 0.99:
-// medians of nine runs of the two trees in turn, load average 6 to 8, plain morvane 2.64 and 2.67.
-// A worker hands its hash over only while the writer has none unfinished, so that with many
-// workers, where the writer is busy, the most take their own hashes as they read, as before.
+// Reading each demo whole first, for another thread to hash, cost the worker a copy into cold
+// memory (2.8 GB/s against 4 to 5 for the plain reads into a chunk that stays in the cache) and a
+// second copy for the reader. With the ring, `-j 1` over bench/season.sh's 100 demos took 3.54 ms
+// a demo (3.11 to 4.06) where the whole reads took 3.92 (3.26 to 4.90), and `-j 8` 0.94 against
+// 0.99: medians of nine runs of the two trees in turn, load average 6 to 8, plain morvane 2.64
+// and 2.67. The import's writer hashed the pieces first, whenever it had nothing to commit, and
+// a worker hashed its demo itself while the writer had another one's unfinished. With a companion
+// beside each worker instead, the writer only commits and every demo is hashed beside its
+// analysis: `-j 4` took 81 to 88 ms for the 100 demos where it took 103 to 115, `-j 8` 61.8 where
+// it took 67.3 and `-j 1` 245 where it took 254 (medians of nine runs of the trees in turn, load
+// average 4 to 6). With companions for only some of the workers, so that workers, companions and
+// the writer are no more threads than the processor has (6 of 8 here), `-j 8` took no less.
 #pragma once
 
 #include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "demo/reader.h"
 #include "support/sha256.h"
 
 namespace season {
 
-// Chunks of the demo reader (kChunkSize bytes each) that the ring holds: the writer may fall this
-// far behind the analysis (1 MiB, the worker's reads of about 1 ms, more than a commit takes)
-// before the worker hashes a chunk itself.
+// Chunks of the demo reader (kChunkSize bytes each) that the ring holds: the companion may fall
+// this far behind the analysis (1 MiB, the worker's reads of about 1 ms) before the worker hashes
+// a chunk itself.
 inline constexpr int64_t kHashRingChunks = 32;
 inline constexpr size_t kHashRingBytes = static_cast<size_t>(kHashRingChunks * demotools::kChunkSize);
-// Chunks the writer hashes at one go (some 50 microseconds), so that a commit never waits long
-// for the writer, and a worker waits at most for such a piece.
+// Chunks the companion hashes at one go (some 50 microseconds), so that a worker waits at most for
+// such a piece.
 inline constexpr int64_t kHashPieceChunks = 2;
 
 // The rooms of a ring, kept by a worker from one demo to the next. They begin half a page past a
@@ -75,7 +81,7 @@ class PendingHash final : public demotools::ChunkFeed {
   Chunk NextChunk() override;
 
   // Hashes the next chunks read and not yet hashed unless another thread is hashing or the hash
-  // is settled; true when it hashed any (the writer, idle).
+  // is settled; true when it hashed any (the companion).
   bool HashPiece();
   // On the analysis' thread, after its last NextChunk: hashes what is left (waiting only for a
   // piece another thread is hashing) and returns the digest of the file in 64 lower-case hex
@@ -117,20 +123,33 @@ class PendingHash final : public demotools::ChunkFeed {
 // error 100.
 std::string FileSha256(const std::string& path);
 
-// The hashes the workers offer to the writer, oldest first.
-class HashHandOff {
+// A thread beside one worker that hashes the chunks of the worker's demos as its analysis reads
+// them, a piece at a time, so that the worker hashes only a chunk whose room it needs again and
+// what is left once its analysis is done.
+class HashCompanion {
  public:
-  // Offers a demo's hash (a worker, before its analysis).
-  void Offer(std::shared_ptr<PendingHash> hash);
-  // Hashes a piece of the oldest offered hash that has chunks waiting and that no worker is
-  // finishing (the writer, idle); false when none had any.
-  bool HashPiece();
-  // True when an offered hash is not finished yet (the finished ones are let go).
-  bool Waiting();
+  HashCompanion();
+  // Waits for the hash it follows to be finished or settled, and stops the thread.
+  ~HashCompanion();
+  HashCompanion(const HashCompanion&) = delete;
+  HashCompanion& operator=(const HashCompanion&) = delete;
+
+  // Hashes the chunks of `hash` as they are read, until it is finished or settled (the worker,
+  // before the analysis that feeds it; the one before it finished or settled).
+  void Follow(std::shared_ptr<PendingHash> hash);
+
+  // How long the thread pauses once it has hashed every chunk read: the analysis reads a piece
+  // (kHashPieceChunks) in some 60 microseconds, and the ring holds a millisecond of its reads.
+  static constexpr int kPauseMicroseconds = 30;
 
  private:
+  void Run();
+
   std::mutex mutex_;
-  std::deque<std::shared_ptr<PendingHash>> offered_;
+  std::condition_variable wake_;
+  std::shared_ptr<PendingHash> next_;  // guarded by mutex_
+  bool stop_ = false;                  // guarded by mutex_
+  std::thread thread_;
 };
 
 }  // namespace season

@@ -45,9 +45,9 @@ std::string ReadAll(PendingHash& hash, demotools::ByteSource& source, int64_t si
 
 // A byte hashed twice, left out or read over before it was hashed changes the digest, so a
 // digest equal to the one-go hash's shows that each byte was hashed exactly once, in order,
-// whoever hashed which chunk: the writer never, after every chunk, now and then, or so often
+// whoever hashed which chunk: the companion never, after every chunk, now and then, or so often
 // that the worker never needs a room back.
-TEST(HashHandOffTest, EveryMixOfWriterPiecesAndWorkerChunksGivesTheOneGoDigest) {
+TEST(PendingHashTest, EveryMixOfCompanionPiecesAndWorkerChunksGivesTheOneGoDigest) {
   const int64_t ring = kHashRingChunks * kChunkSize;
   const int64_t sizes[] = {0, 1, kChunkSize - 1, kChunkSize, kChunkSize + 1, ring - 1, ring,
                            ring + 1, 3 * ring + 5};
@@ -55,7 +55,7 @@ TEST(HashHandOffTest, EveryMixOfWriterPiecesAndWorkerChunksGivesTheOneGoDigest) 
   for (const int64_t size : sizes) {
     const std::string bytes = SampleBytes(static_cast<size_t>(size));
     const std::string expected = demotools::Sha256Hex(bytes);
-    // Pieces the writer hashes after every how many chunks (0: none).
+    // Pieces the companion hashes after every how many chunks (0: none).
     for (const int every : {0, 1, 7, 40}) {
       SCOPED_TRACE(testing::Message() << size << " bytes, a piece every " << every);
       PendingHash hash(rooms, "/nonexistent");
@@ -72,8 +72,8 @@ TEST(HashHandOffTest, EveryMixOfWriterPiecesAndWorkerChunksGivesTheOneGoDigest) 
   }
 }
 
-// The writer hashes only chunks already read, a piece at a time.
-TEST(HashHandOffTest, TheWriterHashesOnlyWhatIsRead) {
+// The companion hashes only chunks already read, a piece at a time.
+TEST(PendingHashTest, TheCompanionHashesOnlyWhatIsRead) {
   const std::string bytes = SampleBytes(static_cast<size_t>(5 * kChunkSize));
   const HashRing rooms;
   PendingHash hash(rooms, "/nonexistent");
@@ -112,7 +112,7 @@ class ShortSource final : public demotools::ByteSource {
 
 // When the reads do not reach the size the file had (a read came short, or nothing was read
 // through the hash), the digest is the file's own as it is now, read anew.
-TEST(HashHandOffTest, ReadsThatStopShortGiveTheFilesDigest) {
+TEST(PendingHashTest, ReadsThatStopShortGiveTheFilesDigest) {
   const std::string bytes = SampleBytes(static_cast<size_t>(2 * kChunkSize + 9));
   const TempFile file(bytes);
   const HashRing rooms;
@@ -137,54 +137,32 @@ TEST(HashHandOffTest, ReadsThatStopShortGiveTheFilesDigest) {
   }
 }
 
-TEST(HashHandOffTest, TheWriterTakesOnlyHashesNoWorkerHasFinished) {
-  const std::string first = SampleBytes(static_cast<size_t>(2 * kChunkSize));
-  const std::string second = SampleBytes(static_cast<size_t>(kChunkSize / 2));
-  const HashRing firstRooms;
-  const HashRing secondRooms;
-  HashHandOff handOff;
-  EXPECT_FALSE(handOff.Waiting());
-  EXPECT_FALSE(handOff.HashPiece());
-  auto a = std::make_shared<PendingHash>(firstRooms, "/nonexistent");
-  auto b = std::make_shared<PendingHash>(secondRooms, "/nonexistent");
-  demotools::MemorySource aSource(first);
-  demotools::MemorySource bSource(second);
-  handOff.Offer(a);
-  handOff.Offer(b);
-  EXPECT_TRUE(handOff.Waiting());
-  EXPECT_FALSE(handOff.HashPiece());  // nothing read yet
-  a->Attach(aSource, static_cast<int64_t>(first.size()))->NextChunk();
-  b->Attach(bSource, static_cast<int64_t>(second.size()))->NextChunk();
-  a->NextChunk();
-  EXPECT_EQ(a->Finish(), demotools::Sha256Hex(first));  // its worker was quicker
-  EXPECT_TRUE(handOff.HashPiece());                     // b's one chunk
-  EXPECT_FALSE(handOff.HashPiece());
-  EXPECT_EQ(b->Finish(), demotools::Sha256Hex(second));
-  EXPECT_FALSE(handOff.Waiting());
-}
-
-// A writer thread hashing pieces whenever it can, workers reading their demos through their
-// rings at their own pace and finishing each hash: every digest is the one-go hash's (run under
-// ThreadSanitizer as well).
-TEST(HashHandOffTest, AWriterAndWorkersHashingAtOnceGiveTheOneGoDigests) {
-  HashHandOff handOff;
-  std::atomic<bool> stop{false};
-  std::thread writer([&] {
-    while (!stop) {
-      if (!handOff.HashPiece()) std::this_thread::yield();
-    }
-  });
+// Workers reading their demos through their rings at their own pace, each with a companion
+// hashing pieces beside it, and some hashes settled unfinished (an analysis that failed) or
+// finished before the companion came to them: every digest is the one-go hash's, and no
+// companion touches a ring once its hash is done (run under ThreadSanitizer as well).
+TEST(HashCompanionTest, WorkersAndTheirCompanionsHashingAtOnceGiveTheOneGoDigests) {
   std::vector<std::thread> workers;
   std::vector<int> wrong(4, 0);
   for (int w = 0; w < 4; ++w) {
     workers.emplace_back([&, w] {
       const HashRing rooms;
+      HashCompanion companion;
       for (int demo = 0; demo < 30; ++demo) {
         const std::string bytes = SampleBytes(static_cast<size_t>(demo * 99733 + w * 70001));
         auto hash = std::make_shared<PendingHash>(rooms, "/nonexistent");
-        handOff.Offer(hash);
+        companion.Follow(hash);
         demotools::MemorySource source(bytes);
-        // The analysis of each chunk: shorter or longer than the writer's hashing.
+        if (demo % 7 == 3) {
+          // Read halfway, then given up: the ring is read over by the next demo at once.
+          demotools::ChunkFeed* feed = hash->Attach(source, static_cast<int64_t>(bytes.size()));
+          for (int64_t at = 0; at < static_cast<int64_t>(bytes.size()) / 2; at += kChunkSize) {
+            feed->NextChunk();
+          }
+          hash->Settle();
+          continue;
+        }
+        // The analysis of each chunk: shorter or longer than the companion's hashing.
         const std::string read =
             ReadAll(*hash, source, static_cast<int64_t>(bytes.size()), [&](int64_t) {
               for (volatile int spin = 0; spin < (demo % 3) * 3000;) spin = spin + 1;
@@ -196,10 +174,7 @@ TEST(HashHandOffTest, AWriterAndWorkersHashingAtOnceGiveTheOneGoDigests) {
     });
   }
   for (std::thread& t : workers) t.join();
-  stop = true;
-  writer.join();
   EXPECT_EQ(wrong, std::vector<int>(4, 0));
-  EXPECT_FALSE(handOff.Waiting());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unordered_set>
 
@@ -83,16 +84,16 @@ ImportCounts ImportDemos(SeasonStore& store, const std::vector<DemoFile>& files,
   std::unordered_set<std::string> known = store.KnownDemos();
   const std::unordered_set<std::string> knownFiles = store.KnownFiles();
   const BackgroundCheckpoints checkpoints(store.db(), store.path());
-  std::mutex mutex;  // guards known, done, the offers of hashes and the wake-up of the writer
+  std::mutex mutex;  // guards known, done and the wake-up of the writer
   std::condition_variable ready;
   std::deque<Finished> done;
-  HashHandOff hashes;
   std::atomic<size_t> next{0};
   std::atomic<bool> stop{false};
   std::atomic<bool> interrupted{false};
 
   auto work = [&] {
-    std::unique_ptr<HashRing> ring;  // the chunks of a hash handed over, kept from demo to demo
+    std::unique_ptr<HashRing> ring;  // the chunks of a demo's hash, kept from demo to demo
+    std::optional<HashCompanion> companion;  // hashes them beside the analysis
     demotools::StringSink sink;
     demotools::Console quiet(sink, false, nullptr);
     quiet.HideProgress();
@@ -112,22 +113,14 @@ ImportCounts ImportDemos(SeasonStore& store, const std::vector<DemoFile>& files,
           finished.skipped = known.count(sha256) != 0;
         }
         if (!finished.skipped) {
-          // While the writer has a hash of its own to take, the demo is hashed here as it is
-          // read, as with many workers, where the writer is busy committing.
-          bool handOff = false;
-          {
-            std::lock_guard lock(mutex);
-            handOff = !hashes.Waiting();
-          }
-          if (handOff && HashesThroughRing(file)) {
-            if (!ring) ring = std::make_unique<HashRing>();
-            auto hash = std::make_shared<PendingHash>(*ring, file.path);
-            {
-              std::lock_guard lock(mutex);
-              hashes.Offer(hash);
+          if (HashesThroughRing(file)) {
+            if (!ring) {
+              ring = std::make_unique<HashRing>();
+              companion.emplace();
             }
-            ready.notify_all();
-            // Whatever ends the analysis, the writer reads the ring no more before it is used
+            auto hash = std::make_shared<PendingHash>(*ring, file.path);
+            companion->Follow(hash);
+            // Whatever ends the analysis, the companion reads the ring no more before it is used
             // again.
             struct SettleHash {
               PendingHash& hash;
@@ -181,13 +174,11 @@ ImportCounts ImportDemos(SeasonStore& store, const std::vector<DemoFile>& files,
       {
         std::unique_lock lock(mutex);
         ready.wait_for(lock, std::chrono::milliseconds(50),
-                       [&] { return !done.empty() || stop.load() || hashes.Waiting(); });
+                       [&] { return !done.empty() || stop.load(); });
         if (stop) break;
         if (done.empty()) {
           lock.unlock();
-          // Nothing to commit: a piece of the hash of a demo being analyzed, else a look at the
-          // console.
-          if (!hashes.HashPiece()) demotools::PollConsole(console);
+          demotools::PollConsole(console);  // nothing to commit: a look at the console
           continue;
         }
         finished = std::move(done.front());
