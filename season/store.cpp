@@ -1,6 +1,5 @@
 #include "season/store.h"
 
-#include <cstdlib>
 #include <ctime>
 
 namespace season {
@@ -53,6 +52,50 @@ std::string_view EventKindKey(analyzer::EventKind kind) {
   }
   return "kill";
 }
+
+// Rows of one table inserted kRowsAtOnce to a statement ("INSERT ... VALUES (...), (...), ..."),
+// the last few one by one: every sqlite3_step of an insert costs as much again as the row it
+// writes. The writer's commits of bench/season.sh's 100 demos took 23 ms with the obituaries so
+// and 28 with a statement for each (bench_micro --benchmark_filter=SeasonCommitBackground
+// Checkpoints, medians of five, twice).
+constexpr size_t kRowsAtOnce = 16;
+
+struct RowInserts {
+  RowInserts(sqlite3* db, std::string_view table, std::string_view names, int count,
+             const std::string& file)
+      : columns(count),
+        one(db, Sql(table, names, count, 1), file),
+        many(db, Sql(table, names, count, kRowsAtOnce), file) {}
+
+  // The insert of `rows` rows of the `count` columns `names`.
+  static std::string Sql(std::string_view table, std::string_view names, int count, size_t rows) {
+    std::string row = "(";
+    for (int i = 0; i < count; ++i) row += i == 0 ? "?" : ", ?";
+    row += ")";
+    std::string sql = "INSERT INTO " + std::string(table) + " (" + std::string(names) + ") VALUES ";
+    for (size_t r = 0; r < rows; ++r) sql += (r == 0 ? "" : ", ") + row;
+    return sql;
+  }
+
+  // Inserts `rows` rows; bindRow(statement, first, i) binds row i's columns as parameters
+  // first + 1 to first + columns.
+  template <typename BindRow>
+  void Insert(size_t rows, BindRow&& bindRow) {
+    size_t i = 0;
+    for (; i + kRowsAtOnce <= rows; i += kRowsAtOnce) {
+      for (size_t k = 0; k < kRowsAtOnce; ++k) bindRow(many, static_cast<int>(k) * columns, i + k);
+      many.Run();
+    }
+    for (; i < rows; ++i) {
+      bindRow(one, 0, i);
+      one.Run();
+    }
+  }
+
+  const int columns;
+  Statement one;
+  Statement many;
+};
 
 // SQLite keeps no count of its memory (nothing here reads it): the count takes a lock of the
 // whole library around every allocation, and the writer's commits of bench/season.sh's 100 demos
@@ -277,16 +320,9 @@ struct SeasonStore::GameStatements {
                "best_death_streak, won) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, "
                "?12, ?13, ?14, ?15, ?16, ?17, ?18)",
                file),
-        weapon(db, "INSERT INTO weapons (player, weapon, kills, deaths) VALUES (?1, ?2, ?3, ?4)",
-               file),
-        event(db,
-              "INSERT INTO events (level, time, kind, killer, victim, weapon, cause) "
-              "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
-              file),
-        item(db,
-             "INSERT INTO item_pickups (level, player, name, name_raw, item, count) "
-             "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
-             file),
+        weapon(db, "weapons", "player, weapon, kills, deaths", 4, file),
+        event(db, "events", "level, time, kind, killer, victim, weapon, cause", 7, file),
+        item(db, "item_pickups", "level, player, name, name_raw, item, count", 6, file),
         powerup(db,
                 "INSERT INTO powerups (level, powerup, holder, holder_name, holder_raw, "
                 "pickup_time, end_time, ended_by, renewals, kills, deaths) "
@@ -298,9 +334,9 @@ struct SeasonStore::GameStatements {
   Statement demo;
   Statement level;
   Statement player;
-  Statement weapon;
-  Statement event;
-  Statement item;
+  RowInserts weapon;
+  RowInserts event;
+  RowInserts item;
   Statement powerup;
 };
 
@@ -324,11 +360,9 @@ bool SeasonStore::AddGame(const GameRecord& game) {
     const int64_t demoId = sqlite3_last_insert_rowid(db_);
     Statement& level = st.level;
     Statement& player = st.player;
-    Statement& weapon = st.weapon;
-    Statement& event = st.event;
-    Statement& item = st.item;
     Statement& powerup = st.powerup;
     std::vector<int64_t> playerIds;
+    std::vector<std::pair<int64_t, const WeaponRecord*>> weapons;  // of the level's players
     for (const LevelRecord& l : game.levels) {
       level.Bind(1, demoId).Bind(2, int64_t{l.number}).Bind(3, l.map);
       level.Bind(4, l.readableMapFile).Bind(5, l.readableTitle).Bind(6, int64_t{l.protocol});
@@ -339,6 +373,7 @@ bool SeasonStore::AddGame(const GameRecord& game) {
       level.Run();
       const int64_t levelId = sqlite3_last_insert_rowid(db_);
       playerIds.clear();
+      weapons.clear();
       for (const LevelPlayerRecord& p : l.players) {
         player.Bind(1, levelId).Bind(2, p.readableName).BindBlob(3, p.name);
         if (p.colors) {
@@ -358,12 +393,13 @@ bool SeasonStore::AddGame(const GameRecord& game) {
         player.Bind(18, int64_t{p.won});
         player.Run();
         playerIds.push_back(sqlite3_last_insert_rowid(db_));
-        for (const WeaponRecord& w : p.weapons) {
-          weapon.Bind(1, playerIds.back()).Bind(2, w.weapon).Bind(3, int64_t{w.kills});
-          weapon.Bind(4, int64_t{w.deaths});
-          weapon.Run();
-        }
+        for (const WeaponRecord& w : p.weapons) weapons.emplace_back(playerIds.back(), &w);
       }
+      st.weapon.Insert(weapons.size(), [&](Statement& statement, int first, size_t i) {
+        const WeaponRecord& w = *weapons[i].second;
+        statement.Bind(first + 1, weapons[i].first).Bind(first + 2, w.weapon);
+        statement.Bind(first + 3, int64_t{w.kills}).Bind(first + 4, int64_t{w.deaths});
+      });
       // A player's row, NULL for none.
       auto bindPlayer = [&](Statement& statement, int at, int32_t row) {
         if (row >= 0) {
@@ -380,21 +416,22 @@ bool SeasonStore::AddGame(const GameRecord& game) {
           statement.Bind(at, text);
         }
       };
-      for (const EventRecord& e : l.events) {
-        event.Bind(1, levelId).Bind(2, e.time).Bind(3, EventKindKey(e.kind));
-        bindPlayer(event, 4, e.killer);
-        bindPlayer(event, 5, e.victim);
-        bindText(event, 6, e.weapon);
-        bindText(event, 7, e.cause);
-        event.Run();
-      }
-      for (const ItemPickupRecord& i : l.items) {
-        item.Bind(1, levelId);
-        bindPlayer(item, 2, i.player);
-        item.Bind(3, i.readableName).BindBlob(4, i.name);
-        item.Bind(5, i.item).Bind(6, int64_t{i.count});
-        item.Run();
-      }
+      st.event.Insert(l.events.size(), [&](Statement& statement, int first, size_t i) {
+        const EventRecord& e = l.events[i];
+        statement.Bind(first + 1, levelId).Bind(first + 2, e.time);
+        statement.Bind(first + 3, EventKindKey(e.kind));
+        bindPlayer(statement, first + 4, e.killer);
+        bindPlayer(statement, first + 5, e.victim);
+        bindText(statement, first + 6, e.weapon);
+        bindText(statement, first + 7, e.cause);
+      });
+      st.item.Insert(l.items.size(), [&](Statement& statement, int first, size_t i) {
+        const ItemPickupRecord& r = l.items[i];
+        statement.Bind(first + 1, levelId);
+        bindPlayer(statement, first + 2, r.player);
+        statement.Bind(first + 3, r.readableName).BindBlob(first + 4, r.name);
+        statement.Bind(first + 5, r.item).Bind(first + 6, int64_t{r.count});
+      });
       for (const PowerupRecord& r : l.powerups) {
         powerup.Bind(1, levelId).Bind(2, r.powerup);
         bindPlayer(powerup, 3, r.player);

@@ -430,6 +430,28 @@ TEST_F(SeasonTest, AForeignOrNewerDatabaseIsRefusedAndLeftAsItWas) {
   }
 }
 
+// A level of more obituaries than the writer inserts at once, and a remainder: each one is a row
+// of its own, in order, with its killer and victim.
+TEST_F(SeasonTest, EveryObituaryOfALongLevelIsARowOfItsOwn) {
+  const char* names[] = {"Ann", "Ben", "Cid", "Dee", "Eve"};
+  std::vector<std::pair<std::string, std::string>> pairs;
+  Rows expected;
+  for (int i = 0; i < 37; ++i) {
+    pairs.emplace_back(names[i % 5], names[(i * 3 + 1 + i / 5) % 5]);
+    if (pairs.back().first == pairs.back().second) pairs.back().second = names[(i + 2) % 5];
+    char time[16];
+    std::snprintf(time, sizeof time, "%.1f", 5.5 + 3 * i);
+    expected.push_back({time, pairs.back().first, pairs.back().second});
+  }
+  Write("long.dem", OneLevel("dm4", Kills(pairs)));
+  const RunResult run = Run({"--db", "s.db", "long.dem"});
+  ASSERT_EQ(run.exitCode, 0) << run.console << run.errors;
+  EXPECT_EQ(Query(dir_ / "s.db",
+                  "SELECT e.time, k.name, v.name FROM events e JOIN level_players k ON k.id = "
+                  "e.killer JOIN level_players v ON v.id = e.victim ORDER BY e.id"),
+            expected);
+}
+
 // The items of a two-level demo: on the standard game's level Alice takes a red armour and the
 // quad (one kill in it, then her death ends it), Bob a shell box, and an unnamed slot a red
 // armour, who is no player of the level; a mod's level has no item figures.
