@@ -126,9 +126,62 @@ void SeasonCommit(benchmark::State& state, bool background) {
 void BM_SeasonCommit(benchmark::State& state) { SeasonCommit(state, false); }
 void BM_SeasonCommitBackgroundCheckpoints(benchmark::State& state) { SeasonCommit(state, true); }
 
+// The fixed costs of an import, beside its commits: the creation of a new database file and its
+// close with nothing in it, and the close of one just written with 100 demos as above (the last
+// checkpoint, and the log's deletion).
+void BM_SeasonCreateAndClose(benchmark::State& state) {
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("micro_season_new_" + std::to_string(getpid()) + ".db"))
+                               .string();
+  auto remove = [&] {
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
+  };
+  for (auto _ : state) {
+    state.PauseTiming();
+    remove();
+    state.ResumeTiming();
+    const season::SeasonStore store(path);
+  }
+  remove();
+}
+
+void BM_SeasonCloseAfterCommits(benchmark::State& state) {
+  std::vector<season::GameRecord> records = RealRecords();
+  if (records.empty()) {
+    state.SkipWithError("the shared demos are not there");
+    return;
+  }
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("micro_season_close_" + std::to_string(getpid()) + ".db"))
+                               .string();
+  auto remove = [&] {
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
+  };
+  for (auto _ : state) {
+    state.PauseTiming();
+    remove();
+    {
+      std::optional<season::SeasonStore> store(std::in_place, path);
+      std::optional<season::BackgroundCheckpoints> checkpoints(std::in_place, store->db(),
+                                                               store->path());
+      for (int i = 0; i < 100; ++i) {
+        season::GameRecord& record = records[static_cast<size_t>(i) % records.size()];
+        record.demo.sha256 = demotools::Sha256Hex(std::to_string(i));
+        store->AddGame(record);
+      }
+      state.ResumeTiming();
+      checkpoints.reset();
+      store.reset();
+    }
+  }
+  remove();
+}
+
 }  // namespace
 
 BENCHMARK(BM_Sha256Plain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sha256Hardware)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SeasonCommit)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SeasonCommitBackgroundCheckpoints)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SeasonCreateAndClose)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SeasonCloseAfterCommits)->Unit(benchmark::kMillisecond)->UseRealTime();
