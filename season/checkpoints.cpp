@@ -4,7 +4,11 @@
 // checkpoints here the writer's commits of those demos took 0.45 to 0.55 ms a demo instead of
 // 0.60 to 0.75 (bench_micro's BM_SeasonCommitBackgroundCheckpoints against BM_SeasonCommit, wall
 // time, medians of nine runs of each, load average 7 to 10). The checkpoint on close stays the
-// writer's, so that the file is whole when the program ends.
+// writer's, so that the file is whole when the program ends. The syncs of the log between
+// checkpoints leave that last checkpoint little to write: the close of bench/season.sh's import
+// with -j 8 took 3.0 ms instead of 5.7, and the thread's checkpoints 1.2 to 1.6 ms instead of 5
+// (medians of eleven runs of each in turn, load average 3 to 4; a sync every 64 KB gained no
+// more, 3.2 ms).
 #include "season/checkpoints.h"
 
 #include <algorithm>
@@ -89,6 +93,8 @@ int BackgroundCheckpoints::OnCommit(void* self, sqlite3* db, const char* name, i
   return SQLITE_OK;
 }
 
+// Through SQLite's handle, which syncs as its own syncs of the log do; and no descriptor of the
+// file is opened and closed here (a close drops the process's POSIX locks on a file).
 void BackgroundCheckpoints::SyncLog() {
   sqlite3_file* log = nullptr;
   if (sqlite3_file_control(own_, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) == SQLITE_OK &&

@@ -4,7 +4,8 @@
 // connection by itself otherwise, once the log holds 1000 pages. The log starts over only once
 // all of it is in the file: so after each of the thread's checkpoints the writer copies what it
 // committed meanwhile (its next commit's own short checkpoint), else the log of an import would
-// grow by every page it wrote (25 MB for 400 demos of bench/season.sh's set, 63 KB a demo).
+// grow by every page it wrote (about 10 MB for 400 demos of bench/season.sh's set, 25 MB with
+// pages of 4096 bytes).
 // Between checkpoints the thread syncs what the log holds each time it has grown by
 // kSyncedLogBytes, so that neither its next checkpoint nor the last one, when the database
 // closes, has much of the log left to write to the disk.
