@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A demo of one level whose obituaries fill about 160 KB of the log.
+// A demo of one level whose obituaries fill about 180 KB of the log.
 GameRecord DemoNumbered(int number) {
   GameRecord game;
   game.demo.name = "d" + std::to_string(number) + ".dem";
