@@ -85,46 +85,87 @@ const std::vector<season::GameRecord>& RealRecords() {
   return records;
 }
 
-// 100 demos, the real ones in turn each under a SHA-256 of its own, committed into a new database
-// file one transaction each, as the writer of bench/season.sh's import does; with `background`,
-// its checkpoints on a thread of their own, as an import takes them. The opening of the file and
-// its last checkpoint, when it closes, are not timed.
-void SeasonCommit(benchmark::State& state, bool background) {
+// A database file in the temporary directory, removed with its log before each use and at the end.
+class ScratchDatabase {
+ public:
+  ScratchDatabase()
+      : path_((std::filesystem::temp_directory_path() /
+               ("micro_season_" + std::to_string(getpid()) + ".db"))
+                  .string()) {}
+  ~ScratchDatabase() { Remove(); }
+  const std::string& Fresh() {
+    Remove();
+    return path_;
+  }
+
+ private:
+  void Remove() {
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path_ + suffix);
+  }
+  std::string path_;
+};
+
+constexpr int kDemos = 100;
+
+// The real demos' records in turn, each under a SHA-256 of its own, committed one transaction each,
+// as the writer of bench/season.sh's import does.
+void AddDemos(season::SeasonStore& store, std::vector<season::GameRecord>& records) {
+  for (int i = 0; i < kDemos; ++i) {
+    season::GameRecord& record = records[static_cast<size_t>(i) % records.size()];
+    record.demo.sha256 = demotools::Sha256Hex(std::to_string(i));
+    store.AddGame(record);
+  }
+}
+
+// What of an import of 100 demos into a new database file is timed.
+enum class Timed {
+  kCommits,                       // the commits, SQLite checkpointing on the committing connection
+  kCommitsBackgroundCheckpoints,  // the commits, checkpoints on a thread of their own
+  kClose,                         // after those, the last checkpoint and the log's deletion
+};
+
+void SeasonImport(benchmark::State& state, Timed timed) {
   std::vector<season::GameRecord> records = RealRecords();
   if (records.empty()) {
     state.SkipWithError("the shared demos are not there");
     return;
   }
-  constexpr int kDemos = 100;
-  const std::string path = (std::filesystem::temp_directory_path() /
-                            ("micro_season_" + std::to_string(getpid()) + ".db"))
-                               .string();
-  auto remove = [&] {
-    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
-  };
+  ScratchDatabase file;
   for (auto _ : state) {
     state.PauseTiming();
-    remove();
-    {
-      season::SeasonStore store(path);
-      std::optional<season::BackgroundCheckpoints> checkpoints;
-      if (background) checkpoints.emplace(store.db(), store.path());
+    std::optional<season::SeasonStore> store(std::in_place, file.Fresh());
+    std::optional<season::BackgroundCheckpoints> checkpoints;
+    if (timed != Timed::kCommits) checkpoints.emplace(store->db(), store->path());
+    if (timed != Timed::kClose) state.ResumeTiming();
+    AddDemos(*store, records);
+    if (timed == Timed::kClose) {
       state.ResumeTiming();
-      for (int i = 0; i < kDemos; ++i) {
-        season::GameRecord& record = records[static_cast<size_t>(i) % records.size()];
-        record.demo.sha256 = demotools::Sha256Hex(std::to_string(i));
-        store.AddGame(record);
-      }
+    } else {
       state.PauseTiming();
     }
-    state.ResumeTiming();
+    checkpoints.reset();
+    store.reset();
+    if (timed != Timed::kClose) state.ResumeTiming();
   }
-  remove();
-  state.SetItemsProcessed(state.iterations() * kDemos);
+  if (timed != Timed::kClose) state.SetItemsProcessed(state.iterations() * kDemos);
 }
 
-void BM_SeasonCommit(benchmark::State& state) { SeasonCommit(state, false); }
-void BM_SeasonCommitBackgroundCheckpoints(benchmark::State& state) { SeasonCommit(state, true); }
+void BM_SeasonCommit(benchmark::State& state) { SeasonImport(state, Timed::kCommits); }
+void BM_SeasonCommitBackgroundCheckpoints(benchmark::State& state) {
+  SeasonImport(state, Timed::kCommitsBackgroundCheckpoints);
+}
+void BM_SeasonCloseAfterCommits(benchmark::State& state) { SeasonImport(state, Timed::kClose); }
+
+// The creation of a new database file and its close with nothing in it.
+void BM_SeasonCreateAndClose(benchmark::State& state) {
+  ScratchDatabase file;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string& path = file.Fresh();
+    state.ResumeTiming();
+    const season::SeasonStore store(path);
+  }
+}
 
 }  // namespace
 
@@ -132,3 +173,5 @@ BENCHMARK(BM_Sha256Plain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sha256Hardware)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SeasonCommit)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SeasonCommitBackgroundCheckpoints)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SeasonCreateAndClose)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SeasonCloseAfterCommits)->Unit(benchmark::kMillisecond)->UseRealTime();

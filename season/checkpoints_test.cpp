@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A demo of one level whose obituaries fill about 40 pages of the log.
+// A demo of one level whose obituaries fill about 180 KB of the log.
 GameRecord DemoNumbered(int number) {
   GameRecord game;
   game.demo.name = "d" + std::to_string(number) + ".dem";
@@ -105,6 +105,24 @@ TEST_F(CheckpointsTest, TheLogOfAWriterThatNeverPausesIsStartedOver) {
   }
   EXPECT_GE(checkpoints.taken(), 1);
   EXPECT_LT(LogBytes(), 3 * checkpointBytes);
+}
+
+// Between checkpoints the thread syncs the log as it grows, and copies nothing.
+TEST_F(CheckpointsTest, TheLogIsSyncedAsItGrowsBeforeItIsCopied) {
+  SeasonStore store(Database());
+  const BackgroundCheckpoints checkpoints(store.db(), store.path());
+  const uintmax_t checkpointBytes = CheckpointBytes(store);
+  int added = 0;
+  while (LogBytes() < 3 * uintmax_t{BackgroundCheckpoints::kSyncedLogBytes}) {
+    ASSERT_TRUE(store.AddGame(DemoNumbered(added++)));
+  }
+  ASSERT_LT(LogBytes(), checkpointBytes) << "the demos fill more than the log before a checkpoint";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (checkpoints.synced() == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_GE(checkpoints.synced(), 1);
+  EXPECT_EQ(checkpoints.taken(), 0);
 }
 
 // A database in memory has no log to copy, and no second connection can reach it.

@@ -107,6 +107,17 @@ bool ConfigureSqlite() {
   return true;
 }
 
+// The pages of a new database. A demo's commit rewrites the last page of each table and index it
+// adds to, about as many pages whatever their size: the first 20 demos of bench/season.sh's set
+// wrote 2.04 MB of log with SQLite's 4096-byte pages and 0.83 MB with these, so that every sync
+// of the log, every checkpoint and the deletion of the log on closing have less than half as
+// much to do (the close of the set's import with -j 8 took 5.7 ms instead of 8.9, its one
+// catch-up checkpoint 4.0 instead of 6.0; medians of eleven runs of each in turn, load average 3
+// to 4). The season page and JSON of 1000 games read them as fast (0.34 to 0.38 s either way),
+// and a commit costs the same (bench_micro's BM_SeasonCommit, 33 to 35 ms of processor time for
+// 100 demos in both).
+constexpr int kPageBytes = 1024;
+
 }  // namespace
 
 Statement::Statement(sqlite3* db, std::string_view sql, const std::string& file)
@@ -232,7 +243,9 @@ void SeasonStore::CheckOrCreate() {
   Execute("PRAGMA synchronous=NORMAL");
   if (found == 0) {
     // Creating the tables: another import may be doing the same, so look again once holding the
-    // write lock.
+    // write lock. The page size is set before the first page is written (the journal mode's);
+    // a file that has pages keeps its own.
+    Execute(("PRAGMA page_size=" + std::to_string(kPageBytes)).c_str());
     UseWriteAheadLog();
     Execute("BEGIN IMMEDIATE");
     try {

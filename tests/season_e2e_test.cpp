@@ -373,6 +373,10 @@ TEST_F(SeasonTest, TwoImportsAtOnceIntoOneFileLoseNoDemo) {
   b.join();
   ASSERT_EQ(first.exitCode, 0) << first.console << first.errors;
   ASSERT_EQ(second.exitCode, 0) << second.console << second.errors;
+  // The last to close copied the log into the file and removed it (before a reader here, which
+  // leaves the log's files behind, as read-only connections do).
+  EXPECT_EQ(e2e::FileNames(dir_.path()), (std::set<std::string>{"many", "s.db"}));
+  fs::copy_file(dir_ / "s.db", dir_ / "copy.db");
   const std::string db = dir_ / "s.db";
   EXPECT_EQ(One(db, "SELECT count(*) FROM demos"), std::to_string(kDemos));
   EXPECT_EQ(One(db, "SELECT count(*) FROM events"), std::to_string(kDemos * 1501));
@@ -385,6 +389,13 @@ TEST_F(SeasonTest, TwoImportsAtOnceIntoOneFileLoseNoDemo) {
   };
   EXPECT_EQ(added(first.console) + added(second.console), kDemos)
       << first.console << second.console;
+  // The copy of the file alone, made after the run, holds every demo, still in WAL mode, of
+  // pages of 1024 bytes (set before its first page).
+  const std::string copy = dir_ / "copy.db";
+  EXPECT_EQ(One(copy, "SELECT count(*) FROM events"), std::to_string(kDemos * 1501));
+  EXPECT_EQ(One(copy, "PRAGMA journal_mode"), "wal");
+  EXPECT_EQ(One(copy, "PRAGMA page_size"), "1024");
+  EXPECT_EQ(One(copy, "PRAGMA integrity_check"), "ok");
 }
 
 TEST_F(SeasonTest, AForeignOrNewerDatabaseIsRefusedAndLeftAsItWas) {
