@@ -596,4 +596,39 @@ TEST_F(SeasonTest, TheRealDemosPerLevelFiguresAreTheirJsonReports) {
   EXPECT_GE(hashed, 9);
 }
 
+// An import without side reports reads neither the view nor the followed player's status and
+// damage, which only the recording player's figures of the JSON report and the page need: every
+// row it stores is the row of an import with --json, which reads them all.
+TEST_F(SeasonTest, AnImportWithoutSideReportsStoresTheRowsOfOneThatReadsEverything) {
+  const char* shared = std::getenv("MORVANE_SHARED");
+  const std::string demos =
+      std::string(shared != nullptr && *shared != '\0' ? shared : DEFAULT_SHARED_DIR) + "/demos";
+  if (!Exists(demos)) GTEST_SKIP() << "the shared demos are not at " << demos;
+  for (const auto& entry : fs::directory_iterator(demos)) {
+    if (entry.path().extension() == ".dem") {
+      fs::create_symlink(entry.path(), dir_ / entry.path().filename().string());
+    }
+  }
+  for (const auto& args : {std::vector<std::string>{"--db", "plain.db", "-j", "1", "."},
+                           std::vector<std::string>{"--db", "full.db", "-j", "1", ".", "--json"}}) {
+    const RunResult run = Run(args);
+    ASSERT_EQ(run.exitCode, 0) << run.console << run.errors;
+  }
+  const std::string plain = dir_ / "plain.db";
+  const std::string full = dir_ / "full.db";
+  const Rows tables =
+      Query(plain, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+  ASSERT_EQ(tables, Query(full, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
+  size_t rows = 0;
+  for (const std::vector<std::string>& table : tables) {
+    // In the order of each table's key: the same rows come in the same order.
+    const std::string all = "SELECT * FROM " + table[0];
+    const Rows plainRows = Query(plain, all);
+    EXPECT_EQ(plainRows, Query(full, all)) << table[0];
+    rows += plainRows.size();
+  }
+  EXPECT_GT(std::stoi(One(plain, "SELECT count(*) FROM item_pickups")), 0);
+  EXPECT_GT(rows, 500u);
+}
+
 }  // namespace
