@@ -624,8 +624,12 @@ TEST_F(SeasonTest, AnImportWithoutSideReportsStoresTheRowsOfOneThatReadsEverythi
   ASSERT_EQ(tables, Query(full, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
   size_t rows = 0;
   for (const std::vector<std::string>& table : tables) {
-    // In the order of each table's key: the same rows come in the same order.
-    const std::string all = "SELECT * FROM " + table[0];
+    // In the order of each table's key: the same rows come in the same order. When a demo was
+    // imported is the one value of its own.
+    const std::string all =
+        table[0] == "demos" ? "SELECT id, name, path, sha256, bytes, modified, complete, protocol, "
+                              "blocks FROM demos"
+                            : "SELECT * FROM " + table[0];
     const Rows plainRows = Query(plain, all);
     EXPECT_EQ(plainRows, Query(full, all)) << table[0];
     rows += plainRows.size();
