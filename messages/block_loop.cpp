@@ -12,8 +12,7 @@ BlockLoop::BlockLoop(MessageDecoder& decoder)
       // against the tree without the hook), for figures that only the JSON report and the page
       // show.
       skipClientData_(!decoder.Dumps(MessageKind::ClientData) &&
-                      (decoder.itemListener_ == nullptr ||
-                       !decoder.itemListener_->HearsClientData())),
+                      decoder.followedListener_ == nullptr),
       timeOnlyHeard_(!decoder.Dumps(MessageKind::Time) && decoder.listener_ != nullptr),
       dumpMessage_(decoder.Dumps(MessageKind::Message)) {
   TakeFormat();
@@ -31,11 +30,12 @@ void BlockLoop::TakeFormat() {
   // The kinds the listener hears are read, whatever the switches say.
   const bool heard = decoder_.listener_ != nullptr;
   const bool items = decoder_.itemListener_ != nullptr;
+  const bool followed = decoder_.followedListener_ != nullptr;
   skip.skipBase.fill(0);
   skip.skipMore.fill(0);
   // A kind passes over unread when it has no dump line and no listener hears it.
   const auto unread = [&](MessageKind kind) {
-    return !decoder_.Dumps(kind) && !(heard && ListenerHears(kind, items));
+    return !decoder_.Dumps(kind) && !(heard && ListenerHears(kind, items, followed));
   };
   const auto take = [&](MessageKind kind, unsigned length) {
     if (length == 0 || !IsKindOf(static_cast<uint8_t>(kind), format.fitzQuake)) return;

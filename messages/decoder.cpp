@@ -13,6 +13,8 @@ MessageDecoder::MessageDecoder(DemoReader& reader, TextOutput& output, const Dum
       switches_(switches),
       listener_(listener),
       itemListener_(listener != nullptr && listener->HearsItems() ? listener : nullptr),
+      followedListener_(itemListener_ != nullptr && listener->HearsFollowedPlayer() ? listener
+                                                                                    : nullptr),
       json_(json),
       fastDumps_(!ReferenceMode()),
       line_(output) {

@@ -137,6 +137,8 @@ class MessageDecoder {
   DumpSwitches switches_;
   MessageListener* listener_;
   MessageListener* itemListener_;  // the listener when it hears the items (HearsItems), else null
+  // The listener when it hears the items and the followed player (HearsFollowedPlayer), else null.
+  MessageListener* followedListener_;
   JsonLines* json_;              // the dump is JSON lines: every dumped message goes there
   const bool fastDumps_;         // false in reference mode: every field through the reader
   bool fastEntityDump_ = true;   // UpdateEntity lines may be written from the loaded chunk

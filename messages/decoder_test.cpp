@@ -176,7 +176,7 @@ class RecordingListener final : public MessageListener {
     scoreboard.push_back("view " + std::to_string(entity));
   }
   bool HearsItems() const override { return true; }
-  bool HearsClientData() const override { return clientData; }
+  bool HearsFollowedPlayer() const override { return clientData; }
   void OnClientData(const ClientStatus& s) override {
     scoreboard.push_back("status items " + std::to_string(s.items) + " health " +
                          std::to_string(s.health) + " armor " + std::to_string(s.armor) +
@@ -199,7 +199,7 @@ class RecordingListener final : public MessageListener {
   void OnUpdateColors(uint8_t slot, uint8_t colors) override {
     scoreboard.push_back("colors " + std::to_string(slot) + " " + std::to_string(colors));
   }
-  bool clientData = true;  // HearsClientData
+  bool clientData = true;  // HearsFollowedPlayer
   std::vector<double> times;
   std::vector<std::string> prints;
   std::vector<size_t> dumpedBefore;
@@ -341,32 +341,44 @@ TEST(DecoderTest, HooksHearTheViewTheFollowedPlayersStatusAndItsDamage) {
   }
 }
 
-// The block loop passes ClientData over unread for a listener that hears the items but not the
-// followed player's status, unless the dump shows it; the other item kinds are heard all the same.
-TEST(DecoderTest, ClientDataIsReadOnlyForAListenerThatHearsItOrForItsDumpLine) {
-  const std::string wire = FollowedPlayerWire();
+// The view, the followed player's status and its damage are heard only by a listener that hears
+// the followed player; for any other the block loop passes them over unread unless the dump shows
+// them, and the decoder does not call their hooks even where it reads them (a dump line, or every
+// message read one by one). The sounds are heard all the same.
+TEST(DecoderTest, TheFollowedPlayersKindsAreHeardOnlyByAListenerThatHearsThem) {
+  const std::string sound = Bytes({6, 0, 0x23, 0x01, 2, 0x40, 0x00, 0x80, 0xFF, 0x04, 0x00});
+  const std::string wire = FollowedPlayerWire() + sound;
   const std::string status = kFollowedPlayerStatus;
-  DumpSwitches clientDataLine = AllSwitches(false);
-  clientDataLine[15] = true;
+  const std::string played = "play 36 3 2 at 8,-16,0.5";
+  DumpSwitches followedLines = AllSwitches(false);
+  followedLines[5] = followedLines[15] = followedLines[19] = true;
   const struct {
-    bool hearsClientData;
-    bool dumpLine;
+    bool hearsFollowed;
+    bool dumpLines;
     std::vector<std::string> heard;
   } cases[] = {
-      {true, false, {"view 3", status, "damage 3 7"}},
-      {false, false, {"view 3", "damage 3 7"}},
-      {false, true, {"view 3", status, "damage 3 7"}},
+      {true, false, {"view 3", status, "damage 3 7", played}},
+      {true, true, {"view 3", status, "damage 3 7", played}},
+      {false, false, {played}},
+      {false, true, {played}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "hears " << c.hearsClientData << " dump " << c.dumpLine);
+    SCOPED_TRACE(testing::Message() << "hears " << c.hearsFollowed << " dump " << c.dumpLines);
+    const DumpSwitches& switches = c.dumpLines ? followedLines : AllSwitches(false);
     StringSink unused;
     TextOutput unusedOutput(unused, "unused");
-    RecordingListener listener(unusedOutput, unused);
-    listener.clientData = c.hearsClientData;
-    const DecodeRun run = DecodeBlock(wire, c.dumpLine ? clientDataLine : AllSwitches(false),
-                                      Placing::Padded, WireFormat{}, &listener);
-    EXPECT_EQ(listener.scoreboard, c.heard);
+    RecordingListener inBlock(unusedOutput, unused);
+    inBlock.clientData = c.hearsFollowed;
+    const DecodeRun run = DecodeBlock(wire, switches, Placing::Padded, WireFormat{}, &inBlock);
+    EXPECT_EQ(inBlock.scoreboard, c.heard);
     EXPECT_EQ(run.consumed, static_cast<int64_t>(wire.size()));
+    EXPECT_EQ(run.dump.find("05 - SetView: 3") != std::string::npos, c.dumpLines);
+    EXPECT_EQ(run.dump.find("19 - Damage: save:3 take:7") != std::string::npos, c.dumpLines);
+    RecordingListener oneByOne(unusedOutput, unused);
+    oneByOne.clientData = c.hearsFollowed;
+    EXPECT_EQ(Decode(wire, switches, &oneByOne, false).consumed,
+              static_cast<int64_t>(wire.size()));
+    EXPECT_EQ(oneByOne.scoreboard, c.heard);
   }
 }
 

@@ -115,11 +115,11 @@ void MessageDecoder::DecodeDescribed() {
       listener_->OnMatchEnd(kind.kind);
     }
   }
-  if (itemListener_) {
+  if (followedListener_) {
     if constexpr (kind.kind == MessageKind::SetView) {
-      itemListener_->OnSetView(static_cast<uint16_t>(values.integers[0]));
+      followedListener_->OnSetView(static_cast<uint16_t>(values.integers[0]));
     } else if constexpr (kind.kind == MessageKind::Damage) {
-      itemListener_->OnDamage(static_cast<uint8_t>(values.integers[0]),
+      followedListener_->OnDamage(static_cast<uint8_t>(values.integers[0]),
                               static_cast<uint8_t>(values.integers[1]));
     }
   }

@@ -116,7 +116,7 @@ void MessageDecoder::DecodeClientData() {
                                            static_cast<uint16_t>(reader_.ReadShort()),
                                            format_.fitzQuake);
   // The values are kept for the listener, which hears them before the dump line is written.
-  MessageListener* const heard = itemListener_;
+  MessageListener* const heard = followedListener_;
   int32_t values[kClientDataFieldCount + 1] = {};
   int32_t* const kept = heard ? values : nullptr;
   const bool loaded = reader_.chunkEnd() - reader_.cursor() >= kLongestClientDataFields;

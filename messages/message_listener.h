@@ -50,12 +50,21 @@ inline constexpr MessageKind kHeardKinds[] = {
     MessageKind::Intermission, MessageKind::Finale,
 };
 
-// The kinds only a listener that asks hears (HearsItems): the sounds, the baselines, the view and
-// the followed player's status and damage, which the items and the recording player's figures
-// read and the text report does not.
+// The kinds only a listener that asks hears (HearsItems): the sounds and the baselines, which the
+// items read and the text report does not.
 inline constexpr MessageKind kItemKinds[] = {
-    MessageKind::PlaySound, MessageKind::SpawnDynamic, MessageKind::SpawnBaseline2,
-    MessageKind::SetView,   MessageKind::ClientData,   MessageKind::Damage,
+    MessageKind::PlaySound,
+    MessageKind::SpawnDynamic,
+    MessageKind::SpawnBaseline2,
+};
+
+// The kinds only a listener that hears the items and asks for the followed player as well hears
+// (HearsFollowedPlayer): the view, the followed player's status and its damage, which only the
+// recording player's figures read.
+inline constexpr MessageKind kFollowedKinds[] = {
+    MessageKind::SetView,
+    MessageKind::ClientData,
+    MessageKind::Damage,
 };
 
 // True when a listener hears the messages of `kind`.
@@ -66,11 +75,14 @@ constexpr bool ListenerHears(MessageKind kind) {
   return false;
 }
 
-// True when a listener that hears the items (or, with `items` false, any listener) hears the
-// messages of `kind`.
-constexpr bool ListenerHears(MessageKind kind, bool items) {
+// True when a listener that hears the items (or, with `items` false, any listener) and, with
+// `followed` as well, the followed player hears the messages of `kind`.
+constexpr bool ListenerHears(MessageKind kind, bool items, bool followed) {
   for (MessageKind heard : kItemKinds) {
     if (items && heard == kind) return true;
+  }
+  for (MessageKind heard : kFollowedKinds) {
+    if (items && followed && heard == kind) return true;
   }
   return ListenerHears(kind);
 }
@@ -91,7 +103,8 @@ class MessageListener {
   // that name.
   virtual void OnServerInfo(int32_t /*version*/, uint8_t /*maxClients*/, uint8_t /*gameType*/,
                             std::string_view /*title*/, std::string_view /*mapFile*/) {}
-  // The hooks from here to OnDamage are called only when HearsItems().
+  // The hooks from here to OnBaseline are called only when HearsItems(), those from OnSetView to
+  // OnDamage only when HearsFollowedPlayer() as well.
   // Called after OnServerInfo for every entry of the ServerInfo's model list, the map file
   // first, and then of its sound list, in the order they stand.
   virtual void OnServerListEntry(ServerList /*list*/, std::string_view /*name*/) {}
@@ -109,10 +122,11 @@ class MessageListener {
   // and their messages read (else the block loop passes them over, as every kind nobody hears).
   // Asked once, when the decoder is made.
   virtual bool HearsItems() const { return false; }
-  // True for a listener that hears the items and wants OnClientData as well: only then are the
-  // ClientData messages read (the dearest of the item kinds to read, and wanted only for the
-  // recording player's figures). Asked once, when the decoder is made.
-  virtual bool HearsClientData() const { return false; }
+  // True for a listener that hears the items and wants the kinds of kFollowedKinds as well: only
+  // then are the SetView, ClientData and Damage messages read (ClientData is the dearest of them
+  // to read, and all three are wanted only for the recording player's figures). Asked once, when
+  // the decoder is made.
+  virtual bool HearsFollowedPlayer() const { return false; }
   // Called for every ClientData message with the fields of the followed player's status.
   virtual void OnClientData(const ClientStatus& /*status*/) {}
   // Called for every Damage message: the damage the followed player's armour took and the damage

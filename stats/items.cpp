@@ -84,8 +84,7 @@ constexpr uint8_t SoundGroup(size_t row) {
   return static_cast<uint8_t>(first);
 }
 
-// What a sound list's or a model list's entry means to the items.
-constexpr uint8_t kNothing = 0xff;
+// What a sound list's entry means to the items besides a row (or ItemTracker::kNothing).
 constexpr uint8_t kRespawn = 0xfe;
 static_assert(kSources < kRespawn, "rows of the item table fit beside the two marks");
 
@@ -227,13 +226,10 @@ void ItemTracker::Baseline(int32_t entity, int32_t model, int32_t skin,
   items.push_back({entity, static_cast<uint8_t>(row), origin, spot});
 }
 
-const Pickup* ItemTracker::Sound(const SoundEvent& event,
-                                 std::span<const ClientScore> scoreboard) {
-  if (levels_.empty()) return nullptr;
-  lastTime_ = event.time;
+const Pickup* ItemTracker::ItemSound(const SoundEvent& event,
+                                     std::span<const ClientScore> scoreboard) {
   if (!levels_.back().itemSounds) return nullptr;
-  if (event.sound < 1 || static_cast<size_t>(event.sound) > soundRows_.size()) return nullptr;
-  const uint8_t heard = soundRows_[event.sound - 1];
+  const uint8_t heard = soundRows_[static_cast<size_t>(event.sound) - 1];
   LevelItems& level = levels_.back();
   if (heard == kRespawn) {
     if (event.entity < 0 || static_cast<size_t>(event.entity) >= placedAt_.size()) return nullptr;

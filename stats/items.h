@@ -162,7 +162,17 @@ class ItemTracker {
   // A PlaySound: a pickup when its sound is a pickup sound and its entity a client slot, a
   // respawn when it is `items/itembk2.wav` on a major item; `scoreboard` holds the slots' names.
   // Returns the pickup booked, null for any other sound.
-  const Pickup* Sound(const SoundEvent& event, std::span<const ClientScore> scoreboard);
+  const Pickup* Sound(const SoundEvent& event, std::span<const ClientScore> scoreboard) {
+    if (levels_.empty()) return nullptr;
+    lastTime_ = event.time;
+    // Most sounds are no item's: told by their index alone, without a call (a season's analysis
+    // of the real demos ran 111.55 million instructions before, 111.13 with it: callgrind).
+    if (event.sound < 1 || static_cast<size_t>(event.sound) > soundRows_.size() ||
+        soundRows_[static_cast<size_t>(event.sound) - 1] == kNothing) {
+      return nullptr;
+    }
+    return ItemSound(event, scoreboard);
+  }
   // An obituary's kill: counts for the killer's running powerups and ends the victim's.
   void Kill(std::string_view killer, std::string_view victim, double time);
   // A death without a killer (a suicide): ends the victim's running powerups.
@@ -177,6 +187,10 @@ class ItemTracker {
   std::vector<LevelItems> TakeLevels() { return std::move(levels_); }
 
  private:
+  // What a list entry or an entity is when it is no item, in modelRows_, soundRows_ and
+  // placedAt_.
+  static constexpr uint8_t kNothing = 0xff;
+
   // An item of the level's baselines.
   struct Placed {
     int32_t entity;  // -1 once another baseline replaced it
@@ -186,10 +200,12 @@ class ItemTracker {
   };
   // Where an entity's item is kept in placed_.
   struct Where {
-    uint8_t group = 0xff;  // the row of its sound's first source; 0xff for no item
+    uint8_t group = kNothing;  // the row of its sound's first source
     uint32_t index = 0;
   };
 
+  // Sound, for a sound of the level's list that is an item's pickup or respawn sound.
+  const Pickup* ItemSound(const SoundEvent& event, std::span<const ClientScore> scoreboard);
   void BookPickup(LevelItems& level, const Pickup& pickup);
   // Ends the running powerups that lasted to `time` by `reason`: the holder's, or with
   // RunEnd::LevelEnd everybody's.

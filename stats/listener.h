@@ -46,8 +46,8 @@ class AnalyzerListener : public demotools::MessageListener {
   // Hands the followed entity, its status and its damage to the recorder tracker.
   void OnSetView(uint32_t entity) override;
   bool HearsItems() const override { return items_ != nullptr || recorder_ != nullptr; }
-  // Only the recorder tracker reads the followed player's status.
-  bool HearsClientData() const override { return recorder_ != nullptr; }
+  // Only the recorder tracker reads the view and the followed player's status and damage.
+  bool HearsFollowedPlayer() const override { return recorder_ != nullptr; }
   void OnClientData(const demotools::ClientStatus& status) override;
   void OnDamage(uint8_t armor, uint8_t blood) override;
   // Hands the baseline to the item tracker.

@@ -149,6 +149,23 @@ class SeasonTest : public ::testing::Test {
     // A level of one player is listed, but no game of the standings.
     Write("games/d.dem", OneLevel("dm3", {{5.5f, SuicidePieces("Solo", " becomes bored with life")}}));
   }
+  // The directory of the real demos beside the project.
+  static std::string SharedDemos() {
+    const char* shared = std::getenv("MORVANE_SHARED");
+    return std::string(shared != nullptr && *shared != '\0' ? shared : DEFAULT_SHARED_DIR) +
+           "/demos";
+  }
+  // Links every real demo into the test's directory; false, linking none, when they are absent.
+  bool LinkSharedDemos() {
+    const std::string demos = SharedDemos();
+    if (!Exists(demos)) return false;
+    for (const auto& entry : fs::directory_iterator(demos)) {
+      if (entry.path().extension() == ".dem") {
+        fs::create_symlink(entry.path(), dir_ / entry.path().filename().string());
+      }
+    }
+    return true;
+  }
   TempDir dir_;
 };
 
@@ -518,15 +535,8 @@ TEST_F(SeasonTest, ItemPickupsAndPowerupRunsPerLevel) {
 }
 
 TEST_F(SeasonTest, TheRealDemosPerLevelFiguresAreTheirJsonReports) {
-  const char* shared = std::getenv("MORVANE_SHARED");
-  const std::string demos =
-      std::string(shared != nullptr && *shared != '\0' ? shared : DEFAULT_SHARED_DIR) + "/demos";
-  if (!Exists(demos)) GTEST_SKIP() << "the shared demos are not at " << demos;
-  for (const auto& entry : fs::directory_iterator(demos)) {
-    if (entry.path().extension() == ".dem") {
-      fs::create_symlink(entry.path(), dir_ / entry.path().filename().string());
-    }
-  }
+  const std::string demos = SharedDemos();
+  if (!LinkSharedDemos()) GTEST_SKIP() << "the shared demos are not at " << demos;
   const RunResult run = Run({"--db", "s.db", ".", "--json"});
   ASSERT_EQ(run.exitCode, 0) << run.console << run.errors;
   const std::string db = dir_ / "s.db";
@@ -630,6 +640,38 @@ TEST_F(SeasonTest, TheRealDemosPerLevelFiguresAreTheirJsonReports) {
     ++hashed;
   }
   EXPECT_GE(hashed, 9);
+}
+
+// An import without side reports reads neither the view nor the followed player's status and
+// damage, which only the recording player's figures of the JSON report and the page need: every
+// row it stores is the row of an import with --json, which reads them all.
+TEST_F(SeasonTest, AnImportWithoutSideReportsStoresTheRowsOfOneThatReadsEverything) {
+  const std::string demos = SharedDemos();
+  if (!LinkSharedDemos()) GTEST_SKIP() << "the shared demos are not at " << demos;
+  for (const auto& args : {std::vector<std::string>{"--db", "plain.db", "-j", "1", "."},
+                           std::vector<std::string>{"--db", "full.db", "-j", "1", ".", "--json"}}) {
+    const RunResult run = Run(args);
+    ASSERT_EQ(run.exitCode, 0) << run.console << run.errors;
+  }
+  const std::string plain = dir_ / "plain.db";
+  const std::string full = dir_ / "full.db";
+  const Rows tables =
+      Query(plain, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+  ASSERT_EQ(tables, Query(full, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
+  size_t rows = 0;
+  for (const std::vector<std::string>& table : tables) {
+    // In the order of each table's key: the same rows come in the same order. When a demo was
+    // imported is the one value of its own.
+    const std::string all =
+        table[0] == "demos" ? "SELECT id, name, path, sha256, bytes, modified, complete, protocol, "
+                              "blocks FROM demos"
+                            : "SELECT * FROM " + table[0];
+    const Rows plainRows = Query(plain, all);
+    EXPECT_EQ(plainRows, Query(full, all)) << table[0];
+    rows += plainRows.size();
+  }
+  EXPECT_GT(std::stoi(One(plain, "SELECT count(*) FROM item_pickups")), 0);
+  EXPECT_GT(rows, 500u);
 }
 
 }  // namespace
