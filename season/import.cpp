@@ -76,14 +76,20 @@ std::vector<DemoFile> DemoFilesIn(const std::string& directory) {
   return files;
 }
 
-ImportCounts ImportDemos(SeasonStore& store, const std::vector<DemoFile>& files, int jobs,
+ImportCounts ImportDemos(const std::function<SeasonStore&()>& openStore, bool nothingKnown,
+                         const std::vector<DemoFile>& files, int jobs,
                          const AnalyzeDemoFunction& analyze, demotools::Console& console,
                          demotools::Console& errors) {
   ImportCounts counts;
   counts.demos = static_cast<int64_t>(files.size());
-  std::unordered_set<std::string> known = store.KnownDemos();
-  const std::unordered_set<std::string> knownFiles = store.KnownFiles();
-  const BackgroundCheckpoints checkpoints(store.db(), store.path());
+  SeasonStore* store = nothingKnown ? nullptr : &openStore();
+  std::unordered_set<std::string> known;
+  std::unordered_set<std::string> knownFiles;
+  if (store != nullptr) {
+    known = store->KnownDemos();
+    knownFiles = store->KnownFiles();
+  }
+  std::optional<BackgroundCheckpoints> checkpoints;
   std::mutex mutex;  // guards known, done and the wake-up of the writer
   std::condition_variable ready;
   std::deque<Finished> done;
@@ -168,6 +174,8 @@ ImportCounts ImportDemos(SeasonStore& store, const std::vector<DemoFile>& files,
   };
   bool shown = false;  // the console shows the interrupt
   try {
+    if (store == nullptr) store = &openStore();
+    checkpoints.emplace(store->db(), store->path());
     showProgress();
     while (finishedCount < files.size()) {
       Finished finished;
@@ -205,7 +213,7 @@ ImportCounts ImportDemos(SeasonStore& store, const std::vector<DemoFile>& files,
       if (finished.skipped) {
         ++counts.skipped;
       } else if (a.record) {
-        if (store.AddGame(*a.record)) {
+        if (store->AddGame(*a.record)) {
           ++counts.added;
           if (!a.record->demo.complete) ++counts.cut;
         } else {

@@ -1,7 +1,7 @@
 // The import of many demos into the season database: worker threads analyze whole demos, each
-// on its own, while the calling thread alone writes, committing each demo's games in a
-// transaction of its own, hashing a demo being analyzed while it has nothing to commit, and
-// showing the progress as demos and bytes.
+// on its own with a companion thread that hashes the demo as it is read, while the calling thread
+// alone writes, committing each demo's games in a transaction of its own, and shows the progress
+// as demos and bytes.
 #pragma once
 
 #include <cstdint>
@@ -59,13 +59,17 @@ struct ImportCounts {
 
 // Imports the files with `jobs` worker threads (at least one). A file whose name, size and time
 // are those of a demo in the database is hashed first and skipped when its SHA-256 is known;
-// every other file is hashed as its analysis reads it: by the writer while it waits for a demo
-// to commit, or by its worker (a demo of the size read ahead on threads, in its one read), and
+// every other file is hashed as its analysis reads it: by its worker's companion, or by its worker
+// (a demo of the size read ahead on threads, in its one read), and
 // skipped when the SHA-256 turns out to be known (a copy under another name). An interrupt stops the workers;
 // the demo being committed is committed whole, later ones are not, and the counts say so. Each
 // demo's console lines go to `console`, its lines for standard error to `errors`, in the order the
 // demos are finished.
-ImportCounts ImportDemos(SeasonStore& store, const std::vector<DemoFile>& files, int jobs,
+// `store` gives the database, waiting for it to be opened if need be; with `nothingKnown` (a file
+// being created) the workers begin before it is open, and the calling thread opens it before
+// anything else, stopping them when that throws.
+ImportCounts ImportDemos(const std::function<SeasonStore&()>& store, bool nothingKnown,
+                         const std::vector<DemoFile>& files, int jobs,
                          const AnalyzeDemoFunction& analyze, demotools::Console& console,
                          demotools::Console& errors);
 

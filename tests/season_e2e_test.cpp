@@ -458,6 +458,28 @@ TEST_F(SeasonTest, AForeignOrNewerDatabaseIsRefusedAndLeftAsItWas) {
   }
 }
 
+// A database file that cannot be made ends the run with the database's error, before anything
+// else is told, though the workers of an import into a new file begin before it is made.
+TEST_F(SeasonTest, ADatabaseThatCannotBeMadeEndsTheRunFirst) {
+  Write("a.dem", OneLevel("dm1", Kills({{"Alice", "Bob"}})));
+  for (int i = 0; i < 8; ++i) Write("many/g" + std::to_string(i) + ".dem", LongGame(i));
+  const std::vector<std::vector<std::string>> cases = {
+      {"--db", "nodir/s.db", "a.dem"},
+      {"--db", "nodir/s.db", "a.dem", "missing.dem"},
+      {"--db", "nodir/s.db", "many", "-j", "4"},
+      {"--db", "nodir/s.db", "many", "--report"},
+  };
+  for (const std::vector<std::string>& args : cases) {
+    const RunResult run = Run(args);
+    EXPECT_EQ(run.exitCode, 101) << args.back() << run.console << run.errors;
+    EXPECT_EQ(run.errors, "morvane: database nodir/s.db: unable to open database file.\r\n")
+        << args.back();
+    EXPECT_EQ(run.console, "") << args.back();
+    EXPECT_EQ(e2e::FileNames(dir_ / "many").size(), 8u) << args.back();  // no report beside them
+  }
+  EXPECT_FALSE(Exists(dir_ / "nodir"));
+}
+
 // A level of more obituaries than the writer inserts at once, and a remainder: each one is a row
 // of its own, in order, with its killer and victim.
 TEST_F(SeasonTest, EveryObituaryOfALongLevelIsARowOfItsOwn) {

@@ -1,7 +1,9 @@
 #include "apps/morvane/season_run.h"
 
+#include <exception>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -54,6 +56,41 @@ void WriteWhole(const std::string& path, Console& console, Write&& write) {
   sink.Commit();
 }
 
+// The season database: opened at once, or, for an import into a file that is not there yet and
+// whose analyses write nothing beside the demos, created on a thread of its own while the
+// import's workers begin: creating the tables takes 2.3 to 3 ms of syncs and statements, and
+// bench/season.sh's import with -j 8 took 52.5 ms with the workers begun at once against 55.2
+// (medians of eleven runs of the two in turn, load average 2 to 3).
+class SeasonDatabase {
+ public:
+  SeasonDatabase(const std::string& path, bool created) {
+    if (created) {
+      opening_ = std::async(std::launch::async, [this, path] { store_.emplace(path); });
+    } else {
+      store_.emplace(path);
+    }
+  }
+  // True while it is being created: it holds no demo yet.
+  bool creating() const { return opening_.valid(); }
+  // The open database; waits for its creation, and throws what creating it threw.
+  season::SeasonStore& Get() {
+    if (opening_.valid()) {
+      try {
+        opening_.get();
+      } catch (...) {
+        failure_ = std::current_exception();
+      }
+    }
+    if (failure_) std::rethrow_exception(failure_);
+    return *store_;
+  }
+
+ private:
+  std::optional<season::SeasonStore> store_;
+  std::exception_ptr failure_;
+  std::future<void> opening_;  // destroyed first: waits for a creation under way
+};
+
 }  // namespace
 
 int RunSeason(const AnalyzerSettings& settings, demotools::StandardStreams streams) {
@@ -75,7 +112,12 @@ int RunSeason(const AnalyzerSettings& settings, demotools::StandardStreams strea
   }
   int result = 0;
   try {
-    season::SeasonStore store(settings.database);
+    std::error_code missing;
+    SeasonDatabase database(
+        settings.database,
+        !settings.demos.empty() && !settings.report && settings.json == SideTarget::kNone &&
+            settings.html == SideTarget::kNone &&
+            !fs::exists(fs::symlink_status(settings.database, missing)));
     std::vector<season::DemoFile> files;
     for (const DemoNames& names : settings.demos) {
       std::error_code error;
@@ -86,6 +128,7 @@ int RunSeason(const AnalyzerSettings& settings, demotools::StandardStreams strea
       demotools::FileEntry entry;
       const std::optional<std::string> path = FindDemoFile(names, entry);
       if (!path) {
+        database.Get();  // a database that cannot be opened is told first
         const int code = ReportMissingDemo(names, console);
         if (result == 0) result = code;
         continue;
@@ -120,12 +163,14 @@ int RunSeason(const AnalyzerSettings& settings, demotools::StandardStreams strea
         return analyzed;
       };
       const season::ImportCounts counts =
-          season::ImportDemos(store, files, jobs, analyze, console, streams.err);
+          season::ImportDemos([&]() -> season::SeasonStore& { return database.Get(); },
+                              database.creating(), files, jobs, analyze, console, streams.err);
       console.Line(season::ImportSummary(counts));
       console.Flush();
       if (counts.interrupted) return demotools::kInterruptedExitCode;
       if (result == 0) result = counts.firstFailure;
     }
+    season::SeasonStore& store = database.Get();
     if (!settings.seasonPage.empty() || !settings.seasonJson.empty()) {
       const season::SeasonFigures figures = season::LoadSeason(store, *aliases, PageBeside);
       if (!settings.seasonPage.empty()) {
