@@ -55,9 +55,10 @@ std::string_view EventKindKey(analyzer::EventKind kind) {
 
 // Rows of one table inserted kRowsAtOnce to a statement ("INSERT ... VALUES (...), (...), ..."),
 // the last few one by one: every sqlite3_step of an insert costs as much again as the row it
-// writes. The writer's commits of bench/season.sh's 100 demos took 23 ms with the obituaries so
-// and 28 with a statement for each (bench_micro --benchmark_filter=SeasonCommitBackground
-// Checkpoints, medians of five, twice).
+// writes. The writer's commits of bench/season.sh's 100 demos took 21.7 to 24.1 ms with a level's
+// obituaries, item rows and weapon rows so, and 27.8 to 28.2 with a statement a row (bench_micro
+// --benchmark_filter=SeasonCommitBackgroundCheckpoints, medians of five, three times each in
+// turn); 8, 32 and 64 rows to a statement were slower than 16.
 constexpr size_t kRowsAtOnce = 16;
 
 struct RowInserts {
