@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "season/gathered_log.h"
 #include "season/store.h"
 
 namespace season {
@@ -54,7 +55,8 @@ class CheckpointsTest : public ::testing::Test {
     Statement pageSize(store.db(), "PRAGMA page_size", store.path());
     const uintmax_t page = pageSize.Step() ? uintmax_t(pageSize.Integer(0)) : 0;
     pageSize.Reset();
-    return 32 + uintmax_t{BackgroundCheckpoints::kLogPages} * (24 + page);
+    return kLogHeaderBytes +
+           uintmax_t{BackgroundCheckpoints::kLogPages} * (kLogFrameHeaderBytes + page);
   }
 
   fs::path dir_;

@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "season/gathered_log.h"
+
 namespace season {
 
 namespace {
@@ -179,15 +181,18 @@ std::string Statement::Text(int column) const {
                      static_cast<size_t>(sqlite3_column_bytes(statement_, column)));
 }
 
-SeasonStore::SeasonStore(const std::string& path, int busyMilliseconds)
+SeasonStore::SeasonStore(const std::string& path, int busyMilliseconds, LogWrites logWrites)
     : path_(path), busyMilliseconds_(busyMilliseconds) {
   static const bool configured = ConfigureSqlite();
   (void)configured;
+  const char* vfs = logWrites == LogWrites::kGathered && RegisterGatheredLogVfs()
+                        ? kGatheredLogVfs
+                        : nullptr;
   // One thread uses the connection (the writer of an import): SQLite's locks around every call
   // are left out.
   if (sqlite3_open_v2(path.c_str(), &db_,
                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                      nullptr) != SQLITE_OK) {
+                      vfs) != SQLITE_OK) {
     const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
     sqlite3_close(db_);
     db_ = nullptr;

@@ -74,10 +74,15 @@ std::string FileKey(const std::string& name, int64_t bytes, const std::string& m
 // own around its calls).
 class SeasonStore {
  public:
+  // How the connection writes the write-ahead log: its writes gathered into one a commit
+  // (season/gathered_log.h), or each frame's as SQLite makes them.
+  enum class LogWrites { kGathered, kPlain };
+
   // Opens the database, creating the file and its tables when it is missing or empty; throws
   // DatabaseError (kRefusedDatabaseExitCode) for another program's file or a newer version, with
   // nothing changed in it. Waits up to `busyMilliseconds` for another import's transaction.
-  explicit SeasonStore(const std::string& path, int busyMilliseconds = 60000);
+  explicit SeasonStore(const std::string& path, int busyMilliseconds = 60000,
+                       LogWrites logWrites = LogWrites::kGathered);
   ~SeasonStore();
   SeasonStore(const SeasonStore&) = delete;
   SeasonStore& operator=(const SeasonStore&) = delete;
