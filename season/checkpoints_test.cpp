@@ -10,6 +10,7 @@
 
 #include "season/gathered_log.h"
 #include "season/store.h"
+#include "season/test_games.h"
 
 namespace season {
 namespace {
@@ -17,28 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // A demo of one level whose obituaries fill about 180 KB of the log.
-GameRecord DemoNumbered(int number) {
-  GameRecord game;
-  game.demo.name = "d" + std::to_string(number) + ".dem";
-  game.demo.path = "/demos/" + game.demo.name;
-  game.demo.sha256 = std::string(56, '0') + std::to_string(10000000 + number);
-  game.demo.modified = "2026-12-25T07:00:00Z";
-  LevelRecord level;
-  level.number = 1;
-  level.mapFile = "maps/dm4.bsp";
-  level.map = "dm4";
-  level.readableMapFile = level.mapFile;
-  for (const char* name : {"Alice", "Bob"}) {
-    LevelPlayerRecord player;
-    player.name = player.readableName = name;
-    level.players.push_back(player);
-  }
-  for (int i = 0; i < 4000; ++i) {
-    level.events.push_back({analyzer::EventKind::kKill, i * 0.5, i % 2, 1 - i % 2, "rocket", ""});
-  }
-  game.levels.push_back(std::move(level));
-  return game;
-}
+GameRecord DemoNumbered(int number) { return GameOfKills(number, 4000); }
 
 class CheckpointsTest : public ::testing::Test {
  protected:

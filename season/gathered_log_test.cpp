@@ -11,36 +11,12 @@
 
 #include "season/checkpoints.h"
 #include "season/store.h"
+#include "season/test_games.h"
 
 namespace season {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A demo of one level with `kills` obituaries between two players.
-GameRecord DemoWithKills(int number, int kills) {
-  GameRecord game;
-  game.demo.name = "d" + std::to_string(number) + ".dem";
-  game.demo.path = "/demos/" + game.demo.name;
-  game.demo.sha256 = std::string(56, '0') + std::to_string(10000000 + number);
-  game.demo.modified = "2026-12-25T07:00:00Z";
-  LevelRecord level;
-  level.number = 1;
-  level.mapFile = "maps/dm4.bsp";
-  level.map = "dm4";
-  level.readableMapFile = level.mapFile;
-  for (const char* name : {"Alice", "Bob"}) {
-    LevelPlayerRecord player;
-    player.name = player.readableName = name;
-    level.players.push_back(player);
-  }
-  for (int i = 0; i < kills; ++i) {
-    level.events.push_back({analyzer::EventKind::kKill, i * 0.5 + number, i % 2, 1 - i % 2,
-                            i % 3 == 0 ? "rocket" : "nailgun", ""});
-  }
-  game.levels.push_back(std::move(level));
-  return game;
-}
 
 // A connection of SQLite's default VFS, as another program or import has it.
 class PlainConnection {
@@ -108,9 +84,9 @@ TEST_F(GatheredLogTest, EveryCommitIsReadByAnotherConnectionAsThePlainFormWrites
       const PlainConnection other(path);
       int64_t events = 0;
       for (size_t i = 0; i < kills.size(); ++i) {
-        ASSERT_TRUE(store.AddGame(DemoWithKills(static_cast<int>(i), kills[i])));
+        ASSERT_TRUE(store.AddGame(GameOfKills(static_cast<int>(i), kills[i])));
         if (i == 3) {
-          ASSERT_FALSE(store.AddGame(DemoWithKills(1, kills[1]))) << "a demo already there";
+          ASSERT_FALSE(store.AddGame(GameOfKills(1, kills[1]))) << "a demo already there";
         }
         events += kills[i];
         ASSERT_EQ(other.Rows("SELECT count(*), (SELECT count(*) FROM events) FROM demos"),
