@@ -19,8 +19,8 @@
 // another in memory and writes them at once: when the page after a commit's last frame header
 // arrives (so a commit is in the file before SQLite publishes it in the log's index, which other
 // connections read the log by), and before anything else is done with the file (a read, a sync,
-// a truncation, its size, a lock, a file control, a close) or a write that does not follow on. Every other file
-// of the connection is the default VFS's own.
+// a truncation, its size, a lock, a file control, a close) or a write that does not follow on.
+// Every other file of the connection is the default VFS's own.
 #pragma once
 
 namespace season {
