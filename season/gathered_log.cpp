@@ -13,7 +13,7 @@ namespace season {
 namespace {
 
 // Bytes handed to the default VFS at one call: it takes no more than 128 KiB at a time, as SQLite
-// itself never writes more than a page and its header (a 180 KB write came back as a full disk).
+// itself never writes more than a page and its header (a 177 KB write came back as a full disk).
 constexpr size_t kWriteBytes = 64 * 1024;
 
 sqlite3_vfs* base = nullptr;  // the default VFS, which does the work
